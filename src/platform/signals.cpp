@@ -1,0 +1,149 @@
+#include "platform/signals.h"
+
+#include "platform/process_exit.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zorvant::platform {
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// The handler logs through the ordinary logging code, which needs more room than SIGSTKSZ.
+constexpr std::size_t kAlternateStackSize = 256 * 1024;
+
+std::atomic<fault_handler> gHandler{nullptr};
+std::atomic<bool> gInstalled{false};
+// The first thread to fault owns the end of the process; a second one waits for it.
+std::atomic<bool> gFaultInProgress{false};
+
+struct thread_stack {
+    void *alternate = nullptr;
+    std::uintptr_t low = 0; // lowest usable address of the thread's own stack
+    std::uintptr_t guard = 0;
+
+    ~thread_stack() {
+        if (alternate != nullptr) {
+            stack_t disable{};
+            disable.ss_flags = SS_DISABLE;
+            sigaltstack(&disable, nullptr);
+            munmap(alternate, kAlternateStackSize);
+        }
+    }
+};
+
+thread_local thread_stack tStack;
+thread_local bool tInHandler = false;
+
+bool is_stack_overflow(const siginfo_t *info) {
+    if (info->si_signo != SIGSEGV || tStack.low == 0) {
+        return false;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const std::uintptr_t margin = tStack.guard + 64 * 1024;
+    return address + margin >= tStack.low && address < tStack.low + 64 * 1024;
+}
+
+void on_fault(int signal, siginfo_t *info, void *) {
+    if (tInHandler) {
+        // A fault while reporting a fault: nothing more can be said safely.
+        terminate_process(1);
+    }
+    tInHandler = true;
+    if (gFaultInProgress.exchange(true)) {
+        // Another thread is already ending the process.
+        for (;;) {
+            pause();
+        }
+    }
+    fault_info fault;
+    fault.signal = signal;
+    fault.code = info->si_code;
+    fault.address = info->si_addr;
+    fault.stack_overflow = is_stack_overflow(info);
+    if (const fault_handler handler = gHandler.load()) {
+        handler(fault);
+    }
+    terminate_process(1);
+}
+
+void on_alarm(int) { terminate_process(1); }
+
+} // namespace
+
+bool install_alternate_signal_stack() noexcept {
+    if (tStack.alternate != nullptr) {
+        return true;
+    }
+    void *memory = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return false;
+    }
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAlternateStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, kAlternateStackSize);
+        return false;
+    }
+    tStack.alternate = memory;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void *address = nullptr;
+        std::size_t size = 0;
+        std::size_t guard = 0;
+        if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
+            tStack.low = reinterpret_cast<std::uintptr_t>(address);
+        }
+        if (pthread_attr_getguardsize(&attributes, &guard) == 0) {
+            tStack.guard = guard;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    return true;
+}
+
+bool install_fault_handlers(fault_handler handler) noexcept {
+    gHandler.store(handler);
+    install_alternate_signal_stack();
+    struct sigaction action {};
+    action.sa_sigaction = on_fault;
+    // SA_NODEFER lets a fault inside the handler reach it again, where it ends the process at once
+    // instead of being blocked and killing the process with the signal.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kFaultSignals) {
+        if (sigaction(signal, &action, nullptr) != 0) {
+            return false;
+        }
+    }
+    gInstalled.store(true);
+    return true;
+}
+
+void remove_fault_handlers() noexcept {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kFaultSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+    gInstalled.store(false);
+}
+
+bool fault_handlers_installed() noexcept { return gInstalled.load(); }
+
+void arm_hang_guard(unsigned seconds) noexcept {
+    struct sigaction action {};
+    action.sa_handler = on_alarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(seconds);
+}
+
+} // namespace zorvant::platform

@@ -1,0 +1,38 @@
+#pragma once
+// Fault signals in place of structured exceptions. A memory fault, a bus error, an arithmetic
+// fault, an illegal instruction or a trap reaches one process-wide handler on the faulting thread,
+// running on that thread's alternate stack so that a stack overflow can still be reported. The
+// handler is expected to end the process; should it return, the process ends with exit code 1.
+
+#include <cstdint>
+
+namespace zorvant::platform {
+
+struct fault_info {
+    int signal = 0;                // SIGSEGV, SIGBUS, SIGFPE, SIGILL or SIGTRAP
+    int code = 0;                  // si_code
+    const void *address = nullptr; // si_addr: the faulting address or instruction
+    bool stack_overflow = false;   // a SIGSEGV at the guard of the thread's own stack
+};
+
+using fault_handler = void (*)(const fault_info &fault);
+
+// Installs the handler for the five fault signals (replacing an earlier one) and an alternate
+// stack on the calling thread. False when sigaction refuses.
+bool install_fault_handlers(fault_handler handler) noexcept;
+
+// Restores the default action of the five signals.
+void remove_fault_handlers() noexcept;
+
+bool fault_handlers_installed() noexcept;
+
+// Gives the calling thread an alternate signal stack, freed when the thread ends, and records its
+// stack bounds for telling a stack overflow from another memory fault. Threads that may fault call
+// it once; calling it again does nothing.
+bool install_alternate_signal_stack() noexcept;
+
+// A fault handler that blocks (a lock held by the faulting code, a peer that never answers) must
+// not keep the process alive: after the given seconds SIGALRM ends the process with exit code 1.
+void arm_hang_guard(unsigned seconds) noexcept;
+
+} // namespace zorvant::platform

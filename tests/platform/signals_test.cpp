@@ -1,0 +1,84 @@
+#include "platform/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using zorvant::platform::fault_info;
+
+void report_and_exit(const fault_info &fault) {
+    std::fprintf(stderr, "signal %d overflow %d\n", fault.signal, fault.stack_overflow ? 1 : 0);
+    _exit(3);
+}
+
+void hang(const fault_info &) {
+    zorvant::platform::arm_hang_guard(1);
+    for (;;) {
+        pause();
+    }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int recurse(int depth) {
+    volatile char room[1024];
+    room[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + room[0];
+}
+#pragma GCC diagnostic pop
+
+TEST(FaultSignals, NullDereferenceReachesTheHandler) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(report_and_exit);
+            int *volatile address = nullptr;
+            *address = 1;
+        },
+        testing::ExitedWithCode(3), "signal 11 overflow 0");
+}
+
+TEST(FaultSignals, StackOverflowIsReportedOnTheAlternateStack) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(report_and_exit);
+            recurse(0);
+        },
+        testing::ExitedWithCode(3), "signal 11 overflow 1");
+}
+
+TEST(FaultSignals, ArithmeticFaultReachesTheHandler) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(report_and_exit);
+            std::raise(SIGFPE);
+        },
+        testing::ExitedWithCode(3), "signal 8");
+}
+
+TEST(FaultSignals, HandlerThatHangsIsEndedByTheGuard) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(hang);
+            int *volatile address = nullptr;
+            *address = 1;
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(FaultSignals, RemovedHandlersRestoreTheDefault) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(report_and_exit);
+            zorvant::platform::remove_fault_handlers();
+            EXPECT_FALSE(zorvant::platform::fault_handlers_installed());
+            int *volatile address = nullptr;
+            *address = 1;
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+}
+
+} // namespace
