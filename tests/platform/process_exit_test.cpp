@@ -1,0 +1,35 @@
+#include "platform/process_exit.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct NoisyStatic {
+    ~NoisyStatic() { std::fputs("static destructor ran\n", stderr); }
+};
+
+void SNoisyAtExit() { std::fputs("atexit ran\n", stderr); }
+
+} // namespace
+
+TEST(ProcessExit, TerminateSkipsAtExitHandlersAndStaticDestructors) {
+    EXPECT_EXIT(
+        {
+            static NoisyStatic noisy;
+            std::atexit(&SNoisyAtExit);
+            zorvant::platform::terminate_process(1);
+        },
+        testing::ExitedWithCode(1), "^$");
+}
+
+TEST(ProcessExit, TerminateKeepsTheExitCode) {
+    EXPECT_EXIT(zorvant::platform::terminate_process(7), testing::ExitedWithCode(7), "");
+}
+
+TEST(ProcessExit, ForcedAccessViolationIsASegmentationFault) {
+    EXPECT_EXIT(zorvant::platform::force_access_violation(), testing::KilledBySignal(SIGSEGV), "");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A fatal-error hook for death tests: it writes what it receives to standard error, where
+// EXPECT_EXIT can read it, and counts how often it was entered.
+
+#include "shared/base/FatalExit.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace probe {
+
+inline int sHookEntries = 0;
+
+// The messages under test are ASCII; anything else shows as '?'.
+inline std::string SNarrow(std::u16string_view text) {
+    std::string narrow;
+    for (char16_t unit : text)
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return narrow;
+}
+
+inline void SRecordingHook(std::u16string_view message) {
+    ++sHookEntries;
+    std::fprintf(stderr, "hook entry %d: [%s] (%zu units)\n", sHookEntries, SNarrow(message).c_str(), message.size());
+}
+
+inline void SInstallRecordingHook() { SSetFatalErrorHook(&SRecordingHook); }
+
+} // namespace probe
