@@ -198,10 +198,21 @@ bool encodeUtf32(char32_t c, char32_t *&out, char32_t *outEnd) {
     return true;
 }
 
+constexpr uint32_t unitValue(char unit) { return static_cast<uint8_t>(unit); }
+constexpr uint32_t unitValue(char16_t unit) { return unit; }
+constexpr uint32_t unitValue(char32_t unit) { return unit; }
+
 template <typename InUnit, typename OutUnit, typename Decode, typename Encode>
 ConversionResult runStep(const InUnit *&in, const InUnit *inEnd, OutUnit *&out, OutUnit *outEnd, Decode decode,
                          Encode encode) {
     while (in < inEnd) {
+        // ASCII is one unit in every encoding; most text the system converts is mostly ASCII.
+        const uint32_t unit = unitValue(*in);
+        if (unit < 0x80 && out < outEnd) {
+            *out++ = static_cast<OutUnit>(unit);
+            ++in;
+            continue;
+        }
         char32_t c = 0;
         uint32_t length = 0;
         const ConversionResult decoded = decode(in, inEnd, c, length);
