@@ -1,0 +1,284 @@
+#include "diagnostics/log_config.h"
+
+#include <spdlog/details/file_helper.h>
+#include <spdlog/details/os.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <regex>
+
+namespace zorvant::logging {
+
+namespace {
+
+// Shared by the default set-up and the main configuration, so that the default set-up runs at most
+// once and never after a main configuration.
+std::once_flag &defaultSetupOnce() {
+    static std::once_flag once;
+    return once;
+}
+
+std::string environmentText(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+LogConfig::LogConfig(const LogSettings &settings) {
+    for (const auto &setting : settings) {
+        switch (setting.id) {
+        case kFile:
+            file = std::get<std::string>(setting.value);
+            break;
+        case kToStdout:
+            toStdout = std::get<bool>(setting.value);
+            break;
+        case kToStderr:
+            toStderr = std::get<bool>(setting.value);
+            break;
+        case kToSyslog:
+            toSyslog = std::get<bool>(setting.value);
+            break;
+        case kLevel:
+            level = std::get<int32_t>(setting.value);
+            break;
+        case kTruncate:
+            truncate = std::get<bool>(setting.value);
+            break;
+        case kMaxSizeAtStart:
+            maxSizeAtStart = std::get<int64_t>(setting.value);
+            break;
+        case kPattern:
+            pattern = std::get<std::string>(setting.value);
+            break;
+        case kUseMainFile:
+            useMainFile = std::get<bool>(setting.value);
+            break;
+        case kStream:
+            stream = std::get<std::ostream *>(setting.value);
+            break;
+        case kCaptureTarget:
+            captureTarget = std::get<std::shared_ptr<ILogLines>>(setting.value);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CaptureLinesSink::sink_it_(const spdlog::details::log_msg &message) {
+    if (!mReceiver)
+        return;
+    spdlog::memory_buf_t text;
+    formatter_->format(message, text);
+    mReceiver->addLine({text.data(), text.size()});
+}
+
+const std::vector<std::shared_ptr<spdlog::sinks::sink>> &standardSinks() {
+    // Windows adds a debugger-output sink here when a debugger is attached; Linux has no such channel.
+    static const std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks{
+        std::make_shared<spdlog::sinks::stdout_sink_mt>()};
+    return sinks;
+}
+
+void configureCategory(const std::string &name, bool toStdout, bool toStderr, bool /*toSyslog*/,
+                       const std::shared_ptr<ILogLines> &captureTarget, int32_t spdlogLevel, const std::string &pattern,
+                       const std::string &fileName, std::ostream *stream) {
+    spdlog::drop(name);
+    if (spdlogLevel == kSpdlogOff)
+        return;
+
+    std::vector<spdlog::sink_ptr> sinks;
+    if (toStdout) {
+        const auto &standard = standardSinks();
+        sinks.insert(sinks.end(), standard.begin(), standard.end());
+    }
+    if (toStderr)
+        sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    if (!fileName.empty()) {
+        if (auto sink = findFileSink(fileName))
+            sinks.push_back(std::move(sink));
+        else
+            std::clog << "ERROR: unknown file sink (" << fileName << ")" << std::endl;
+    }
+    if (stream)
+        sinks.push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(*stream, false));
+    if (captureTarget)
+        sinks.push_back(std::make_shared<CaptureLinesSink>(captureTarget));
+
+    auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
+    // spdlog would swallow a sink's failure and print its own report; handing it back lets the line
+    // report it with its text (see ~LogLine).
+    logger->set_error_handler([](const std::string &message) { throw spdlog::spdlog_ex(message); });
+    spdlog::initialize_logger(logger);
+    logger->set_level(static_cast<spdlog::level::level_enum>(spdlogLevel));
+    logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+        pattern, spdlog::pattern_time_type::local, std::string("\n"), spdlog::pattern_formatter::custom_flags{}));
+    logger->flush_on(spdlog::level::trace);
+}
+
+void applyCategoryConfig(const std::string &name, const LogConfig &config) {
+    std::call_once(defaultSetupOnce(), setupDefaultLogging);
+    std::string fileName;
+    if (!config.file.empty()) {
+        openFileSink(config);
+        fileName = config.file;
+    } else if (config.useMainFile) {
+        auto &registry = defaultCategory();
+        std::lock_guard lock(registry.mMutex);
+        fileName = registry.mMainLogFile;
+    }
+    configureCategory(name, config.toStdout, config.toStderr, config.toSyslog, config.captureTarget,
+                      toSpdlogLevel(config.level), config.pattern, fileName, config.stream);
+}
+
+void configureLogger(const std::string &name, const LogSettings &settings) {
+    applyCategoryConfig(name, LogConfig(settings));
+}
+
+void applyMainConfig(const LogConfig &config) {
+    std::call_once(defaultSetupOnce(), [] {});
+    auto &registry = defaultCategory();
+    {
+        std::lock_guard lock(registry.mMutex);
+        registry.mMainLogFile = config.file;
+    }
+    openFileSink(config);
+    const int32_t level = toSpdlogLevel(config.level);
+    for (const std::string *name : {&registry.mDefault, &registry.mUncondDefault})
+        configureCategory(*name, config.toStdout, config.toStderr, config.toSyslog, config.captureTarget, level,
+                          config.pattern, config.file, config.stream);
+    configureCategory(registry.mTrace, true, false, config.toSyslog, config.captureTarget, kSpdlogTrace, config.pattern,
+                      config.file, config.stream);
+    logLineFactory().exchange(&makeLogLine);
+}
+
+void applyMainConfig(const LogSettings &settings) { applyMainConfig(LogConfig(settings)); }
+
+void setupDefaultLogging() {
+    const auto &registry = defaultCategory();
+    for (const std::string *name : {&registry.mDefault, &registry.mUncondDefault, &registry.mTrace})
+        configureCategory(*name, true, false, false, nullptr, kSpdlogTrace, kDefaultLogPattern, "", nullptr);
+}
+
+LogLineFactory defaultLogLineFactory() {
+    std::call_once(defaultSetupOnce(), setupDefaultLogging);
+    return &createLogLine;
+}
+
+std::shared_ptr<spdlog::sinks::basic_file_sink_mt> findFileSink(const std::string &fileName) {
+    auto &registry = defaultCategory();
+    std::lock_guard lock(registry.mMutex);
+    auto found = registry.mFileSinks.find(fileName);
+    return found == registry.mFileSinks.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<spdlog::sinks::basic_file_sink_mt> openFileSink(const LogConfig &config) {
+    if (config.file.empty())
+        return nullptr;
+    auto &registry = defaultCategory();
+    std::lock_guard lock(registry.mMutex);
+    auto found = registry.mFileSinks.find(config.file);
+    if (found != registry.mFileSinks.end())
+        return found->second;
+    try {
+        prepareLogFile(config, config.truncate, config.maxSizeAtStart);
+        // spdlog takes UTF-8 file names on Linux, so the name needs no widening.
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(config.file, false);
+        registry.mFileSinks.emplace(config.file, sink);
+        return sink;
+    } catch (const spdlog::spdlog_ex &) {
+        return nullptr;
+    }
+}
+
+void prepareLogFile(const LogConfig &config, bool truncate, int64_t sizeLimit) {
+    if (!truncate && sizeLimit == 0)
+        return;
+    if (!spdlog::details::os::path_exists(config.file))
+        return;
+    spdlog::details::file_helper file;
+    file.open(config.file, false);
+    if (truncate || static_cast<int64_t>(file.size()) > sizeLimit)
+        file.reopen(true);
+    file.close();
+}
+
+std::vector<CategorySpec> parseCategorySpecs(std::string_view text) {
+    static const std::regex kPiece("([^>=]+)(=\\+?(error|warn|warning|info|debug|off))?(>.+)?", std::regex::ECMAScript);
+    std::vector<CategorySpec> specs;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string piece(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::smatch match;
+        if (std::regex_match(piece, match, kPiece)) {
+            CategorySpec spec;
+            std::string name = match[1].str();
+            const bool namePlus = !name.empty() && name.front() == '+';
+            if (namePlus)
+                name.erase(0, 1);
+            std::string levelWord = match[2].matched ? match[2].str().substr(1) : std::string();
+            const bool levelPlus = !levelWord.empty() && levelWord.front() == '+';
+            if (levelPlus)
+                levelWord.erase(0, 1);
+            const std::string target = match[4].matched ? match[4].str().substr(1) : std::string();
+
+            spec.name = std::move(name);
+            spec.toStdout = namePlus || levelPlus || target == "[1]";
+            spec.toStderr = target == "[2]";
+            spec.toSyslog = target == "SYSLOG";
+            if (target != "[1]" && target != "[2]" && target != "SYSLOG")
+                spec.file = target;
+            spec.level = parseLevelName(levelWord).value_or(kInfo);
+            specs.push_back(std::move(spec));
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return specs;
+}
+
+void applyCategorySpecs(const std::vector<CategorySpec> &specs) {
+    for (const auto &spec : specs)
+        configureLogger(spec.name, {{kToStdout, spec.toStdout},
+                                    {kToStderr, spec.toStderr},
+                                    {kToSyslog, spec.toSyslog},
+                                    {kLevel, static_cast<int32_t>(spec.level)},
+                                    {kFile, spec.file}});
+}
+
+std::optional<LogLevel> parseLevelName(std::string_view text) {
+    if (text == "debug")
+        return kDebug;
+    if (text == "info")
+        return kInfo;
+    if (text == "warn" || text == "warning")
+        return kWarn;
+    if (text == "error")
+        return kError;
+    if (text == "off")
+        return kOff;
+    return std::nullopt;
+}
+
+LogLevel firstLevelOf(const std::vector<std::string> &texts) {
+    for (const auto &text : texts)
+        if (auto level = parseLevelName(text))
+            return *level;
+    return kInfo;
+}
+
+std::string logLevelFromEnvironment() { return environmentText("ZRV_LOG_LEVEL"); }
+std::string logCategoriesFromEnvironment() { return environmentText("ZRV_LOG_CATEGORIES"); }
+
+} // namespace zorvant::logging
