@@ -1,5 +1,7 @@
 #include "shared/base/TString.h"
 
+#include "shared/base/TStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
