@@ -1,0 +1,169 @@
+#include "diagnostics/log_config.h"
+
+#include "log_test_support.h"
+
+#include <spdlog/spdlog.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zorvant::logging;
+
+namespace {
+
+void writeBytes(const std::filesystem::path &path, size_t count) {
+    std::ofstream out(path, std::ios::binary);
+    const std::string block(4096, 'x');
+    for (size_t left = count; left > 0;) {
+        const size_t n = std::min(left, block.size());
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+void dropCategory(const std::string &name) { configureLogger(name, {{kLevel, static_cast<int32_t>(kOff)}}); }
+
+} // namespace
+
+TEST(LogConfig, SettingsApplyInOrderAndWrongTypesThrow) {
+    const LogConfig defaults;
+    EXPECT_EQ(defaults.level, kInfo);
+    EXPECT_EQ(defaults.maxSizeAtStart, 10485760);
+    EXPECT_EQ(defaults.pattern, "%Y-%m-%dT%T.%f: %l: %v");
+    EXPECT_TRUE(defaults.useMainFile);
+
+    const LogConfig config(LogSettings{{kLevel, static_cast<int32_t>(kWarn)},
+                                       {kFile, std::string("a.txt")},
+                                       {kLevel, static_cast<int32_t>(kDebug)},
+                                       {42, true}});
+    EXPECT_EQ(config.level, kDebug);
+    EXPECT_EQ(config.file, "a.txt");
+
+    EXPECT_THROW(LogConfig(LogSettings{{kLevel, true}}), std::bad_variant_access);
+    EXPECT_THROW(LogConfig(LogSettings{{kMaxSizeAtStart, int32_t{5}}}), std::bad_variant_access);
+}
+
+TEST(CategorySpecs, ParseNamesLevelsAndTargets) {
+    struct Expected {
+        std::string name;
+        LogLevel level;
+        bool toStdout, toStderr, toSyslog;
+        std::string file;
+    };
+    struct Case {
+        std::string text;
+        std::vector<Expected> specs;
+    };
+    const std::vector<Case> cases{
+        {"a=debug,,b>[2]", {{"a", kDebug, false, false, false, ""}, {"b", kInfo, false, true, false, ""}}},
+        {" a=debug", {{" a", kDebug, false, false, false, ""}}},
+        {"a=DEBUG", {}},
+        {"a=warning", {{"a", kWarn, false, false, false, ""}}},
+        {"+db", {{"db", kInfo, true, false, false, ""}}},
+        {"db=+info", {{"db", kInfo, true, false, false, ""}}},
+        {"db>[1]", {{"db", kInfo, true, false, false, ""}}},
+        {"db>SYSLOG", {{"db", kInfo, false, false, true, ""}}},
+        {"db=warn>db.txt", {{"db", kWarn, false, false, false, "db.txt"}}},
+        {"db=off", {{"db", kOff, false, false, false, ""}}},
+        {"db=verbose,net=error", {{"net", kError, false, false, false, ""}}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        const auto specs = parseCategorySpecs(c.text);
+        ASSERT_EQ(specs.size(), c.specs.size()) << c.text;
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const auto &e = c.specs[i];
+            EXPECT_EQ(specs[i].name, e.name) << c.text;
+            EXPECT_EQ(specs[i].level, e.level) << c.text;
+            EXPECT_EQ(specs[i].toStdout, e.toStdout) << c.text;
+            EXPECT_EQ(specs[i].toStderr, e.toStderr) << c.text;
+            EXPECT_EQ(specs[i].toSyslog, e.toSyslog) << c.text;
+            EXPECT_EQ(specs[i].file, e.file) << c.text;
+        }
+    }
+}
+
+TEST(LogLevelNames, FirstRecognisedSourceWins) {
+    EXPECT_EQ(parseLevelName("warning"), kWarn);
+    EXPECT_EQ(parseLevelName("off"), kOff);
+    EXPECT_EQ(parseLevelName("Debug"), std::nullopt);
+    EXPECT_EQ(firstLevelOf({"error", "debug"}), kError);
+    EXPECT_EQ(firstLevelOf({"", "verbose", "debug"}), kDebug);
+    EXPECT_EQ(firstLevelOf({"", ""}), kInfo);
+}
+
+TEST(ConfigureCategory, LevelOffDropsTheLoggerAndALevelBringsItBack) {
+    logtest::StreamCategory category("test.onoff");
+    configureLogger("test.onoff", {{kLevel, static_cast<int32_t>(kOff)}});
+    EXPECT_EQ(spdlog::get("test.onoff"), nullptr);
+    EXPECT_FALSE(makeLogLine(kSpdlogErr, "test.onoff").isActive());
+    configureLogger("test.onoff", {{kLevel, static_cast<int32_t>(kWarn)}, {kUseMainFile, false}});
+    ASSERT_NE(spdlog::get("test.onoff"), nullptr);
+    EXPECT_EQ(spdlog::get("test.onoff")->level(), spdlog::level::warn);
+}
+
+TEST(FileSinks, CategoriesNamingOneFileShareOneSinkPreparedOnce) {
+    const auto file = (logtest::freshFolder("logs") / "shared.txt").string();
+    writeBytes(file, 10485761);
+    configureLogger("test.file1", {{kFile, file}});
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    makeLogLine(kSpdlogInfo, "test.file1") << "first";
+    configureLogger("test.file2", {{kFile, file}, {kPattern, std::string("%v")}});
+    makeLogLine(kSpdlogInfo, "test.file2") << "second";
+    EXPECT_EQ(findFileSink(file), openFileSink(LogConfig(LogSettings{{kFile, file}})));
+    dropCategory("test.file1");
+    dropCategory("test.file2");
+
+    const auto lines = logtest::readLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with(": info: first")) << lines[0];
+    EXPECT_EQ(lines[1], "second");
+}
+
+TEST(FileSinks, FileOfExactlyTheLimitIsKept) {
+    const auto file = (logtest::freshFolder("logs") / "limit.txt").string();
+    writeBytes(file, 10485760);
+    configureLogger("test.limit", {{kFile, file}});
+    dropCategory("test.limit");
+    EXPECT_EQ(std::filesystem::file_size(file), 10485760u);
+}
+
+TEST(FileSinks, TruncateEmptiesAndUnopenableFileIsReported) {
+    const auto folder = logtest::freshFolder("logs");
+    const auto file = (folder / "truncated.txt").string();
+    writeBytes(file, 10);
+    configureLogger("test.truncate", {{kFile, file}, {kTruncate, true}});
+    dropCategory("test.truncate");
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+
+    // A folder in the way of the file: no sink, the category keeps its other sinks.
+    const auto blocked = (folder / "blocked").string();
+    std::filesystem::create_directory(blocked);
+    std::ostringstream report;
+    auto *saved = std::clog.rdbuf(report.rdbuf());
+    std::ostringstream stream;
+    configureLogger("test.blocked", {{kFile, blocked}, {kStream, static_cast<std::ostream *>(&stream)}});
+    std::clog.rdbuf(saved);
+    makeLogLine(kSpdlogInfo, "test.blocked") << "still written";
+    dropCategory("test.blocked");
+    EXPECT_EQ(report.str(), "ERROR: unknown file sink (" + blocked + ")\n");
+    EXPECT_NE(stream.str().find("still written"), std::string::npos);
+}
+
+TEST(DefaultSetup, WritesEveryLevelOfTheBuiltInCategoriesToStandardOutput) {
+    // In a child: the default set-up replaces the built-in loggers of this process.
+    EXPECT_EXIT(
+        {
+            setupDefaultLogging();
+            bool ok = true;
+            for (const char *name : {"default", "uncond-default", "trace"}) {
+                auto logger = spdlog::get(name);
+                ok = ok && logger && logger->level() == spdlog::level::trace && logger->sinks().size() == 1 &&
+                     logger->sinks()[0] == standardSinks()[0];
+            }
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
