@@ -1,0 +1,50 @@
+#pragma once
+// A shared library loaded into the process, closed again when the object goes. Plug-in modules are
+// opened with RTLD_NOW, so that a module with unresolved symbols fails here, with a text that names
+// them, and not later inside a call, and with RTLD_LOCAL, so that the symbols of one plug-in never
+// satisfy those of the next.
+
+#include <filesystem>
+#include <string>
+
+namespace zorvant::platform {
+
+class DynamicModule {
+public:
+    DynamicModule() = default;
+    ~DynamicModule();
+
+    DynamicModule(DynamicModule &&other) noexcept;
+    DynamicModule &operator=(DynamicModule &&other) noexcept;
+    DynamicModule(const DynamicModule &) = delete;
+    DynamicModule &operator=(const DynamicModule &) = delete;
+
+    // Closes what is held, then loads the library. A relative path is taken relative to the working
+    // folder, never searched for. On failure nothing is held and error() gives the text of dlerror().
+    bool open(const std::filesystem::path &file);
+
+    // Unloads the library. A failure of dlclose is kept in error(); the handle is given up either
+    // way, because it must not be closed twice.
+    bool close();
+
+    bool is_open() const { return mHandle != nullptr; }
+    // The value dlopen returned, which a VST3 module's "ModuleEntry" is given.
+    void *handle() const { return mHandle; }
+
+    // The address of an exported symbol, or null when the library does not export it (error() then
+    // says so). Null also when nothing is loaded.
+    void *symbol(const char *name) const;
+
+    template <typename Function> Function function(const char *name) const {
+        return reinterpret_cast<Function>(symbol(name));
+    }
+
+    // The text of the last failure of this object; empty after a success.
+    const std::string &error() const { return mError; }
+
+private:
+    void *mHandle = nullptr;
+    mutable std::string mError;
+};
+
+} // namespace zorvant::platform
