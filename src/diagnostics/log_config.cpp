@@ -1,5 +1,7 @@
 #include "diagnostics/log_config.h"
 
+#include "shared/base/bad_variant_access.h"
+
 #include <spdlog/details/file_helper.h>
 #include <spdlog/details/os.h>
 #include <spdlog/pattern_formatter.h>
@@ -29,43 +31,50 @@ std::string environmentText(const char *name) {
     return value ? value : "";
 }
 
+// The framework's variant failure, as every reader of a setting of the wrong type expects.
+template <typename T> const T &settingValue(const LogSetting &setting) {
+    if (const T *value = std::get_if<T>(&setting.value))
+        return *value;
+    throw zorvant::estd::bad_variant_access();
+}
+
 } // namespace
 
 LogConfig::LogConfig(const LogSettings &settings) {
     for (const auto &setting : settings) {
         switch (setting.id) {
         case kFile:
-            file = std::get<std::string>(setting.value);
+            file = settingValue<std::string>(setting);
             break;
         case kToStdout:
-            toStdout = std::get<bool>(setting.value);
+            toStdout = settingValue<bool>(setting);
             break;
         case kToStderr:
-            toStderr = std::get<bool>(setting.value);
+            toStderr = settingValue<bool>(setting);
             break;
         case kToSyslog:
-            toSyslog = std::get<bool>(setting.value);
+            toSyslog = settingValue<bool>(setting);
             break;
         case kLevel:
-            level = std::get<int32_t>(setting.value);
+            level = settingValue<int32_t>(setting);
             break;
         case kTruncate:
-            truncate = std::get<bool>(setting.value);
+            truncate = settingValue<bool>(setting);
             break;
         case kMaxSizeAtStart:
-            maxSizeAtStart = std::get<int64_t>(setting.value);
+            maxSizeAtStart = settingValue<int64_t>(setting);
             break;
         case kPattern:
-            pattern = std::get<std::string>(setting.value);
+            pattern = settingValue<std::string>(setting);
             break;
         case kUseMainFile:
-            useMainFile = std::get<bool>(setting.value);
+            useMainFile = settingValue<bool>(setting);
             break;
         case kStream:
-            stream = std::get<std::ostream *>(setting.value);
+            stream = settingValue<std::ostream *>(setting);
             break;
         case kCaptureTarget:
-            captureTarget = std::get<std::shared_ptr<ILogLines>>(setting.value);
+            captureTarget = settingValue<std::shared_ptr<ILogLines>>(setting);
             break;
         default:
             break;

@@ -62,7 +62,7 @@ struct LogConfig {
 
     LogConfig() = default;
     // From the defaults, then each setting in turn (the last of an id wins). A value of the wrong type
-    // throws std::bad_variant_access; an unknown id is ignored.
+    // throws zorvant::estd::bad_variant_access; an unknown id is ignored.
     explicit LogConfig(const LogSettings &settings);
 };
 

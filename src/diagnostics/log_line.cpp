@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_config.h"
 #include "shared/base/TString.h"
+#include "shared/base/bad_variant_access.h"
 #include "shared/string/utf_conversion.h"
 
 #include <fmt/format.h>
@@ -76,7 +77,7 @@ struct NumberPrinter {
     const char *signedFormat;
     const char *unsignedFormat;
 
-    void operator()(std::monostate) const { throw std::bad_variant_access(); }
+    void operator()(std::monostate) const { throw zorvant::estd::bad_variant_access(); }
     void operator()(int32_t v) const { std::snprintf(buffer, size, signedFormat, static_cast<long long>(v)); }
     void operator()(int64_t v) const { std::snprintf(buffer, size, signedFormat, static_cast<long long>(v)); }
     void operator()(uint32_t v) const {
@@ -125,7 +126,7 @@ void FormattedNumber::formatTo(char *buffer, size_t size) const {
         break;
     default:
         if (std::holds_alternative<std::monostate>(value))
-            throw std::bad_variant_access();
+            throw zorvant::estd::bad_variant_access();
         break;
     }
 }

@@ -1,4 +1,5 @@
 #include "diagnostics/log_config.h"
+#include "shared/base/bad_variant_access.h"
 
 #include "log_test_support.h"
 
@@ -41,8 +42,8 @@ TEST(LogConfig, SettingsApplyInOrderAndWrongTypesThrow) {
     EXPECT_EQ(config.level, kDebug);
     EXPECT_EQ(config.file, "a.txt");
 
-    EXPECT_THROW(LogConfig(LogSettings{{kLevel, true}}), std::bad_variant_access);
-    EXPECT_THROW(LogConfig(LogSettings{{kMaxSizeAtStart, int32_t{5}}}), std::bad_variant_access);
+    EXPECT_THROW(LogConfig(LogSettings{{kLevel, true}}), zorvant::estd::bad_variant_access);
+    EXPECT_THROW(LogConfig(LogSettings{{kMaxSizeAtStart, int32_t{5}}}), zorvant::estd::bad_variant_access);
 }
 
 TEST(CategorySpecs, ParseNamesLevelsAndTargets) {

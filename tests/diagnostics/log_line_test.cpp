@@ -2,6 +2,7 @@
 
 #include "log_test_support.h"
 #include "shared/base/TString.h"
+#include "shared/base/bad_variant_access.h"
 
 #include <spdlog/common.h>
 #include <spdlog/logger.h>
@@ -150,7 +151,7 @@ TEST(FormattedNumber, FormatsByBase) {
 
 TEST(FormattedNumber, EmptyValueThrows) {
     char buffer[64];
-    EXPECT_THROW((FormattedNumber{{}, 10}.formatTo(buffer, sizeof buffer)), std::bad_variant_access);
+    EXPECT_THROW((FormattedNumber{{}, 10}.formatTo(buffer, sizeof buffer)), zorvant::estd::bad_variant_access);
 }
 
 TEST(FormattedFloat, PrecisionIsCappedAt32AndUnknownStyleWritesNothing) {
