@@ -77,13 +77,15 @@ TEST(SystemInformation, OrphanedOnceTheParentHasGone) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int parentGone[2];
-        if (pipe(parentGone) != 0) {
+        int noted[2];
+        if (pipe(parentGone) != 0 || pipe(noted) != 0) {
             _exit(2);
         }
         const pid_t grandchild = fork();
         if (grandchild == 0) {
             SNoteParentProcess();
             const char whileParentLives = SIsOrphaned() ? 'T' : 'F';
+            (void)!write(noted[1], "n", 1);
             close(parentGone[1]);
             char ignored;
             // Returns when the middle process has ended and closed its end.
@@ -97,6 +99,9 @@ TEST(SystemInformation, OrphanedOnceTheParentHasGone) {
             (void)!write(answers[1], reply, 2);
             _exit(0);
         }
+        // The grandchild must see this process as its parent before it goes.
+        char ignored;
+        (void)!read(noted[0], &ignored, 1);
         _exit(0);
     }
     close(answers[1]);
