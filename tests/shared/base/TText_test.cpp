@@ -24,7 +24,8 @@ TEST(TText, FormatFillsNumberedPlaceholders) {
         {"$2 before $1", "B before A"},
         {"$3$4$5", ""},
         {"$0 $6 $9 end$", "$0 $6 $9 end$"},
-        {"cost $$5", "cost $"}, // the first "$" is plain, the second opens "$5", which is empty
+        {"$$5", "$"}, // the first "$" is plain, the second opens "$5", which is empty
+        {"cost $$5!", "cost $!"},
         {"$$", "$$"},
         {"$1$", "A$"},
     };
