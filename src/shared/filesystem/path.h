@@ -204,10 +204,10 @@ void hash_combine(uint64_t &seed, uint64_t v);
 // Paths that compare equal hash equal.
 uint64_t hash_value(const path &p);
 
-struct path_hash {
+struct path_hasher {
     size_t operator()(const path &p) const noexcept { return static_cast<size_t>(hash_value(p)); }
 };
-struct path_equal {
+struct path_equal_to {
     bool operator()(const path &a, const path &b) const noexcept { return a.compare(b) == 0; }
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+// Helpers shared by the filesystem tests: a temporary folder per test and a capture of the lines
+// the layer logs.
+
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/path.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace zorvant::filesystem::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                              "/zrv-filesystem-XXXXXX";
+        const char *made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        mPath = pattern;
+    }
+    ~TempFolder() {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(mPath, ignored);
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &utf8() const { return mPath; }
+    path operator/(const char *name) const { return u8path(mPath) / u8path(name); }
+    path root() const { return u8path(mPath); }
+
+    // Writes a file below the folder (name relative to it) with the given bytes.
+    void write(const std::string &name, const std::string &content) const {
+        std::ofstream file(mPath + "/" + name, std::ios::binary);
+        file << content;
+    }
+
+private:
+    std::string mPath;
+};
+
+// Replaces the process's log-line factory while it lives; every line is kept as
+// "<category>|<level>|<text>" on a line of its own.
+class LogCapture {
+public:
+    LogCapture() {
+        mPrevious = logging::logLineFactory().exchange(&LogCapture::factory);
+        text().str("");
+    }
+    ~LogCapture() { logging::logLineFactory().exchange(mPrevious); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    std::string lines() const { return text().str(); }
+
+private:
+    static std::ostringstream &text() {
+        static std::ostringstream stream;
+        return stream;
+    }
+    static std::shared_ptr<spdlog::logger> logger() {
+        static const auto made = [] {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
+            auto result = std::make_shared<spdlog::logger>("filesystem-test-capture", sink);
+            result->set_pattern("%v");
+            result->set_level(spdlog::level::trace);
+            return result;
+        }();
+        return made;
+    }
+    static logging::LogLine factory(int32_t level, std::string_view category) {
+        logging::LogLine line(logger(), level);
+        line.append(std::string(category) + "|" + std::to_string(level) + "|");
+        return line;
+    }
+
+    logging::LogLineFactory mPrevious = nullptr;
+};
+
+} // namespace zorvant::filesystem::testing
