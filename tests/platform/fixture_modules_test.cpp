@@ -14,8 +14,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zorvant;
@@ -203,6 +206,20 @@ TEST(FixtureModules, Vst2SleeperTakesAsLongAsAsked) {
     dispatch(effect, vst2::effClose);
 }
 
+namespace {
+
+// Under AddressSanitizer its own handler reports the fault and exits instead of the signal ending the process.
+bool endedByTheFault(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        return true;
+    }
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+
+} // namespace
+
 TEST(FixtureModulesDeathTest, CrashingEntriesFaultTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -211,7 +228,7 @@ TEST(FixtureModulesDeathTest, CrashingEntriesFaultTheProcess) {
             module.open(zrv_test::vst2Fixture("crash"));
             module.function<vst2::EntryProc>("VSTPluginMain")(&zrv_test::testHost);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        endedByTheFault, "");
     EXPECT_EXIT(
         {
             DynamicModule module;
@@ -219,7 +236,7 @@ TEST(FixtureModulesDeathTest, CrashingEntriesFaultTheProcess) {
             module.function<Steinberg::ModuleEntryProc>("ModuleEntry")(module.handle());
             module.function<Steinberg::GetFactoryProc>("GetPluginFactory")();
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        endedByTheFault, "");
 }
 
 namespace {
@@ -316,4 +333,64 @@ TEST(FixtureModules, Vst3EntryThatFailsRefusesToStart) {
     const DynamicModule module = openOrFail(zrv_test::vst3Module("ZrvEntryFails", "ZrvEntryFails"));
     EXPECT_FALSE(module.function<Steinberg::ModuleEntryProc>("ModuleEntry")(module.handle()));
     EXPECT_TRUE(module.function<Steinberg::ModuleExitProc>("ModuleExit")());
+}
+
+namespace {
+
+// Points ZRV_FIXTURE_TRACE at a fresh file for the life of the object.
+class TraceFile {
+public:
+    TraceFile() {
+        std::string pattern = (fs::temp_directory_path() / "zrv-fixture-trace-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        mPath = pattern;
+        ::setenv("ZRV_FIXTURE_TRACE", mPath.c_str(), 1);
+    }
+    ~TraceFile() {
+        ::unsetenv("ZRV_FIXTURE_TRACE");
+        fs::remove(mPath);
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::ifstream in(mPath);
+        for (std::string line; std::getline(in, line);) {
+            result.push_back(line);
+        }
+        return result;
+    }
+
+private:
+    fs::path mPath;
+};
+
+} // namespace
+
+TEST(FixtureModules, TraceRecordsTheCallsInOrder) {
+    TraceFile trace;
+    {
+        Vst3Session session(zrv_test::vst3Module("ZrvFactory2", "ZrvFactory2"));
+        ASSERT_NE(session.factory, nullptr);
+        EXPECT_EQ(session.query<Steinberg::IPluginFactory3>(), nullptr);
+    }
+    {
+        const DynamicModule module = openOrFail(zrv_test::vst2Fixture("shell"));
+        vst2::AEffect *shell = callEntry(module.function<vst2::EntryProc>("VSTPluginMain"));
+        dispatch(shell, vst2::effGetPlugCategory);
+        dispatch(shell, vst2::effClose);
+    }
+    const std::string shellId = std::to_string(vst2::fourCharCode('Z', 'r', 'S', 'h'));
+    const std::vector<std::string> expected = {
+        "ModuleEntry handle",
+        "GetPluginFactory",
+        "queryInterface refused",
+        "release 0",
+        "ModuleExit",
+        "entry VSTPluginMain 0",
+        "dispatch " + shellId + " 35 0 0",
+        "dispatch " + shellId + " 1 0 0",
+        "close " + shellId,
+    };
+    EXPECT_EQ(trace.lines(), expected);
 }
