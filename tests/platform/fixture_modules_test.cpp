@@ -91,6 +91,7 @@ TEST(FixtureModules, ExportExactlyTheirEntries) {
         {zrv_test::vst3Module("ZrvNoFactory", "ZrvNoFactory"), {"ModuleEntry", "ModuleExit"}},
         {zrv_test::vst3Module("ZrvEntryFails", "ZrvEntryFails"), vst3Entries},
         {zrv_test::vst3Module("ZrvCrash", "ZrvCrash"), vst3Entries},
+        {zrv_test::vst3Module("ZrvNegativeCount", "ZrvNegativeCount"), vst3Entries},
     };
     for (const auto &c : cases) {
         const DynamicModule module = openOrFail(c.path);
@@ -327,6 +328,13 @@ TEST(FixtureModules, Vst3Factory2RefusesFactory3) {
     EXPECT_EQ(fixed_text(info.subCategories), "Fx|Reverb");
     EXPECT_EQ(fixed_text(info.sdkVersion), "VST 3.7.4");
     EXPECT_EQ(factory2->release(), 1u);
+}
+
+TEST(FixtureModules, Vst3NegativeClassCountReadsNoClass) {
+    Vst3Session session(zrv_test::vst3Module("ZrvNegativeCount", "ZrvNegativeCount"));
+    ASSERT_NE(session.factory, nullptr);
+    EXPECT_EQ(session.factory->countClasses(), -1);
+    EXPECT_EQ(platform::bounded_vst3_class_count(session.factory->countClasses()), 0);
 }
 
 TEST(FixtureModules, Vst3EntryThatFailsRefusesToStart) {
