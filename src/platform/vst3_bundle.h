@@ -25,9 +25,10 @@ struct Vst3BundleLocation {
     // missing candidate shows as "no such file".
     std::error_code error;
 
+    // A module file was named and nothing went wrong on the way (a missing plain file is not found).
     bool found() const {
-        return layout == Vst3BundleLayout::kPlainFile || layout == Vst3BundleLayout::kNamedModule ||
-               layout == Vst3BundleLayout::kSingleModule;
+        return !error && (layout == Vst3BundleLayout::kPlainFile || layout == Vst3BundleLayout::kNamedModule ||
+                          layout == Vst3BundleLayout::kSingleModule);
     }
 };
 

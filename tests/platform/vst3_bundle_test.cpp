@@ -115,6 +115,7 @@ TEST_F(Vst3Bundle, PlainFileIsItsOwnModule) {
     EXPECT_EQ(location.layout, Vst3BundleLayout::kPlainFile);
     EXPECT_EQ(location.module, file);
     EXPECT_FALSE(location.error);
+    EXPECT_TRUE(location.found());
 }
 
 TEST_F(Vst3Bundle, MissingCandidateIsReturnedWithTheStatusError) {
@@ -122,6 +123,7 @@ TEST_F(Vst3Bundle, MissingCandidateIsReturnedWithTheStatusError) {
     EXPECT_EQ(location.layout, Vst3BundleLayout::kPlainFile);
     EXPECT_EQ(location.module, mRoot / "Gone.vst3");
     EXPECT_EQ(location.error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(location.found());
 }
 
 TEST_F(Vst3Bundle, FolderThatCannotBeListedFails) {
