@@ -1,5 +1,6 @@
 #include "shared/filesystem/operations.h"
 
+#include "shared/filesystem/directory_iterator.h"
 #include "shared/filesystem/filesystem_error.h"
 #include "shared/filesystem/path_utilities.h"
 #include "shared/filesystem/vfs_dispatch.h"
@@ -420,6 +421,39 @@ bool remove(const path &p, std::error_code &ec) {
     return onReal(p, ec, false,
                   [](const bfs::path &native, boost::system::error_code &bec) { return bfs::remove(native, bec); });
 }
+
+uint64_t remove_all(const path &p, std::error_code &ec) {
+    if (auto handled = detail::vfs_remove_all(p, ec)) {
+        return *handled;
+    }
+    return detail::remove_all_real(p, ec);
+}
+
+namespace detail {
+
+uint64_t remove_all_real(const path &p, std::error_code &ec) {
+    constexpr uint64_t kFailed = ~uint64_t(0);
+    ec.clear();
+    std::error_code statusError;
+    if (is_directory(status(p, statusError))) {
+        // A folder without owner write cannot lose its entries; files keep their permissions.
+        permissions(p, perms::owner_write, ec);
+        for (recursive_directory_iterator it(p, ec); !ec && !it.at_end(); it.increment(ec)) {
+            if (is_directory((*it).status(ec)) && !ec) {
+                permissions((*it).path(), perms::owner_write, ec);
+            }
+        }
+    }
+    if (ec) {
+        return kFailed;
+    }
+    return onReal(p, ec, kFailed, [](const bfs::path &native, boost::system::error_code &bec) -> uint64_t {
+        const uint64_t count = bfs::remove_all(native, bec);
+        return bec ? kFailed : count;
+    });
+}
+
+} // namespace detail
 
 bool is_hidden(const path &p, std::error_code &ec) { return detail::has_attribute(p, detail::kAttributeHidden, ec); }
 

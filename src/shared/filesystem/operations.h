@@ -60,6 +60,10 @@ void rename(const path &from, const path &to, std::error_code &ec);
 // True when something was removed; a missing path gives false without error.
 bool remove(const path &p, std::error_code &ec);
 
+// Removes a file, or a folder with everything below it, and returns the number of entries removed;
+// all bits set on failure. Folders are made writable first so that their entries can go.
+uint64_t remove_all(const path &p, std::error_code &ec);
+
 // Hidden means a name beginning with '.'; the path must exist.
 bool is_hidden(const path &p, std::error_code &ec);
 // Read-only means no owner write bit.
@@ -92,6 +96,9 @@ bool has_attribute(const path &p, uint32_t mask, std::error_code &ec);
 // The current folder joined with p, normalised lexically; nothing is resolved on disk.
 path full_path_name(const path &p, std::error_code &ec);
 path absolute_from(const path &p, const path &base, std::error_code &ec);
+
+// remove_all on the real filesystem.
+uint64_t remove_all_real(const path &p, std::error_code &ec);
 
 // Shortcut files are not resolved on this platform (symbolic links take their role): always the
 // empty path with not_supported.

@@ -280,3 +280,20 @@ TEST(Operations, BoostStatusConversionTable) {
     const fs::file_status status(fs::file_type::regular, fs::perms(0640));
     EXPECT_EQ(fs::detail::from_boost_file_status(fs::detail::to_boost_file_status(status)), status);
 }
+
+TEST(Operations, RemoveAllTakesReadOnlyFoldersToo) {
+    TempFolder temp;
+    ASSERT_EQ(::mkdir((temp.utf8() + "/tree").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((temp.utf8() + "/tree/sub").c_str(), 0755), 0);
+    temp.write("tree/sub/f", "x");
+    temp.write("tree/g", "y");
+    ASSERT_EQ(::chmod((temp.utf8() + "/tree/sub").c_str(), 0555), 0);
+    std::error_code ec;
+    EXPECT_EQ(fs::remove_all(temp / "tree", ec), 4u);
+    EXPECT_FALSE(ec);
+    EXPECT_FALSE(fs::exists(temp / "tree"));
+    EXPECT_EQ(fs::remove_all(temp / "tree", ec), 0u);
+    EXPECT_FALSE(ec);
+    temp.write("file", "z");
+    EXPECT_EQ(fs::remove_all(temp / "file", ec), 1u);
+}
