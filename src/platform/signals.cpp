@@ -66,6 +66,7 @@ void on_fault(int signal, siginfo_t *info, void *) {
     fault.code = info->si_code;
     fault.address = info->si_addr;
     fault.stack_overflow = is_stack_overflow(info);
+    fault.kind = classify_fault(signal, info->si_code, fault.stack_overflow);
     if (const fault_handler handler = gHandler.load()) {
         handler(fault);
     }
@@ -75,6 +76,43 @@ void on_fault(int signal, siginfo_t *info, void *) {
 void on_alarm(int) { terminate_process(1); }
 
 } // namespace
+
+fault_kind classify_fault(int signal, int code, bool stack_overflow) noexcept {
+    switch (signal) {
+    case SIGSEGV:
+        return stack_overflow ? fault_kind::stack_overflow : fault_kind::access_violation;
+    case SIGBUS:
+        return code == BUS_ADRALN ? fault_kind::misaligned_access : fault_kind::in_page_error;
+    case SIGFPE:
+        switch (code) {
+        case FPE_INTDIV:
+            return fault_kind::int_divide_by_zero;
+        case FPE_INTOVF:
+            return fault_kind::int_overflow;
+        case FPE_FLTDIV:
+            return fault_kind::float_divide_by_zero;
+        case FPE_FLTOVF:
+            return fault_kind::float_overflow;
+        case FPE_FLTUND:
+            return fault_kind::float_underflow;
+        case FPE_FLTRES:
+            return fault_kind::float_inexact;
+        case FPE_FLTSUB:
+            return fault_kind::float_subscript;
+        case FPE_FLTINV:
+            return fault_kind::float_invalid;
+        default:
+            return fault_kind::float_other;
+        }
+    case SIGILL:
+        return code == ILL_PRVOPC || code == ILL_PRVREG ? fault_kind::privileged_instruction
+                                                        : fault_kind::illegal_instruction;
+    case SIGTRAP:
+        return code == TRAP_TRACE ? fault_kind::single_step : fault_kind::breakpoint;
+    default:
+        return fault_kind::access_violation;
+    }
+}
 
 bool install_alternate_signal_stack() noexcept {
     if (tStack.alternate != nullptr) {

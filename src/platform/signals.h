@@ -8,12 +8,36 @@
 
 namespace zorvant::platform {
 
+// What the fault was, from the signal and its si_code.
+enum class fault_kind {
+    access_violation,
+    stack_overflow,
+    misaligned_access,
+    in_page_error,
+    int_divide_by_zero,
+    int_overflow,
+    float_divide_by_zero,
+    float_overflow,
+    float_underflow,
+    float_inexact,
+    float_subscript,
+    float_invalid,
+    float_other,
+    illegal_instruction,
+    privileged_instruction,
+    breakpoint,
+    single_step,
+};
+
 struct fault_info {
     int signal = 0;                // SIGSEGV, SIGBUS, SIGFPE, SIGILL or SIGTRAP
     int code = 0;                  // si_code
     const void *address = nullptr; // si_addr: the faulting address or instruction
     bool stack_overflow = false;   // a SIGSEGV at the guard of the thread's own stack
+    fault_kind kind = fault_kind::access_violation;
 };
+
+fault_kind classify_fault(int signal, int code, bool stack_overflow) noexcept;
 
 using fault_handler = void (*)(const fault_info &fault);
 
