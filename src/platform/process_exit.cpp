@@ -1,5 +1,6 @@
 #include "platform/process_exit.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -11,11 +12,12 @@ void terminate_process(int exit_code) noexcept {
 }
 
 void force_access_violation() noexcept {
-    // The pointer is volatile so the compiler cannot see a null dereference, which it would turn
-    // into a trap instruction (SIGILL) instead of the memory fault crash handling expects; the
-    // store is volatile so it is not dropped as dead before abort().
-    volatile int *volatile address = nullptr;
-    *address = 0;
+    // An address in the first page, which Linux never maps (vm.mmap_min_addr), rather than null:
+    // the compiler would turn a visible null store into a trap instruction (SIGILL) and the
+    // undefined-behaviour checker would stop at it, where crash handling must see a memory fault.
+    // Both the pointer and the store are volatile so neither is folded away before abort().
+    volatile std::uintptr_t unmapped = 0x10;
+    *reinterpret_cast<volatile int *>(unmapped) = 0;
     std::abort();
 }
 
