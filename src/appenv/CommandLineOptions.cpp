@@ -1,0 +1,44 @@
+#include "appenv/CommandLineOptions.h"
+
+#include "shared/base/FatalExit.h"
+#include "shared/string/utf_conversion.h"
+
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+namespace po = boost::program_options;
+
+po::variables_map SParseOptions(const TArgumentList &arguments, const po::options_description &description,
+                                bool allowUnregistered) {
+    std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+    po::command_line_parser parser(rest);
+    parser.options(description).style(po::command_line_style::default_style);
+    if (allowUnregistered)
+        parser.allow_unregistered();
+    po::variables_map options;
+    po::store(parser.run(), options);
+    po::notify(options);
+    return options;
+}
+
+po::variables_map SParseOptionsOrExit(const TArgumentList &arguments, const po::options_description &description) {
+    try {
+        return SParseOptions(arguments, description, true);
+    } catch (const po::error &error) {
+        std::ostringstream text;
+        text << "Error: " << error.what() << "\nAvailable options:\n" << description;
+        // The trace output without a "TraceLog" file: standard error (there is no debugger channel).
+        std::cerr << text.str() << std::endl;
+        STerminateProcess();
+    }
+}
+
+std::string SWideToUtf8(const char16_t *text) {
+    if (!text)
+        return {};
+    const std::u16string_view units(text);
+    return zorvant::string::utf16_to_utf8(units.data(), units.data() + units.size());
+}
+
+std::string SWideToAnsi(const char16_t *text) { return SWideToUtf8(text); }
