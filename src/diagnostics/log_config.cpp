@@ -100,9 +100,10 @@ const std::vector<std::shared_ptr<spdlog::sinks::sink>> &standardSinks() {
 void configureCategory(const std::string &name, bool toStdout, bool toStderr, bool /*toSyslog*/,
                        const std::shared_ptr<ILogLines> &captureTarget, int32_t spdlogLevel, const std::string &pattern,
                        const std::string &fileName, std::ostream *stream) {
-    spdlog::drop(name);
-    if (spdlogLevel == kSpdlogOff)
+    if (spdlogLevel == kSpdlogOff) {
+        spdlog::drop(name);
         return;
+    }
 
     std::vector<spdlog::sink_ptr> sinks;
     if (toStdout) {
@@ -126,11 +127,14 @@ void configureCategory(const std::string &name, bool toStdout, bool toStderr, bo
     // spdlog would swallow a sink's failure and print its own report; handing it back lets the line
     // report it with its text (see ~LogLine).
     logger->set_error_handler([](const std::string &message) { throw spdlog::spdlog_ex(message); });
-    spdlog::initialize_logger(logger);
     logger->set_level(static_cast<spdlog::level::level_enum>(spdlogLevel));
     logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
         pattern, spdlog::pattern_time_type::local, std::string("\n"), spdlog::pattern_formatter::custom_flags{}));
     logger->flush_on(spdlog::level::trace);
+    // The new logger is complete before the old one goes, so that a line of another thread meanwhile
+    // finds the old or the new logger and is lost only in the instant between the two calls.
+    spdlog::drop(name);
+    spdlog::register_logger(logger);
 }
 
 void applyCategoryConfig(const std::string &name, const LogConfig &config) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <regex>
+#include <thread>
 
 using namespace zorvant::logging;
 
@@ -163,4 +165,31 @@ TEST(FormattedFloat, PrecisionIsCappedAt32AndUnknownStyleWritesNothing) {
     defaults << FormattedFloat{1.5, -1, 0} << "|" << FormattedFloat{1.5, -1, 1} << "|" << FormattedFloat{1.5, 2, 2}
              << "|" << FormattedFloat{1.5, -1, 3};
     EXPECT_EQ(defaults.text(), "1.500000|1.500000e+00|1.5|");
+}
+
+TEST(LogLine, LinesOfTwoThreadsNeverInterleave) {
+    logtest::StreamCategory category("test.threads");
+    constexpr int kLines = 2000;
+    auto writer = [&](char tag) {
+        for (int i = 0; i < kLines; ++i)
+            makeLogLine(kSpdlogInfo, category.name()) << std::string(40, tag) << i;
+    };
+    std::thread first(writer, 'a');
+    std::thread second(writer, 'b');
+    // Reconfiguring another category meanwhile takes nothing from these lines.
+    for (int i = 0; i < 20; ++i)
+        configureLogger("test.threads.other", {{kUseMainFile, false}});
+    first.join();
+    second.join();
+    configureLogger("test.threads.other", {{kLevel, static_cast<int32_t>(kOff)}});
+
+    std::istringstream text(category.text());
+    int counts[2] = {0, 0};
+    const std::regex kLine("info: (a{40}|b{40})[0-9]+");
+    for (std::string line; std::getline(text, line);) {
+        ASSERT_TRUE(std::regex_match(line, kLine)) << line;
+        ++counts[line[6] == 'a' ? 0 : 1];
+    }
+    EXPECT_EQ(counts[0], kLines);
+    EXPECT_EQ(counts[1], kLines);
 }
