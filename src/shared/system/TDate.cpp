@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/time_zone.h"
+#include "shared/base/RegisteredTexts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,8 +141,9 @@ TString TDate::Format(std::int32_t kind) const {
         const TDate yesterday = today.AddSeconds(-86400);
         const TDate date = DateOnly();
         if (date == today || date == yesterday) {
-            std::snprintf(buffer, sizeof buffer, "%s, %02d:%02d", date == today ? kTodayText : kYesterdayText, mHour,
-                          mMinute);
+            std::snprintf(buffer, sizeof buffer, ", %02d:%02d", mHour, mMinute);
+            const TText &word = date == today ? NTexts::TDate::sOsToday : NTexts::TDate::sOsYesterday;
+            return word.Text() + FromBuffer(buffer);
         } else {
             std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d, %02d:%02d", mDay, mMonth, mYear, mHour, mMinute);
         }
