@@ -178,6 +178,26 @@ TEST_F(CrashHandling, WithoutTheEnvironmentTheFaultStillEndsWithCodeOne) {
         testing::ExitedWithCode(1), "Windows Exception: EXCEPTION_ACCESS_VIOLATION");
 }
 
+TEST_F(CrashHandling, FaultEndsThroughTheInstalledFatalErrorHook) {
+    EXPECT_EXIT(
+        {
+            InstallAs(false, false);
+            SSetFatalErrorHook(StandInFatalError);
+            DereferenceNull();
+        },
+        testing::ExitedWithCode(1), "Windows Exception: EXCEPTION_ACCESS_VIOLATION\n(.|\n)*Fatal Error: Unhandled");
+}
+
+TEST_F(CrashHandling, FaultWhileHandlingAFaultStillEndsWithCodeOne) {
+    EXPECT_EXIT(
+        {
+            InstallAs(false, false);
+            SSetFatalErrorHook([](std::u16string_view) { DereferenceNull(); });
+            DereferenceNull();
+        },
+        testing::ExitedWithCode(1), "Windows Exception: EXCEPTION_ACCESS_VIOLATION");
+}
+
 TEST_F(CrashHandling, StackOverflowIsReported) {
     EXPECT_EXIT(
         {
