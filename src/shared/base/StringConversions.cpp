@@ -18,6 +18,10 @@
 #include <string>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Created on first use and kept for the life of the process. The first number conversion runs during
@@ -112,6 +116,22 @@ TString SFormatShortest(double value, std::int32_t significantDigits) {
     return SFromBytes(buffer, length);
 }
 
+// The number of leading bytes from 0x01 to 0x7F.
+std::int32_t SAsciiPrefixLength(const char *bytes, std::int32_t count) noexcept {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const int stops = _mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        if (stops != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (i < count && static_cast<unsigned char>(bytes[i]) - 1u < 0x7Fu)
+        ++i;
+    return i;
+}
+
 bool SIsContinuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
 // The strict test behind SUtf8ToWide: well-formed UTF-8 only (no over-long forms, no surrogates, nothing
@@ -176,6 +196,11 @@ TString SUInt64ToTString(std::uint64_t value) { return SFromInteger(value); }
 TString TString::FromUtf8(const char *bytes, std::int32_t byteCount) {
     if (bytes == nullptr || byteCount <= 0)
         return TString();
+    // Most texts (SQL, keys, file names) are plain ASCII: widen them straight into the string's buffer
+    // instead of decoding into a temporary first. A 0 byte ends the text either way.
+    const std::int32_t ascii = SAsciiPrefixLength(bytes, byteCount);
+    if (ascii == byteCount || bytes[ascii] == 0)
+        return TString(bytes, ascii);
     const std::u16string units = zorvant::string::utf8_to_utf16(bytes, bytes + byteCount);
     return TString(units.data(), static_cast<std::int32_t>(units.size()));
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 constinit TEmptyStringBuffer sEmptyStringBuffer = {{TSharedBuffer::kImmortalRefCount, 2, {}}, 0};
 
 constinit const TString SEmptyString;
@@ -17,9 +21,60 @@ constexpr char16_t SWiden(char byte) noexcept {
     return static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte)));
 }
 
+// Widens a run of bytes as SWiden does, sixteen at a time where the processor allows.
+void SWidenBytes(char16_t *target, const char *bytes, std::size_t count) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const __m128i sign = _mm_cmplt_epi8(block, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), _mm_unpacklo_epi8(block, sign));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i + 8), _mm_unpackhi_epi8(block, sign));
+    }
+#endif
+    for (; i < count; ++i)
+        target[i] = SWiden(bytes[i]);
+}
+
 constexpr std::u16string_view kTrimSet = u" \n\r\t";
 
 [[noreturn]] void SThrowInvalidPosition() { throw std::out_of_range("invalid string_view position"); }
+
+// The first occurrence of a unit in [units, units + count), or null. The standard traits search one
+// unit at a time; file names and paths are searched often enough to take eight at a time.
+const char16_t *SFindUnit(const char16_t *units, std::size_t count, char16_t unit) noexcept {
+    const char16_t *end = units + count;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; end - units >= 8; units += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (mask != 0)
+            return units + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; units < end; ++units) {
+        if (*units == unit)
+            return units;
+    }
+    return nullptr;
+}
+
+// The number of leading units two runs have in common, compared eight bytes at a time.
+std::size_t SCommonPrefix(const char16_t *a, const char16_t *b, std::size_t count) noexcept {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t left;
+        std::uint64_t right;
+        std::memcpy(&left, a + i, sizeof left);
+        std::memcpy(&right, b + i, sizeof right);
+        if (left != right)
+            break;
+    }
+    while (i < count && a[i] == b[i])
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -37,8 +92,7 @@ TString TString::FromAsciiBytes(const char *bytes, std::size_t count) {
     TString result;
     const auto length = static_cast<std::int32_t>(count);
     char16_t *data = result.AllocateBuffer(2 * length + 2);
-    for (std::int32_t i = 0; i < length; ++i)
-        data[i] = SWiden(bytes[i]);
+    SWidenBytes(data, bytes, count);
     data[length] = 0;
     return result;
 }
@@ -145,8 +199,7 @@ TString &TString::operator+=(const char *text) {
     TString result;
     char16_t *data = result.AllocateBuffer(2 * (length + added) + 2);
     std::memcpy(data, Data(), static_cast<std::size_t>(length) * 2);
-    for (std::int32_t i = 0; i < added; ++i)
-        data[length + i] = SWiden(text[i]);
+    SWidenBytes(data + length, text, static_cast<std::size_t>(added));
     data[length + added] = 0;
     Swap(result);
     return *this;
@@ -179,6 +232,16 @@ bool TString::operator==(const char *text) const noexcept {
             return false;
     }
     return text[length] == 0;
+}
+
+bool TString::operator<(const TString &other) const noexcept {
+    const std::int32_t length = Length();
+    const std::int32_t otherLength = other.Length();
+    const auto shorter = static_cast<std::size_t>(std::min(length, otherLength));
+    const std::size_t common = SCommonPrefix(Data(), other.Data(), shorter);
+    if (common < shorter)
+        return Data()[common] < other.Data()[common];
+    return length < otherLength;
 }
 
 std::int32_t TString::CompareNoCase(const TString &other) const noexcept {
@@ -216,8 +279,7 @@ std::int32_t TString::FindChar(char16_t unit, bool forward, std::int32_t start) 
         SThrowInvalidPosition();
     const char16_t *units = Data();
     if (forward) {
-        const auto *found =
-            std::char_traits<char16_t>::find(units + start, static_cast<std::size_t>(length - start), unit);
+        const char16_t *found = SFindUnit(units + start, static_cast<std::size_t>(length - start), unit);
         return found == nullptr ? -1 : static_cast<std::int32_t>(found - units);
     }
     for (std::int32_t i = length - 1; i >= start; --i) {
@@ -228,10 +290,22 @@ std::int32_t TString::FindChar(char16_t unit, bool forward, std::int32_t start) 
 }
 
 std::int32_t TString::Find(std::u16string_view text, std::int32_t start) const {
-    if (start < 0 || start > Length())
+    const std::int32_t length = Length();
+    if (start < 0 || start > length)
         SThrowInvalidPosition();
-    const auto found = View().find(text, static_cast<std::size_t>(start));
-    return found == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(found);
+    if (text.empty())
+        return start;
+    const char16_t *units = Data();
+    const char16_t *last = units + length - static_cast<std::ptrdiff_t>(text.size());
+    const std::size_t restBytes = (text.size() - 1) * 2;
+    for (const char16_t *candidate = units + start; candidate <= last; ++candidate) {
+        candidate = SFindUnit(candidate, static_cast<std::size_t>(last - candidate + 1), text.front());
+        if (candidate == nullptr)
+            return -1;
+        if (std::memcmp(candidate + 1, text.data() + 1, restBytes) == 0)
+            return static_cast<std::int32_t>(candidate - units);
+    }
+    return -1;
 }
 
 bool TString::Contains(const char *text) const { return Contains(TString(text)); }

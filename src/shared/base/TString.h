@@ -10,6 +10,7 @@
 #include "shared/base/TSharedBuffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,10 +93,14 @@ public:
 
     // Comparison.
     bool Equals(std::u16string_view view) const noexcept { return View() == view; }
-    bool operator==(const TString &other) const noexcept { return mBuffer == other.mBuffer || View() == other.View(); }
+    bool operator==(const TString &other) const noexcept {
+        return mBuffer == other.mBuffer || (mBuffer->mByteSize == other.mBuffer->mByteSize &&
+                                            std::memcmp(mBuffer->Bytes(), other.mBuffer->Bytes(),
+                                                        static_cast<std::size_t>(mBuffer->mByteSize)) == 0);
+    }
     bool operator==(const char *text) const noexcept;
     // Code-unit order, a prefix before the longer string.
-    bool operator<(const TString &other) const noexcept { return View() < other.View(); }
+    bool operator<(const TString &other) const noexcept;
     bool operator>(const TString &other) const noexcept { return other < *this; }
     bool operator<=(const TString &other) const noexcept { return !(other < *this); }
     bool operator>=(const TString &other) const noexcept { return !(*this < other); }

@@ -27,6 +27,21 @@ TEST(StringConversions, Utf8RoundTripAndReplacement) {
     EXPECT_EQ(TString::FromUtf8(static_cast<const char *>(nullptr)), "");
 }
 
+TEST(StringConversions, LongAsciiRunsDecodeLikeAnyOther) {
+    const std::string ascii(40, 'a');
+    EXPECT_EQ(TString::FromUtf8(ascii), TString(ascii.c_str()));
+    for (const std::size_t position : {0u, 15u, 16u, 17u, 33u}) {
+        std::string text = ascii;
+        text.replace(position, 1, "\xC3\xA4");
+        std::u16string expected(40, u'a');
+        expected[position] = u'ä';
+        EXPECT_EQ(TString::FromUtf8(text), TString(expected)) << position;
+        text = ascii;
+        text[position] = 0;
+        EXPECT_EQ(TString::FromUtf8(text).Length(), static_cast<std::int32_t>(position));
+    }
+}
+
 TEST(StringConversions, FromUtf8EndsAtAZeroByte) {
     const char bytes[] = {'a', 'b', 0, 'c'};
     EXPECT_EQ(TString::FromUtf8(bytes, 4), "ab");

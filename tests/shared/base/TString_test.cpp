@@ -102,6 +102,15 @@ TEST(TString, ConstructionWidensBytesWithSignExtension) {
     EXPECT_EQ(text.At(1), 0xFF80);
     EXPECT_EQ(text.At(2), 0xFFFF);
     EXPECT_EQ(TString("abcdef", 3), "abc");
+    std::string longBytes(20, 'x');
+    longBytes[17] = static_cast<char>(0xE9);
+    const TString wide(longBytes.c_str());
+    ASSERT_EQ(wide.Length(), 20);
+    EXPECT_EQ(wide.At(16), u'x');
+    EXPECT_EQ(wide.At(17), 0xFFE9);
+    TString appended("a");
+    appended += longBytes.c_str();
+    EXPECT_EQ(appended.At(18), 0xFFE9);
 }
 
 TEST(TString, WideConstructionsStopAtZeroOrKeepTheLength) {
@@ -194,6 +203,27 @@ TEST(TString, FindText) {
     EXPECT_TRUE(text.Contains(TString("two")));
     EXPECT_TRUE(text.Contains("e t"));
     EXPECT_FALSE(text.Contains("owt"));
+}
+
+TEST(TString, SearchesAndOrdersLongTextsCorrectly) {
+    // Long enough that the block-wise search and comparison paths and their tails are all taken.
+    const TString base(u"0123456789abcdefghij");
+    for (std::int32_t position = 0; position < base.Length(); ++position) {
+        EXPECT_EQ(base.FindChar(base.At(position)), position);
+        EXPECT_EQ(base.Find(base.Mid(position, 3)), position);
+        TString changed = base;
+        changed.WritableData()[position] = u'~';
+        EXPECT_LT(base, changed) << position;
+        EXPECT_FALSE(changed < base) << position;
+        EXPECT_FALSE(changed == base) << position;
+    }
+    EXPECT_EQ(base.Find(u"hij"), 17);
+    EXPECT_EQ(base.Find(u"hijk"), -1);
+    EXPECT_EQ(base.Find(u"0123456789abcdefghijk"), -1);
+    EXPECT_EQ(TString("aaab").Find(u"aab"), 1);
+    EXPECT_FALSE(base < base.Mid(0));
+    EXPECT_LT(base.Mid(0, 19), base);
+    EXPECT_EQ(base, TString(u"0123456789abcdefghij"));
 }
 
 TEST(TString, MidClampsAndSharesTheWholeString) {
