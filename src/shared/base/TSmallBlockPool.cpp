@@ -154,19 +154,18 @@ TSmallBlockChunk *TSmallBlockPool::FindChunk(const std::byte *block) const noexc
         return mChunkTable[mLastUsed];
     if (mLastFreed >= 0 && Holds(mChunkTable[mLastFreed], block))
         return mChunkTable[mLastFreed];
-    std::int32_t lo = 0;
-    std::int32_t hi = mChunkCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = (lo + hi) / 2;
-        TSmallBlockChunk *chunk = mChunkTable[mid];
-        if (block < SBlocks(chunk))
-            hi = mid - 1;
-        else if (block >= SBlocks(chunk) + mChunkDataBytes)
-            lo = mid + 1;
-        else
-            return chunk;
+    // The bisection narrows down to the last chunk that begins at or below the block, without a
+    // branch per step: releases in no particular order would mispredict nearly every one.
+    if (mChunkCount == 0)
+        return nullptr;
+    TSmallBlockChunk *const *base = mChunkTable;
+    std::int32_t count = mChunkCount;
+    while (count > 1) {
+        const std::int32_t half = count / 2;
+        base = SBlocks(base[half]) <= block ? base + half : base;
+        count -= half;
     }
-    return nullptr;
+    return Holds(*base, block) ? *base : nullptr;
 }
 
 void TSmallBlockPool::Free(void *pointer, std::size_t size) noexcept {
