@@ -195,3 +195,26 @@ TEST(TSmallBlockPool, CorruptReleasesEndTheProcess) {
             << c.name;
     }
 }
+
+TEST(TSmallBlockPool, CorruptChunkHeaderIsCaughtOnAllocation) {
+    // The first block of a new chunk sits right behind the chunk's header.
+    struct Case {
+        void (*corrupt)(TSmallBlockChunk &);
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {[](TSmallBlockChunk &chunk) { chunk.mFreeCount = 0; }, "Heap corrupt on allocation \\(1\\)"},
+        {[](TSmallBlockChunk &chunk) { chunk.mIndex = 7; }, "Heap corrupt on allocation \\(2\\)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EXIT(
+            {
+                probe::SInstallRecordingHook();
+                TSmallBlockPool pool;
+                auto *block = static_cast<std::byte *>(pool.Allocate(8));
+                c.corrupt(*reinterpret_cast<TSmallBlockChunk *>(block - TSmallBlockPool::kChunkHeaderBytes));
+                pool.Allocate(8);
+            },
+            testing::ExitedWithCode(1), std::string("hook entry 1: \\[Memory corrupt: ") + c.message + "\\]");
+    }
+}
