@@ -1,9 +1,9 @@
 #include "appenv/CommandLineOptions.h"
 
+#include "diagnostics/trace_output.h"
 #include "shared/base/FatalExit.h"
 #include "shared/string/utf_conversion.h"
 
-#include <iostream>
 #include <sstream>
 #include <string_view>
 
@@ -28,8 +28,7 @@ po::variables_map SParseOptionsOrExit(const TArgumentList &arguments, const po::
     } catch (const po::error &error) {
         std::ostringstream text;
         text << "Error: " << error.what() << "\nAvailable options:\n" << description;
-        // The trace output without a "TraceLog" file: standard error (there is no debugger channel).
-        std::cerr << text.str() << std::endl;
+        STraceLine(text.str().c_str());
         STerminateProcess();
     }
 }

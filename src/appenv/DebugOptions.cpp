@@ -3,6 +3,8 @@
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_line.h"
+#include "diagnostics/trace_output.h"
+#include "diagnostics/trace_switches.h"
 #include "shared/filesystem/file.h"
 #include "shared/filesystem/filesystem_error.h"
 #include "shared/system/SystemInformation.h"
@@ -180,6 +182,22 @@ void SLoadDebugOptions() {
     LOptionsHelper::LoadOptionText();
     LOptionsHelper::ParseOptionText(store.mOptionText);
     SInstallDebugOptionLookup(&lookupForLowerLayers);
+    SNoteTraceDebugOptionsLoaded();
+
+    if (const auto *trace = SFindCurrentDebugOption("Trace"))
+        for (const auto &value : trace->mValues) {
+            if (value.empty())
+                break;
+            SEnableTraceSwitch(("Trace::" + value).c_str());
+        }
+    if (const auto *keys = SFindCurrentDebugOption("DebugKeys"))
+        for (const auto &value : keys->mValues) {
+            if (value.empty())
+                break;
+            SEnableTraceSwitch(value.c_str());
+        }
+    if (const auto *leaks = SFindCurrentDebugOption("MemoryLeaksFile"))
+        SSetMemoryLeaksFile(leaks->mText.c_str());
 }
 
 const TDebugOptionEntry *SFindDebugOption(const TDebugOptionSet &set, std::string_view name) {

@@ -4,6 +4,8 @@
 #include "diagnostics/assert_log.h"
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_startup.h"
+#include "diagnostics/trace_switches.h"
+#include "shared/system/SystemInformation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -157,6 +160,22 @@ TEST(SLoadDebugOptions, FileNamedByTheEnvironmentGivesTheAssertModeAndValues) {
         const auto only = SLookupDebugOption("Only");
         return SAssertMode().mBits == 0x10001 && q && q->mText == "a b" && only && only->mText == "second" &&
                SRunMode() == kAcceptanceTestRunMode && SDebugOptionsLoaded();
+    });
+}
+
+TEST(SLoadDebugOptions, SwitchesTraceNamesOnAndKeepsTheMemoryLeaksFile) {
+    const auto folder = freshFolder();
+    writeFile(folder / "options.txt", "-Trace=Net,,Skip -DebugKeys=Key1 -MemoryLeaksFile=/tmp/leaks.txt\n");
+    inChild([&] {
+        setenv("OXILDEBUGOPTIONS", (folder / "options.txt").c_str(), 1);
+        SLoadDebugOptions();
+        std::set<std::string> enabled;
+        auto &table = STraceSwitchTable();
+        for (int32_t i = 0; i < table.Count(); ++i)
+            if (table.Sorted(i).mEnabled)
+                enabled.insert(table.Sorted(i).mName);
+        return enabled.count("Trace::Net") && enabled.count("Key1") && !enabled.count("Trace::Skip") &&
+               std::string(SMemoryLeaksFile()) == "/tmp/leaks.txt";
     });
 }
 
