@@ -40,6 +40,16 @@ TEST(NativeForm, StoredForms) {
         {"//<mem>", "//<mem>"},
         {"/a\\b/c", "/a\\b/c"}, // a backslash is part of the name
         {"/tm\xC3\xBC/", "/tm\xC3\xBC"},
+        {"/a/./../b", "/b"},
+        {"/a/b/../../..", "/.."},
+        {"/a/.b/..", "/a"}, // a two-unit name beginning with a dot is a name like any other
+        {"/a/b./..", "/a"},
+        {"/a/...", "/a/..."},
+        {".../a", ".../a"},
+        {"/a b/ c /", "/a b/ c "},
+        {"//server", "//server"},
+        {"//<mem>/..", "//<mem>/.."},
+        {"//<mem>//a//", "//<mem>/a"},
     };
     for (const auto &[input, expected] : cases) {
         EXPECT_EQ(S(fs::native_form(P(input))), expected) << input;
