@@ -1,6 +1,7 @@
 #include "shared/filesystem/path.h"
 
 #include "shared/filesystem/filesystem_error.h"
+#include "test_support.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/system_error.hpp>
@@ -226,6 +227,16 @@ TEST(Path, StreamInserterQuotesAndEscapes) {
     std::ostringstream stream;
     stream << P("/a \"b\" & c");
     EXPECT_EQ(stream.str(), "\"/a &\"b&\" && c\"");
+}
+
+TEST(Path, LogLinesWriteThePathQuoted) {
+    zorvant::filesystem::testing::LogCapture capture;
+    zorvant::logging::openLine(zorvant::logging::kError) << "at " << P("/a \"&\" b");
+    {
+        zorvant::logging::LogLine line = zorvant::logging::openLine(zorvant::logging::kWarn, "dev");
+        line << P("//<mem>/x");
+    }
+    EXPECT_EQ(capture.lines(), "default|4|at \"/a &\"&&&\" b\"\ndev|3|\"//<mem>/x\"\n");
 }
 
 TEST(Path, TrashFolderSuffix) { EXPECT_EQ(S(fs::detail::trash_folder_suffix()), "/.trash"); }
