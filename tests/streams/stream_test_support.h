@@ -1,0 +1,174 @@
+#pragma once
+// Helpers of the stream tests: a temporary folder per test, a capture of the lines the layer logs,
+// a device that records what reaches it, and small file helpers.
+
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/path.h"
+#include "streams/AStreamDevice.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace streams_testing {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern =
+            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/zrv-streams-XXXXXX";
+        const char *made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        mPath = pattern;
+    }
+    ~TempFolder() { (void)std::system(("rm -rf '" + mPath + "'").c_str()); }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &utf8() const { return mPath; }
+    std::string file(const std::string &name) const { return mPath + "/" + name; }
+    zorvant::filesystem::path root() const { return zorvant::filesystem::u8path(mPath); }
+    zorvant::filesystem::path operator/(const std::string &name) const {
+        return zorvant::filesystem::u8path(file(name));
+    }
+
+    void write(const std::string &name, const std::string &content) const {
+        std::ofstream out(file(name), std::ios::binary);
+        out << content;
+    }
+    std::string read(const std::string &name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string &name) const { return ::access(file(name).c_str(), F_OK) == 0; }
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        if (DIR *dir = ::opendir(mPath.c_str())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    result.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+private:
+    std::string mPath;
+};
+
+// Replaces the log-line factory while it lives; each line is kept as "<category>|<level>|<text>\n".
+class LogCapture {
+public:
+    LogCapture() {
+        mPrevious = zorvant::logging::logLineFactory().exchange(&LogCapture::factory);
+        text().str("");
+    }
+    ~LogCapture() { zorvant::logging::logLineFactory().exchange(mPrevious); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    std::string lines() const { return text().str(); }
+
+private:
+    static std::ostringstream &text() {
+        static std::ostringstream stream;
+        return stream;
+    }
+    static std::shared_ptr<spdlog::logger> logger() {
+        static const auto made = [] {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
+            auto result = std::make_shared<spdlog::logger>("streams-test-capture", sink);
+            result->set_pattern("%v");
+            result->set_level(spdlog::level::trace);
+            return result;
+        }();
+        return made;
+    }
+    static zorvant::logging::LogLine factory(int32_t level, std::string_view category) {
+        zorvant::logging::LogLine line(logger(), level);
+        line.append(std::string(category) + "|" + std::to_string(level) + "|");
+        return line;
+    }
+
+    zorvant::logging::LogLineFactory mPrevious = nullptr;
+};
+
+// A device that keeps every byte written to it and the length of every RawWrite, and reads back
+// what was written; it is not seekable unless asked to be.
+class TRecordingDevice : public AStreamDevice {
+public:
+    std::string mBytes;
+    std::vector<std::int32_t> mWrites;
+    std::int64_t mReadPosition = 0;
+    bool mSeekable = false;
+    bool mOpen = false;
+    // RawWrite throws once the recorded bytes would exceed this.
+    std::size_t mCapacity = std::string::npos;
+
+    bool IsReadable() override { return mOpen; }
+    bool IsWritable() override { return mOpen; }
+    std::int64_t GetPosition() override { return mReadPosition; }
+    void SetPosition(std::int64_t position) override { mReadPosition = position; }
+    bool IsUsable() override { return true; }
+    bool IsSeekable() override { return mSeekable; }
+    std::int64_t GetSize() override {
+        return mSeekable ? static_cast<std::int64_t>(mBytes.size()) : AStreamDevice::GetSize();
+    }
+    void Open(std::int32_t) override { mOpen = true; }
+    void Close() override {
+        EndWriteBufferBeforeClose();
+        mOpen = false;
+    }
+    zorvant::filesystem::path GetPath() override { return zorvant::filesystem::path(u"/recorded"); }
+    bool RawRead(void *buffer, std::int32_t length, std::int32_t *count) override {
+        const std::int64_t left = static_cast<std::int64_t>(mBytes.size()) - mReadPosition;
+        const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(length, left > 0 ? left : 0));
+        std::memcpy(buffer, mBytes.data() + mReadPosition, static_cast<std::size_t>(n));
+        mReadPosition += n;
+        if (count != nullptr)
+            *count = n;
+        else if (n != length)
+            throw std::runtime_error("short read");
+        return true;
+    }
+    void RawWrite(const void *bytes, std::int32_t length) override {
+        if (mBytes.size() + static_cast<std::size_t>(length) > mCapacity)
+            throw std::runtime_error("device full");
+        mWrites.push_back(length);
+        mBytes.append(static_cast<const char *>(bytes), static_cast<std::size_t>(length));
+    }
+};
+
+// Runs a shell command and returns its exit status.
+inline int Shell(const std::string &command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char &byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        // Text-like, so that it compresses but not to nothing.
+        byte = static_cast<char>('a' + (state >> 16) % 7);
+    }
+    return bytes;
+}
+
+} // namespace streams_testing
