@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 
 namespace {
 
@@ -13,6 +14,17 @@ struct NoisyStatic {
 };
 
 void SNoisyAtExit() { std::fputs("atexit ran\n", stderr); }
+
+// Killed by SIGSEGV, or, where AddressSanitizer handles the fault, its report and exit code 1.
+bool SDiedOfAccessViolation(int status) {
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGSEGV;
+#if defined(__SANITIZE_ADDRESS__)
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -31,5 +43,5 @@ TEST(ProcessExit, TerminateKeepsTheExitCode) {
 }
 
 TEST(ProcessExit, ForcedAccessViolationIsASegmentationFault) {
-    EXPECT_EXIT(zorvant::platform::force_access_violation(), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(zorvant::platform::force_access_violation(), SDiedOfAccessViolation, "SEGV|^$");
 }

@@ -114,6 +114,8 @@ TEST(AAllocatable, ReleaseWithWrongUsedSizeIsFatal) {
 }
 
 TEST(AAllocatable, ExhaustedHeapIsFatal) {
+    if (probe::kSanitized)
+        GTEST_SKIP() << "AddressSanitizer stops a refused request itself";
     EXPECT_EXIT(
         {
             probe::SInstallRecordingHook();

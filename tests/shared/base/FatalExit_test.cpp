@@ -60,7 +60,7 @@ TEST_F(FatalExit, FatalErrorInsideHookCrashesWithoutEnteringHookTwice) {
             SSetFatalErrorHook(&SSecondFatalErrorHook);
             SFatalError(u"first");
         },
-        testing::KilledBySignal(SIGSEGV), AllOf(HasSubstr("hook entry 1: [first]"), Not(HasSubstr("hook entry 2"))));
+        probe::SDiedOfAccessViolation, AllOf(HasSubstr("hook entry 1: [first]"), Not(HasSubstr("hook entry 2"))));
 }
 
 TEST_F(FatalExit, OutOfMemoryHasNoPrefix) {
@@ -80,6 +80,8 @@ TEST_F(FatalExit, AllocateOrDieEndsOnRefusedRequest) {
     EXPECT_NE(memory, nullptr);
     std::free(memory);
 
+    if (probe::kSanitized)
+        GTEST_SKIP() << "AddressSanitizer stops a refused request itself";
     EXPECT_EXIT(
         {
             probe::SInstallRecordingHook();
@@ -98,7 +100,7 @@ TEST_F(FatalExit, FatalExitRunsExitHookThenEndsWithCodeOne) {
         testing::ExitedWithCode(1), "exit hook ran");
 }
 
-TEST_F(FatalExit, ForceCrashIsAnAccessViolation) { EXPECT_EXIT(SForceCrash(), testing::KilledBySignal(SIGSEGV), ""); }
+TEST_F(FatalExit, ForceCrashIsAnAccessViolation) { EXPECT_EXIT(SForceCrash(), probe::SDiedOfAccessViolation, ""); }
 
 TEST_F(FatalExit, DefaultHookIsInstalledOnlyOnceNamed) {
     SInstallDefaultFatalErrorHook();

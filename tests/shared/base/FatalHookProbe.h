@@ -4,9 +4,11 @@
 
 #include "shared/base/FatalExit.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 
 namespace probe {
 
@@ -26,5 +28,19 @@ inline void SRecordingHook(std::u16string_view message) {
 }
 
 inline void SInstallRecordingHook() { SSetFatalErrorHook(&SRecordingHook); }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A forced crash: killed by SIGSEGV, or, where AddressSanitizer handles the fault, its report
+// and exit code 1.
+inline bool SDiedOfAccessViolation(int status) {
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGSEGV;
+    return kSanitized && WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
 
 } // namespace probe
