@@ -176,5 +176,15 @@ TEST(RemoveFolderLogged, RemovesFilesAndFoldersQuietly) {
     EXPECT_EQ(log.lines(), "");
 }
 
+TEST(RemoveFolderLogged, WarnsWhenNothingCouldBeRemoved) {
+    // The kernel's own files cannot be removed, not even by root.
+    if (!exists(path(u"/proc/version"))) {
+        GTEST_SKIP() << "no /proc";
+    }
+    LogCapture log;
+    remove_folder_logged(path(u"/proc/version"));
+    EXPECT_NE(log.lines().find("|3|could not delete folder '\"/proc/version\"'"), std::string::npos) << log.lines();
+}
+
 } // namespace
 } // namespace zorvant::filesystem
