@@ -42,36 +42,105 @@ bool isValidUtf16(const path::string_type &text) {
     return true;
 }
 
+// The pieces of a text, found once, and the walk over its elements by position: a position is where
+// an element starts (for the root directory its separator, for a trailing "." the last separator),
+// and the text's size is the end. The element iterator, the hash and the comparison share it.
+struct Grammar {
+    static constexpr size_t npos = std::u16string_view::npos;
+
+    std::u16string_view text;
+    size_t rootName = 0;
+    size_t rootDirectory = npos;
+    size_t relativeStart = 0;
+
+    explicit Grammar(std::u16string_view t) : text(t) {
+        // "//name": exactly two separators, then a name up to the next separator. "//" alone and
+        // "///name" have no root name (the latter is a root directory followed by a name).
+        if (t.size() >= 3 && isSeparator(t[0]) && isSeparator(t[1]) && !isSeparator(t[2])) {
+            const size_t end = t.find(kSeparator, 2);
+            rootName = end == npos ? t.size() : end;
+        }
+        if (rootName < t.size() && isSeparator(t[rootName])) {
+            rootDirectory = rootName;
+        }
+        relativeStart = rootName;
+        while (relativeStart < t.size() && isSeparator(t[relativeStart])) {
+            ++relativeStart;
+        }
+    }
+
+    bool hasRootDirectory() const { return rootDirectory != npos; }
+
+    std::u16string_view elementAt(size_t position) const {
+        if (position >= text.size()) {
+            return {};
+        }
+        if (position == 0 && rootName != 0) {
+            return text.substr(0, rootName);
+        }
+        if (position == rootDirectory) {
+            return u"/";
+        }
+        if (isSeparator(text[position])) {
+            return u".";
+        }
+        const size_t end = text.find(kSeparator, position);
+        return text.substr(position, end == npos ? npos : end - position);
+    }
+
+    size_t next(size_t position) const {
+        const size_t size = text.size();
+        if (position == 0 && rootName != 0) {
+            return hasRootDirectory() ? rootDirectory : size;
+        }
+        if (position == rootDirectory) {
+            return relativeStart;
+        }
+        if (isSeparator(text[position])) {
+            return size; // past the trailing "."
+        }
+        const size_t end = text.find(kSeparator, position);
+        if (end == npos) {
+            return size;
+        }
+        size_t following = end;
+        while (following < size && isSeparator(text[following])) {
+            ++following;
+        }
+        return following < size ? following : size - 1;
+    }
+};
+
+// FNV-1a of each unit's low and high byte, '/' read as the bytes 0x5C and 0, mixed into the seed
+// unit by unit; a zero unit ends the element.
+void hashElement(std::u16string_view element, uint64_t &seed) {
+    constexpr uint64_t kOffsetBasis = 0xcbf29ce484222325ULL;
+    constexpr uint64_t kPrime = 0x100000001b3ULL;
+    for (const char16_t unit : element) {
+        if (unit == 0) {
+            break;
+        }
+        const uint64_t lo = unit == u'/' ? 0x5C : (unit & 0xFF);
+        const uint64_t hi = unit == u'/' ? 0 : (unit >> 8);
+        uint64_t h = ((lo ^ kOffsetBasis) * kPrime) ^ hi;
+        h *= kPrime;
+        hash_combine(seed, h);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Grammar
 
-size_t path::rootNameLength() const noexcept {
-    // "//name": exactly two separators, then a name up to the next separator. "//" alone and
-    // "///name" have no root name (the latter is a root directory followed by a name).
-    if (mText.size() < 3 || !isSeparator(mText[0]) || !isSeparator(mText[1]) || isSeparator(mText[2])) {
-        return 0;
-    }
-    const size_t end = mText.find(kSeparator, 2);
-    return end == string_type::npos ? mText.size() : end;
-}
+size_t path::rootNameLength() const noexcept { return Grammar(mText).rootName; }
 
 std::optional<size_t> path::rootDirectoryPosition() const noexcept {
-    const size_t rootName = rootNameLength();
-    if (rootName < mText.size() && isSeparator(mText[rootName])) {
-        return rootName;
-    }
-    return std::nullopt;
+    const Grammar grammar(mText);
+    return grammar.hasRootDirectory() ? std::optional<size_t>(grammar.rootDirectory) : std::nullopt;
 }
 
-size_t path::relativePathStart() const noexcept {
-    size_t position = rootNameLength();
-    while (position < mText.size() && isSeparator(mText[position])) {
-        ++position;
-    }
-    return position;
-}
+size_t path::relativePathStart() const noexcept { return Grammar(mText).relativeStart; }
 
 size_t path::lastElementPosition() const noexcept {
     if (mText.empty()) {
@@ -299,20 +368,23 @@ path path::lexically_relative(const path &base) const {
 }
 
 int path::compare(const path &other) const noexcept {
-    auto a = begin();
-    const auto aEnd = end();
-    auto b = other.begin();
-    const auto bEnd = other.end();
-    for (; a != aEnd && b != bEnd; ++a, ++b) {
-        const int order = a->mText.compare(b->mText);
+    const Grammar a(mText);
+    const Grammar b(other.mText);
+    size_t aPosition = 0;
+    size_t bPosition = 0;
+    for (; aPosition < a.text.size() && bPosition < b.text.size();
+         aPosition = a.next(aPosition), bPosition = b.next(bPosition)) {
+        const int order = a.elementAt(aPosition).compare(b.elementAt(bPosition));
         if (order != 0) {
             return order < 0 ? -1 : 1;
         }
     }
-    if (a == aEnd && b == bEnd) {
+    const bool aDone = aPosition >= a.text.size();
+    const bool bDone = bPosition >= b.text.size();
+    if (aDone && bDone) {
         return 0;
     }
-    return a == aEnd ? -1 : 1;
+    return aDone ? -1 : 1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -325,49 +397,10 @@ path::reverse_iterator path::rend() const { return reverse_iterator(begin()); }
 
 path::iterator::iterator(const path *walked, size_t position) : mPath(walked), mPosition(position) { refresh(); }
 
-void path::iterator::refresh() {
-    const string_type &text = mPath->mText;
-    if (mPosition >= text.size()) {
-        mElement.clear();
-        return;
-    }
-    const size_t rootName = mPath->rootNameLength();
-    const auto rootDirectory = mPath->rootDirectoryPosition();
-    if (mPosition == 0 && rootName != 0) {
-        mElement = path(text.substr(0, rootName));
-    } else if (rootDirectory && mPosition == *rootDirectory) {
-        mElement = path(u"/");
-    } else if (isSeparator(text[mPosition])) {
-        mElement = path(u".");
-    } else {
-        const size_t end = text.find(kSeparator, mPosition);
-        mElement = path(text.substr(mPosition, end == string_type::npos ? string_type::npos : end - mPosition));
-    }
-}
+void path::iterator::refresh() { mElement = path(Grammar(mPath->mText).elementAt(mPosition)); }
 
 path::iterator &path::iterator::operator++() {
-    const string_type &text = mPath->mText;
-    const size_t size = text.size();
-    const size_t rootName = mPath->rootNameLength();
-    const auto rootDirectory = mPath->rootDirectoryPosition();
-    if (mPosition == 0 && rootName != 0) {
-        mPosition = rootDirectory ? *rootDirectory : size;
-    } else if (rootDirectory && mPosition == *rootDirectory) {
-        mPosition = mPath->relativePathStart();
-    } else if (isSeparator(text[mPosition])) {
-        mPosition = size; // past the trailing "."
-    } else {
-        const size_t end = text.find(kSeparator, mPosition);
-        if (end == string_type::npos) {
-            mPosition = size;
-        } else {
-            size_t next = end;
-            while (next < size && isSeparator(text[next])) {
-                ++next;
-            }
-            mPosition = next < size ? next : size - 1;
-        }
-    }
+    mPosition = Grammar(mPath->mText).next(mPosition);
     refresh();
     return *this;
 }
@@ -421,19 +454,8 @@ void hash_combine(uint64_t &seed, uint64_t v) { seed ^= v + 0x9e3779b9ULL + (see
 namespace detail {
 
 uint64_t path_hash(path::iterator first, path::iterator last, uint64_t seed) {
-    constexpr uint64_t kOffsetBasis = 0xcbf29ce484222325ULL;
-    constexpr uint64_t kPrime = 0x100000001b3ULL;
     for (; first != last; ++first) {
-        for (const char16_t unit : first->native()) {
-            if (unit == 0) {
-                break;
-            }
-            const uint64_t lo = unit == u'/' ? 0x5C : (unit & 0xFF);
-            const uint64_t hi = unit == u'/' ? 0 : (unit >> 8);
-            uint64_t h = ((lo ^ kOffsetBasis) * kPrime) ^ hi;
-            h *= kPrime;
-            hash_combine(seed, h);
-        }
+        hashElement(first->native(), seed);
     }
     return seed;
 }
@@ -445,7 +467,15 @@ const path &trash_folder_suffix() {
 
 } // namespace detail
 
-uint64_t hash_value(const path &p) { return detail::path_hash(p.begin(), p.end(), 0); }
+uint64_t hash_value(const path &p) {
+    // The rule of detail::path_hash, walked over views of the text rather than element copies.
+    const Grammar grammar(p.native());
+    uint64_t seed = 0;
+    for (size_t position = 0; position < grammar.text.size(); position = grammar.next(position)) {
+        hashElement(grammar.elementAt(position), seed);
+    }
+    return seed;
+}
 
 std::ostream &operator<<(std::ostream &stream, const path &p) {
     std::string quoted = "\"";
