@@ -304,3 +304,35 @@ TEST(DirectoryEntry, OutOfIteratorEntriesQueryThePath) {
     }
     EXPECT_THROW(missing.is_hidden(), fs::filesystem_error);
 }
+
+// A folder that cannot be opened when its turn comes is reported once, and the walk goes on past it.
+TEST(RecursiveDirectoryIterator, AFolderThatVanishesIsReportedOnceAndPassedOver) {
+    TempFolder temp;
+    makeFolder(temp, "gone");
+    temp.write("gone/f", "");
+    makeFolder(temp, "next");
+    temp.write("next/g", "");
+    std::error_code ec;
+    fs::recursive_directory_iterator it(temp.root(), ec);
+    ASSERT_FALSE(ec);
+    std::vector<std::string> seen;
+    std::vector<std::error_code> errors;
+    while (!it.at_end() && seen.size() < 20) {
+        const std::string relative = (*it).path().u8string().substr(temp.utf8().size() + 1);
+        if (relative == "gone") {
+            boost::filesystem::remove_all(temp.utf8() + "/gone");
+        }
+        // After a failed increment the iterator still stands on the folder that failed.
+        if (errors.empty() || seen.back() != relative) {
+            seen.push_back(relative);
+        }
+        it.increment(ec);
+        if (ec) {
+            errors.push_back(ec);
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].value(), ENOENT);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"gone", "next", "next/g"}));
+}
