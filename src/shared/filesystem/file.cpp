@@ -153,10 +153,17 @@ void File::read_all(std::string &out) const {
 namespace detail {
 
 void create_file_by_open(File file, std::error_code &ec) {
+    // Closed also when an exception passes, so no handle outlives the call.
+    struct Closer {
+        File &file;
+        std::error_code &ec;
+        ~Closer() {
+            if (file.isOpen()) {
+                file.close(ec);
+            }
+        }
+    } closer{file, ec};
     file.open(std::ios_base::out, ec);
-    if (file.isOpen()) {
-        file.close(ec);
-    }
 }
 
 } // namespace detail
