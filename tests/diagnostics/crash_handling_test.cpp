@@ -107,9 +107,11 @@ void InstallAs(bool oxil, bool withFatalErrorHandler = true) {
     SInstallCrashHandling();
 }
 
+// A write into the null page, as through a member of a null pointer. Not through null itself, which the
+// undefined-behaviour sanitizer would report before the fault happens.
 [[noreturn]] void DereferenceNull() {
-    volatile int *volatile address = nullptr;
-    *address = 1;
+    volatile std::uintptr_t nullMember = 16;
+    *reinterpret_cast<volatile int *>(nullMember) = 1;
     std::abort();
 }
 

@@ -10,6 +10,13 @@ namespace {
 
 using zorvant::platform::fault_info;
 
+// Through a member of a null pointer rather than null itself, which the undefined-behaviour sanitizer
+// would report before the fault happens.
+void write_into_null_page() {
+    volatile std::uintptr_t null_member = 16;
+    *reinterpret_cast<volatile int *>(null_member) = 1;
+}
+
 void report_and_exit(const fault_info &fault) {
     std::fprintf(stderr, "signal %d overflow %d\n", fault.signal, fault.stack_overflow ? 1 : 0);
     _exit(3);
@@ -35,8 +42,7 @@ TEST(FaultSignals, NullDereferenceReachesTheHandler) {
     EXPECT_EXIT(
         {
             zorvant::platform::install_fault_handlers(report_and_exit);
-            int *volatile address = nullptr;
-            *address = 1;
+            write_into_null_page();
         },
         testing::ExitedWithCode(3), "signal 11 overflow 0");
 }
@@ -63,8 +69,7 @@ TEST(FaultSignals, HandlerThatHangsIsEndedByTheGuard) {
     EXPECT_EXIT(
         {
             zorvant::platform::install_fault_handlers(hang);
-            int *volatile address = nullptr;
-            *address = 1;
+            write_into_null_page();
         },
         testing::ExitedWithCode(1), "");
 }
@@ -75,8 +80,7 @@ TEST(FaultSignals, RemovedHandlersRestoreTheDefault) {
             zorvant::platform::install_fault_handlers(report_and_exit);
             zorvant::platform::remove_fault_handlers();
             EXPECT_FALSE(zorvant::platform::fault_handlers_installed());
-            int *volatile address = nullptr;
-            *address = 1;
+            write_into_null_page();
         },
         testing::KilledBySignal(SIGSEGV), "");
 }
