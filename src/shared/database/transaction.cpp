@@ -19,6 +19,8 @@ constexpr int kExclusiveBeginAttempts = 10;
 } // namespace
 
 void DbImpl::executeCached(const char *sqlText, std::error_code &error) {
+    // A query is built inactive over an error code that is already set.
+    error.clear();
     Query query(*this, sqlText, error);
     if (!query)
         return;

@@ -1,0 +1,169 @@
+#include "shared/database/corruption_marker.h"
+
+#include "database_test_support.h"
+#include "shared/database/database.h"
+#include "shared/database/db_impl.h"
+#include "shared/database/query.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace db = zorvant::database;
+namespace fs = zorvant::filesystem;
+using db::testing::LogCapture;
+using db::testing::RawConnection;
+using db::testing::TempFolder;
+
+namespace {
+
+bool exists(const std::string &file) { return std::filesystem::exists(file); }
+
+void writeFile(const std::string &file, const std::string &content = "") { std::ofstream(file) << content; }
+
+// A database file whose table "damaged" has its root page overwritten, so that reading the table
+// fails with SQLITE_CORRUPT while the schema on page 1 still reads.
+void makeDamagedDatabase(const std::string &file) {
+    int rootPage = 0;
+    {
+        RawConnection connection(file);
+        connection.exec("PRAGMA page_size = 4096; CREATE TABLE damaged(x TEXT);"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                        "INSERT INTO damaged SELECT printf('%0100d', i) FROM n");
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(::sqlite3_prepare_v2(connection.get(), "SELECT rootpage FROM sqlite_master WHERE name = 'damaged'",
+                                       -1, &statement, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(::sqlite3_step(statement), SQLITE_ROW);
+        rootPage = ::sqlite3_column_int(statement, 0);
+        ::sqlite3_finalize(statement);
+    }
+    ASSERT_GT(rootPage, 1);
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(rootPage - 1) * 4096);
+    const std::string garbage(4096, '\xee');
+    stream.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+} // namespace
+
+TEST(CorruptionMarker, MarkerIsNamedAfterTheDatabaseInItsFolder) {
+    EXPECT_EQ(db::corruptionMarkerPath(fs::u8path("/data/lib/files.db")).u8string(),
+              "/data/lib/files.db-corrupted.txt");
+    EXPECT_EQ(db::corruptionMarkerPath(fs::u8path("/data//lib/./files.db")).u8string(),
+              "/data/lib/files.db-corrupted.txt");
+}
+
+TEST(CorruptionMarker, CreateWritesAnEmptyMarkerAndLeavesAnExistingOneAlone) {
+    TempFolder folder;
+    const std::string marker = folder.file("files.db-corrupted.txt");
+    EXPECT_TRUE(db::createCorruptionMarker(folder.path("files.db")));
+    ASSERT_TRUE(exists(marker));
+    EXPECT_EQ(std::filesystem::file_size(marker), 0u);
+
+    writeFile(marker, "kept");
+    EXPECT_TRUE(db::createCorruptionMarker(folder.path("files.db")));
+    EXPECT_EQ(std::filesystem::file_size(marker), 4u);
+
+    db::removeCorruptionMarker(folder.path("files.db"));
+    EXPECT_FALSE(exists(marker));
+    db::removeCorruptionMarker(folder.path("files.db"));
+}
+
+TEST(CorruptionMarker, MissingFolderGivesFalseWithoutALogLine) {
+    TempFolder folder;
+    LogCapture capture;
+    EXPECT_FALSE(db::createCorruptionMarker(folder.path("gone/files.db")));
+    EXPECT_EQ(capture.lines(), "");
+}
+
+TEST(CorruptionMarker, DeleteDatabaseFilesRemovesTheFileAndItsCompanions) {
+    TempFolder folder;
+    writeFile(folder.file("a.db"));
+    writeFile(folder.file("a.db-wal"));
+    writeFile(folder.file("a.db-shm"));
+    writeFile(folder.file("b.db"));
+    db::deleteDatabaseFiles(folder.path("a.db"));
+    db::deleteDatabaseFiles(folder.path("b.db"));
+    db::deleteDatabaseFiles(folder.path("missing/c.db"));
+    for (const char *name : {"a.db", "a.db-wal", "a.db-shm", "b.db"})
+        EXPECT_FALSE(exists(folder.file(name))) << name;
+}
+
+TEST(CorruptionMarker, DamagedPageIsHandledOnceAndLaterPreparesFailQuietly) {
+    TempFolder folder;
+    const std::string file = folder.file("files.db");
+    makeDamagedDatabase(file);
+
+    RawConnection connection(file);
+    int handlerCalls = 0;
+    std::error_code handled;
+    std::error_code error;
+    db::Database database(
+        connection.get(), error, 1,
+        [&](std::error_code code) {
+            ++handlerCalls;
+            handled = code;
+        },
+        "");
+    ASSERT_FALSE(error) << error.message();
+    const std::string sql = "SELECT x FROM damaged";
+    ASSERT_TRUE(database.prepareStatements({sql}, error)) << error.message();
+
+    LogCapture capture;
+    for (int round = 0; round < 2; ++round) {
+        error.clear();
+        db::Query query(database, sql, error);
+        ASSERT_TRUE(query);
+        while (query.step(error)) {
+        }
+        EXPECT_EQ(error, db::makeErrorCode(SQLITE_CORRUPT)) << error.message();
+    }
+    EXPECT_TRUE(exists(file + "-corrupted.txt"));
+    EXPECT_EQ(capture.count("|3|database corrupted; must be fixed on next start-up"), 1) << capture.lines();
+    EXPECT_EQ(handlerCalls, 1);
+    EXPECT_EQ(handled, db::makeErrorCode(SQLITE_CORRUPT));
+
+    capture.clear();
+    EXPECT_FALSE(database.prepare("SELECT 1", error));
+    EXPECT_EQ(error, db::makeErrorCode(SQLITE_CORRUPT));
+    EXPECT_EQ(capture.lines(), "");
+}
+
+TEST(CorruptionMarker, CheckWithoutMarkerOptionOrPathStillCallsTheHandler) {
+    TempFolder folder;
+    RawConnection memory;
+    RawConnection file(folder.file("files.db"));
+    for (auto [connection, options] : {std::pair{memory.get(), 1}, std::pair{file.get(), 0}}) {
+        int calls = 0;
+        std::error_code error;
+        db::Database database(
+            connection, error, options, [&](std::error_code) { ++calls; }, "");
+        database.impl()->checkCorruption(SQLITE_NOTADB);
+        database.impl()->checkCorruption(SQLITE_CORRUPT);
+        EXPECT_TRUE(database.impl()->mCorrupted);
+        EXPECT_EQ(calls, 1);
+    }
+    EXPECT_FALSE(exists(folder.file("files.db-corrupted.txt")));
+}
+
+TEST(CorruptionMarker, UnwritableMarkerWithdrawsTheMark) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("lib"));
+    RawConnection connection(folder.file("lib/files.db"));
+    connection.exec("CREATE TABLE t(x)");
+    int calls = 0;
+    std::error_code error;
+    db::Database database(
+        connection.get(), error, 1, [&](std::error_code) { ++calls; }, "Lib");
+    std::filesystem::rename(folder.file("lib"), folder.file("moved"));
+
+    LogCapture capture;
+    database.impl()->checkCorruption(SQLITE_CORRUPT);
+    EXPECT_FALSE(database.impl()->mCorrupted);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(capture.count("|4|Lib: failed to write corrupted database indicator file. Database will not be rebuilt "
+                            "on next start-up."),
+              1)
+        << capture.lines();
+}

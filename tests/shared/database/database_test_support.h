@@ -1,0 +1,144 @@
+#pragma once
+// Helpers of the database tests: a temporary folder per test, a capture of the lines the layer
+// logs, and a SQLite trace that records the statements a connection runs.
+
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/path.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zorvant::database::testing {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern =
+            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/zrv-database-XXXXXX";
+        const char *made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        mPath = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    std::string file(const std::string &name) const { return mPath + "/" + name; }
+    filesystem::path path(const std::string &name) const { return filesystem::u8path(file(name)); }
+
+private:
+    std::string mPath;
+};
+
+// Replaces the log-line factory while it lives; every line is kept as "<category>|<level>|<text>".
+class LogCapture {
+public:
+    LogCapture() {
+        text().str("");
+        mPrevious = logging::logLineFactory().exchange(&LogCapture::factory);
+    }
+    ~LogCapture() { logging::logLineFactory().exchange(mPrevious); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    std::string lines() const { return text().str(); }
+    std::vector<std::string> lineList() const {
+        std::vector<std::string> result;
+        std::istringstream stream(text().str());
+        for (std::string line; std::getline(stream, line);)
+            result.push_back(line);
+        return result;
+    }
+    // Lines containing the text.
+    int count(const std::string &part) const {
+        int found = 0;
+        for (const std::string &line : lineList())
+            found += line.find(part) != std::string::npos ? 1 : 0;
+        return found;
+    }
+    void clear() { text().str(""); }
+
+private:
+    static std::ostringstream &text() {
+        static std::ostringstream stream;
+        return stream;
+    }
+    static std::shared_ptr<spdlog::logger> logger() {
+        static const auto made = [] {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(text());
+            auto result = std::make_shared<spdlog::logger>("database-test-capture", sink);
+            result->set_pattern("%v");
+            result->set_level(spdlog::level::trace);
+            return result;
+        }();
+        return made;
+    }
+    static logging::LogLine factory(int32_t level, std::string_view category) {
+        logging::LogLine line(logger(), level);
+        line.append(std::string(category) + "|" + std::to_string(level) + "|");
+        return line;
+    }
+
+    logging::LogLineFactory mPrevious = nullptr;
+};
+
+// Records the SQL text of every statement the connection starts.
+class StatementTrace {
+public:
+    explicit StatementTrace(sqlite3 *connection) : mConnection(connection) {
+        ::sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, &StatementTrace::callback, this);
+    }
+    ~StatementTrace() { ::sqlite3_trace_v2(mConnection, 0, nullptr, nullptr); }
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    const std::vector<std::string> &statements() const { return mStatements; }
+    void clear() { mStatements.clear(); }
+
+private:
+    static int callback(unsigned, void *context, void *statement, void *) {
+        static_cast<StatementTrace *>(context)->mStatements.emplace_back(
+            ::sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        return 0;
+    }
+
+    sqlite3 *mConnection;
+    std::vector<std::string> mStatements;
+};
+
+// A plain SQLite connection for tests that need one outside the wrappers.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string &name = ":memory:") {
+        EXPECT_EQ(::sqlite3_open_v2(name.c_str(), &mHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+    }
+    ~RawConnection() { ::sqlite3_close(mHandle); }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    sqlite3 *get() const { return mHandle; }
+    void exec(const std::string &sql) const {
+        char *message = nullptr;
+        EXPECT_EQ(::sqlite3_exec(mHandle, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << " in " << sql;
+        ::sqlite3_free(message);
+    }
+
+private:
+    sqlite3 *mHandle = nullptr;
+};
+
+} // namespace zorvant::database::testing
