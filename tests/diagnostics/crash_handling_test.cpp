@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,32 @@ TEST_F(CrashHandling, HostApplicationWritesOneDumpOfTheFault) {
     const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Exception: EXCEPTION_ACCESS_VIOLATION (0xC0000005)"), std::string::npos);
     EXPECT_NE(text.find("Backtrace:"), std::string::npos);
+}
+
+TEST_F(CrashHandling, TwoThreadsFaultingAtOnceMakeOneDump) {
+    EXPECT_EXIT(
+        {
+            InstallAs(true);
+            std::atomic<int> ready{0};
+            const auto fault = [&ready] {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                DereferenceNull();
+            };
+            std::thread first(fault);
+            std::thread second(fault);
+            first.join();
+            second.join();
+        },
+        testing::ExitedWithCode(1), "Windows Exception: EXCEPTION_ACCESS_VIOLATION");
+    const auto dumps = DumpFiles();
+    ASSERT_EQ(dumps.size(), 1u);
+    std::ifstream dump(dumps.front());
+    const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    const auto first = text.find("Exception: EXCEPTION_ACCESS_VIOLATION");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("Exception: EXCEPTION_ACCESS_VIOLATION", first + 1), std::string::npos);
 }
 
 TEST_F(CrashHandling, HostApplicationRemovesAnUnusedDumpAtExitAndEmptyOnesAtStart) {
