@@ -5,6 +5,7 @@
 #include "shared/string/case_mapping.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -39,6 +40,49 @@ std::optional<path> xdgFolder(const char *variable, std::u16string_view belowHom
     return std::nullopt;
 }
 
+// The Documents folder as the desktop's user-dirs.dirs names it: XDG_DOCUMENTS_DIR="$HOME/..." or an
+// absolute path, between double quotes. Nothing when the file or the line is missing.
+std::optional<path> documentsFromUserDirs(const path &home) {
+    const std::optional<path> config = xdgFolder("XDG_CONFIG_HOME", u".config");
+    if (!config) {
+        return std::nullopt;
+    }
+    std::ifstream file(to_display_utf8(*config / path(u"user-dirs.dirs")));
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') {
+            continue;
+        }
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        try {
+            if (value.rfind("$HOME/", 0) == 0) {
+                return home / u8path(value.substr(6));
+            }
+            path p = u8path(value);
+            if (p.is_absolute()) {
+                return p;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<path> documentsFolder() {
+    if (auto fromVariable = absoluteFromEnvironment("XDG_DOCUMENTS_DIR")) {
+        return fromVariable;
+    }
+    const std::optional<path> home = absoluteFromEnvironment("HOME");
+    if (!home) {
+        return std::nullopt;
+    }
+    if (auto fromUserDirs = documentsFromUserDirs(*home)) {
+        return fromUserDirs;
+    }
+    return *home / path(u"Documents");
+}
+
 std::optional<path> programDataFolder() {
     if (const char *dirs = std::getenv("XDG_DATA_DIRS")) {
         std::string_view list(dirs);
@@ -61,7 +105,7 @@ std::optional<path> programDataFolder() {
 std::optional<path> folderOf(known_folder id) {
     switch (id) {
     case known_folder::documents:
-        return xdgFolder("XDG_DOCUMENTS_DIR", u"Documents");
+        return documentsFolder();
     case known_folder::roaming_app_data:
         return xdgFolder("XDG_CONFIG_HOME", u".config");
     case known_folder::local_app_data:

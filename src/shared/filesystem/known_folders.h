@@ -12,7 +12,7 @@
 namespace zorvant::filesystem {
 
 enum class known_folder {
-    documents,        // XDG_DOCUMENTS_DIR, else $HOME/Documents
+    documents,        // XDG_DOCUMENTS_DIR, else as user-dirs.dirs names it, else $HOME/Documents
     roaming_app_data, // XDG_CONFIG_HOME, else $HOME/.config
     local_app_data,   // XDG_DATA_HOME, else $HOME/.local/share
     cache,            // XDG_CACHE_HOME, else $HOME/.cache

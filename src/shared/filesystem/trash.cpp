@@ -93,7 +93,8 @@ bool move_to_trash_shell(const path &p, std::error_code &ec) {
     };
     std::error_code local;
     const path item = native_form(absolute(p, local));
-    if (local || item.empty() || !exists(symlink_status(item, local))) {
+    // The root has no name to be stored under, and it holds the trash itself.
+    if (local || !item.has_relative_path() || !exists(symlink_status(item, local))) {
         return fail();
     }
     const path trash = home_trash_folder();

@@ -44,6 +44,31 @@ TEST(KnownFolders, XdgVariablesWithDefaultsBelowHome) {
     EXPECT_EQ(documents_folder_path(ec).native(), u"/home/someone/Documents");
 }
 
+TEST(KnownFolders, DocumentsAsTheDesktopNamesThem) {
+    TempFolder temp;
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/someone");
+    environment.unset("XDG_DOCUMENTS_DIR");
+    environment.set("XDG_CONFIG_HOME", temp.utf8());
+    struct Case {
+        const char *line;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", u"/home/someone/Dokumente"},
+        {"# comment\nXDG_DOCUMENTS_DIR=\"/srv/docs\"\n", u"/srv/docs"},
+        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", u"/home/someone/Documents"},
+    };
+    for (const Case &c : cases) {
+        temp.write("user-dirs.dirs", c.line);
+        std::error_code ec;
+        EXPECT_EQ(documents_folder_path(ec).native(), c.expected) << c.line;
+    }
+    environment.set("XDG_DOCUMENTS_DIR", "/from/variable");
+    std::error_code ec;
+    EXPECT_EQ(documents_folder_path(ec).native(), u"/from/variable");
+}
+
 TEST(KnownFolders, NoHomeGivesAnEmptyAnswer) {
     ScopedEnvironment environment;
     environment.unset("XDG_CONFIG_HOME");

@@ -73,6 +73,9 @@ TEST_F(Trash, FailuresAreIoErrors) {
     EXPECT_FALSE(move_to_trash(mFolder / u"missing", ec));
     EXPECT_EQ(ec, std::make_error_code(std::errc::io_error));
 
+    EXPECT_FALSE(move_to_trash(path(u"/"), ec));
+    EXPECT_EQ(ec, std::make_error_code(std::errc::io_error));
+
     mItems.write("y", "1");
     mEnvironment.unset("XDG_DATA_HOME");
     mEnvironment.unset("HOME");
