@@ -51,8 +51,8 @@ bool ParseString(const TString &text, TDocument &document);
 bool ParseStdString(const std::string &text, TDocument &document);
 
 // Compact JSON, or with pretty set one member per line indented by 4 blanks per level.
-std::string ToStdString(const TValue &value, bool pretty);
-TString ToString(const TValue &value, bool pretty);
+std::string ToStdString(const TValue &value, bool pretty = false);
+TString ToString(const TValue &value, bool pretty = false);
 
 // Readers of one member value into a target. Each answers false, leaving the target unchanged, when
 // the value has another type.
