@@ -119,6 +119,9 @@ public:
     // Search. A start above the length throws std::out_of_range ("invalid string_view position").
     std::int32_t FindChar(char16_t unit, std::int32_t start = 0) const;
     std::int32_t FindChar(char16_t unit, bool forward, std::int32_t start) const;
+    // The start comes after the direction; this catches the swapped order, which would otherwise
+    // convert silently.
+    std::int32_t FindChar(char16_t unit, std::int32_t start, bool forward) const = delete;
     std::int32_t Find(std::u16string_view text, std::int32_t start = 0) const;
     std::int32_t Find(const TString &text, std::int32_t start = 0) const { return Find(text.View(), start); }
     std::int32_t Find(const char16_t *text, std::int32_t start = 0) const {
