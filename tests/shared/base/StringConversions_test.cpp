@@ -9,10 +9,14 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 TEST(StringConversions, Utf8RoundTripAndReplacement) {
     const std::string bytes = "Gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80";
@@ -198,29 +202,70 @@ TEST(StringConversions, TextToDoubles) {
     EXPECT_EQ(TString("none").ToFloat(), 0.0f);
 }
 
-TEST(StringConversions, NumbersIgnoreTheProcessLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const char *german = nullptr;
-    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            german = name;
-            break;
+namespace {
+
+// A locale that writes a decimal comma. When the machine has none installed, one is compiled from
+// the system's locale sources into a temporary folder named by LOCPATH, where those sources exist.
+class TGermanLocale {
+public:
+    TGermanLocale() : mSaved(std::setlocale(LC_ALL, nullptr)) {
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr) {
+                mName = name;
+                return;
+            }
+        }
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
+            return;
+        mFolder = std::filesystem::temp_directory_path() / ("zrv-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mFolder);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (mFolder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1)
+            return;
+        ::setenv("LOCPATH", mFolder.c_str(), 1);
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
+            mName = "de_DE.UTF-8";
+    }
+    ~TGermanLocale() {
+        std::setlocale(LC_ALL, mSaved.c_str());
+        if (!mFolder.empty()) {
+            ::unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(mFolder, ignored);
         }
     }
-    if (german == nullptr)
-        GTEST_SKIP() << "no German locale on this machine";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%g", 0.5);
-    const std::string localText = probe;
+    const char *Name() const { return mName; }
 
-    const TString written = TString::FromDouble(2.5);
-    const TString general = TString::FromDoubleG(0.5);
+private:
+    std::string mSaved;
+    std::filesystem::path mFolder;
+    const char *mName = nullptr;
+};
+
+} // namespace
+
+TEST(StringConversions, NumbersIgnoreTheProcessLocale) {
+    std::string localText;
+    TString written;
+    TString general;
     bool valid = false;
-    const double read = TString("1.5").ToDouble(&valid);
-    const float readFloat = TString("0.25").ToFloat();
-    std::setlocale(LC_ALL, saved.c_str());
+    double read = 0;
+    float readFloat = 0;
+    {
+        const TGermanLocale german;
+        if (german.Name() == nullptr)
+            GTEST_SKIP() << "no German locale on this machine";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%g", 0.5);
+        localText = probe;
+        written = TString::FromDouble(2.5);
+        general = TString::FromDoubleG(0.5);
+        read = TString("1.5").ToDouble(&valid);
+        readFloat = TString("0.25").ToFloat();
+    }
 
-    EXPECT_EQ(localText, "0,5") << "the locale " << german << " does not write a decimal comma";
+    EXPECT_EQ(localText, "0,5") << "the German locale does not write a decimal comma";
     EXPECT_EQ(written, "2.5");
     EXPECT_EQ(general, "0.5");
     EXPECT_EQ(read, 1.5);
