@@ -1,5 +1,6 @@
 #include "shared/filesystem/trash.h"
 
+#include "shared/filesystem/copy.h"
 #include "shared/filesystem/known_folders.h"
 #include "shared/filesystem/operations.h"
 #include "shared/filesystem/path_utilities.h"
@@ -51,6 +52,23 @@ int writeInfoFile(const path &infoFile, const std::string &content) {
         return -1;
     }
     return 1;
+}
+
+// rename, and for a folder on another device than the trash a copy of the tree and the removal of
+// the original (the rename of the operations already moves single files across devices). A copy
+// that fails half-way is taken away again, so the item stays where it was.
+void moveAcrossDevices(const path &item, const path &destination, std::error_code &ec) {
+    rename(item, destination, ec);
+    if (ec != std::errc::cross_device_link || !is_directory(symlink_status(item, ec))) {
+        return;
+    }
+    std::error_code ignored;
+    copy(item, destination, copy_options::recursive, ec);
+    if (ec) {
+        remove_all(destination, ignored);
+        return;
+    }
+    remove_all(item, ec);
 }
 
 } // namespace
@@ -133,7 +151,7 @@ bool move_to_trash_shell(const path &p, std::error_code &ec) {
         if (made == 0) {
             continue;
         }
-        rename(item, destination, local);
+        moveAcrossDevices(item, destination, local);
         if (local) {
             std::error_code ignored;
             remove(infoFile, ignored);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace zorvant::filesystem {
 namespace {
 
@@ -66,6 +68,27 @@ TEST_F(Trash, MovesFoldersAndRelativePaths) {
     EXPECT_TRUE(is_directory(mData / "Trash/files/folder/inside"));
     EXPECT_NE(info("folder").find("Path=" + detail::trash_info_path_text(mFolder / u"folder") + "\n"),
               std::string::npos);
+}
+
+TEST_F(Trash, MovesFoldersFromAnotherDevice) {
+    // /dev/shm is a memory filesystem of its own where it exists; the trash here lies below /tmp.
+    boost::system::error_code bec;
+    if (!boost::filesystem::is_directory("/dev/shm", bec)) {
+        GTEST_SKIP() << "no /dev/shm";
+    }
+    const std::string folder = "/dev/shm/zrv-trash-test-" + std::to_string(::getpid());
+    // Only folders and a link: Boost's copy_file cannot cross devices on every kernel (it gives
+    // EXDEV from copy_file_range), which the copy of files in the operations does not handle yet.
+    boost::filesystem::create_directories(folder + "/tree/below");
+    boost::filesystem::create_symlink("below", folder + "/tree/link");
+    std::error_code ec;
+    const bool moved = move_to_trash(u8path(folder + "/tree"), ec);
+    const bool gone = !exists(u8path(folder + "/tree"));
+    boost::filesystem::remove_all(folder, bec);
+    EXPECT_TRUE(moved) << ec.message();
+    EXPECT_TRUE(is_directory(mData / "Trash/files/tree/below"));
+    EXPECT_EQ(read_symlink(mData / "Trash/files/tree/link", ec).native(), u"below");
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(Trash, FailuresAreIoErrors) {
