@@ -76,6 +76,7 @@ TEST(TThread, FunctionRunsOnceWithTheArgumentAndTheThreadCanStartAgain) {
 TEST(TThread, JoinFromTheThreadItselfThrows) {
     TThread *self = nullptr;
     std::atomic<bool> threw{false};
+    std::atomic<bool> tried{false};
     TThread thread(
         TThread::kNormalPriority, 0,
         [&](std::intptr_t) {
@@ -84,12 +85,14 @@ TEST(TThread, JoinFromTheThreadItselfThrows) {
             } catch (const std::system_error &error) {
                 threw = error.code() == std::errc::resource_deadlock_would_occur;
             }
+            tried = true;
         },
         "Self");
     self = &thread;
     ASSERT_TRUE(thread.Start());
-    // Give the thread its chance before joining it here.
-    for (int i = 0; i < 500 && !threw; ++i) {
+    // The thread must make its attempt before this one joins it; on a loaded machine it can
+    // take a while to be scheduled at all.
+    for (int i = 0; i < 30000 && !tried; ++i) {
         usleep(1000);
     }
     thread.Join();
