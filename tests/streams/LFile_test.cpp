@@ -242,6 +242,29 @@ TEST(LFile, ReadWriteOpenCreatesOnlyWhatIsMissing) {
     EXPECT_EQ(temp.read("new"), "abc");
 }
 
+TEST(LFile, ReadWriteOpenThatIsRefusedDoesNotTruncate) {
+    TempFolder temp;
+    temp.write("writeonly", "precious");
+    ::chmod(temp.file("writeonly").c_str(), 0222);
+    // Root reads everything: the refusal is checked as an ordinary user, in a child process.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::chmod(temp.utf8().c_str(), 0711);
+        ASSERT_EQ(::chown(temp.file("writeonly").c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EXIT(
+        {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(2);
+            TOwnerPtr<LFile> file = SNewOwnedFile();
+            file->SetPath(temp / "writeonly");
+            std::_Exit(ThrownKey([&] { file->Open(AStreamDevice::kOpenReadWrite); }) == "sErrorCantOpen" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::chmod(temp.file("writeonly").c_str(), 0644);
+    EXPECT_EQ(temp.read("writeonly"), "precious");
+}
+
 TEST(LFile, FileOperationsBesideTheStream) {
     TempFolder temp;
     TOwnerPtr<LFile> file = SNewOwnedFile();

@@ -93,6 +93,22 @@ TEST(WholeFileFunctions, ReadAllOfSeekableAndPiecewiseDevices) {
     EXPECT_TRUE(SReadFile(temp / "empty").IsEmpty());
 }
 
+TEST(WholeFileFunctions, FilesBeyondTwoGigabytesAreRefused) {
+    TempFolder temp;
+    temp.write("huge", "");
+    // Sparse: no disk space is used.
+    ASSERT_EQ(::truncate(temp.file("huge").c_str(), 2147483648LL), 0);
+    for (auto read : {+[](const zorvant::filesystem::path &p) { SReadFile(p); },
+                      +[](const zorvant::filesystem::path &p) { SReadTextFile(p); }}) {
+        try {
+            read(temp / "huge");
+            ADD_FAILURE() << "no exception";
+        } catch (const TException &exception) {
+            EXPECT_EQ(exception.GetKey(), TString("sErrorFileTooLarge"));
+        }
+    }
+}
+
 TEST(WholeFileFunctions, WritingStrings) {
     TPtr<TRecordingDevice> device(new TRecordingDevice());
     SWriteStringAsUtf8(TString(u"\u00e9t\u00e9"), *device);
