@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libsqlite3-dev sqlite3 libboost-program-options-dev libboost-filesystem-dev
           libboost-system-dev libboost-date-time-dev libboost-dev libspdlog-dev libfmt-dev
           libnanomsg-dev nanomsg-utils libexpat1-dev zlib1g-dev rapidjson-dev libssl-dev
-          dragonfly-reverb-vst)
+          locales dragonfly-reverb-vst)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,6 +20,13 @@ if ((${#missing[@]})); then
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The number tests run once under a German locale, to show numbers ignore the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    localedef_cmd=(localedef -i de_DE -f UTF-8 de_DE.UTF-8)
+    [ "$(id -u)" -eq 0 ] || localedef_cmd=(sudo "${localedef_cmd[@]}")
+    "${localedef_cmd[@]}" 2>/dev/null || echo "No German locale could be made; the locale tests will be skipped."
 fi
 
 build_dir=${ZRV_BUILD_DIR:-build}
