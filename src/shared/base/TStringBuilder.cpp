@@ -73,8 +73,16 @@ std::int32_t TStringBuilder::WriteAt(std::int32_t position, const char16_t *unit
         count = static_cast<std::int32_t>(std::char_traits<char16_t>::length(units));
     if (count <= 0)
         return position + count;
+    // Units taken from this builder itself must survive the growth of its buffer.
+    TSharedBuffer *source = nullptr;
+    if (mBuffer != nullptr && units >= Units() && units < Units() + Capacity()) {
+        source = mBuffer;
+        source->AddRef();
+    }
     Reserve(position + count);
     std::memmove(Units() + position, units, static_cast<std::size_t>(count) * 2);
+    if (source != nullptr)
+        source->Release();
     return position + count;
 }
 

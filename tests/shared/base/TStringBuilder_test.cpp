@@ -55,6 +55,13 @@ TEST(TStringBuilder, WriteAtAnswersThePositionBehindTheRun) {
     EXPECT_FALSE(builder.Equals(TString("text+mor")));
 }
 
+TEST(TStringBuilder, AppendingItsOwnUnitsSurvivesGrowth) {
+    TStringBuilder builder(TString(u"0123456789012345678901234567890"));
+    builder.Append(builder.Data(), builder.Length());
+    EXPECT_EQ(builder.ToString(), TString(u"01234567890123456789012345678900123456789012345678901234567890"));
+    EXPECT_EQ(builder.Capacity(), 64);
+}
+
 TEST(TStringBuilder, AppendNumberWritesPlainDecimals) {
     TStringBuilder builder;
     builder.AppendNumber(0);
