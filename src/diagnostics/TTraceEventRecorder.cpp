@@ -321,6 +321,11 @@ void STraceBeginQueryProbe() {
         recorder->AddEvent("FileSystem", "SQueryToFileDataVector", 'B');
 }
 
+void STraceBeginProbe(const char *category, const char *name) {
+    if (TTraceEventRecorder *recorder = EnabledRecorder())
+        recorder->AddEvent(category, name, 'B');
+}
+
 void STraceEndProbe(const char *category, const char *name) {
     if (TTraceEventRecorder *recorder = EnabledRecorder())
         recorder->AddEvent(category, name, 'E');

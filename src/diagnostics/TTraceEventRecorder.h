@@ -123,4 +123,5 @@ bool SAppendEscapedTraceText(char *line, std::size_t size, std::size_t &used, co
 
 // The probes: they record only when a recorder exists and is enabled.
 void STraceBeginQueryProbe();
+void STraceBeginProbe(const char *category, const char *name);
 void STraceEndProbe(const char *category, const char *name);
