@@ -1,0 +1,63 @@
+#pragma once
+// Records the calls the test plug-in modules receive: while a FixtureTrace lives, ZRV_FIXTURE_TRACE
+// names a file of its own in a temporary folder, to which the modules append one line per call.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zrv_test {
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zrv-scanner-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            mPath = pattern;
+        }
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+    const std::filesystem::path &path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+class FixtureTrace {
+public:
+    FixtureTrace() : mFile(mFolder.path() / "trace.txt") { ::setenv("ZRV_FIXTURE_TRACE", mFile.c_str(), 1); }
+    ~FixtureTrace() { ::unsetenv("ZRV_FIXTURE_TRACE"); }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::ifstream in(mFile);
+        for (std::string line; std::getline(in, line);) {
+            result.push_back(line);
+        }
+        return result;
+    }
+
+    bool contains(const std::string &line) const {
+        for (const std::string &l : lines()) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TemporaryFolder mFolder;
+    std::filesystem::path mFile;
+};
+
+} // namespace zrv_test
