@@ -96,7 +96,7 @@ void SNotifyWaveShellScan(BaseVst2Module &module, AEffect *effect, const std::st
 // The device id of a VST2 plug-in is built by the device-id builder of the library front end (vendor
 // kDeviceVendor, device name deviceName of the unique id, the device type, the plug-in name as its
 // "n" text, no version). That builder is not part of the program yet: zorvant::vst2::makeDeviceId
-// joins these pieces through it once it exists.
+// joins these parts through it once it exists.
 inline constexpr const char *kDeviceVendor = "vst";
 std::string deviceName(std::int32_t uniqueId);
 

@@ -28,8 +28,8 @@ ClassInfo::ClassInfo(Steinberg::FUID cid, std::int32_t cardinality, std::string 
     : cid(cid), cardinality(cardinality), category(std::move(category)), name(std::move(name)),
       vendor(std::move(vendor)), version(std::move(version)), sdkVersion(std::move(sdkVersion)),
       subCategoriesString(std::move(subCategoriesString)), classFlags(classFlags) {
-    for (std::string_view piece : SSplitAtBar(this->subCategoriesString)) {
-        subCategories.emplace_back(piece);
+    for (std::string_view part : SSplitAtBar(this->subCategoriesString)) {
+        subCategories.emplace_back(part);
     }
 }
 
@@ -117,8 +117,8 @@ bool hasInstrumentSubCategory(const std::vector<std::string> &subCategories) {
 }
 
 bool hasInstrumentSubCategory(std::string_view subCategories) {
-    for (std::string_view piece : SSplitAtBar(subCategories)) {
-        if (piece == "Instrument") {
+    for (std::string_view part : SSplitAtBar(subCategories)) {
+        if (part == "Instrument") {
             return true;
         }
     }

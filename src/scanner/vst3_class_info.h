@@ -60,7 +60,7 @@ TString classIdText(const Steinberg::FUID &cid);
 // The device id of a VST3 class is built by the device-id builder of the library front end (vendor
 // kDeviceVendor, device name deviceName of the class id, the device type, the class name as its "n"
 // text, no version). That builder is not part of the program yet: zorvant::vst3::makeDeviceId joins
-// these pieces through it once it exists.
+// these parts through it once it exists.
 inline constexpr const char *kDeviceVendor = "vst3";
 std::string deviceName(const Steinberg::FUID &cid);
 

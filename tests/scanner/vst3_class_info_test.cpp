@@ -138,7 +138,7 @@ TEST(Vst3ClassInfo, ClassIdTextReadsTheBytesInTheGuidLayout) {
 TEST(Vst3ClassInfo, SubCategoriesSplitAtEveryBar) {
     const struct {
         const char *text;
-        std::vector<std::string> pieces;
+        std::vector<std::string> parts;
         bool instrument;
     } cases[] = {
         {"Fx|Delay", {"Fx", "Delay"}, false},
@@ -152,7 +152,7 @@ TEST(Vst3ClassInfo, SubCategoriesSplitAtEveryBar) {
     };
     for (const auto &c : cases) {
         const vst3::ClassInfo info(FUID(), 0, "Audio Module Class", "n", "v", "1", "sdk", c.text, 0);
-        EXPECT_EQ(info.subCategories, c.pieces) << c.text;
+        EXPECT_EQ(info.subCategories, c.parts) << c.text;
         EXPECT_EQ(vst3::hasInstrumentSubCategory(info.subCategories), c.instrument) << c.text;
         EXPECT_EQ(vst3::hasInstrumentSubCategory(std::string_view(c.text)), c.instrument) << c.text;
     }
