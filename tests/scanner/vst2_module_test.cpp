@@ -3,14 +3,13 @@
 #include "scanner/plugin_error.h"
 #include "scanner/vst2_host_callback.h"
 
-#include "fixture_trace.h"
 #include "platform/plugin_fixtures.h"
+#include "plugin_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfenv>
-#include <csignal>
 #include <cstring>
 #include <map>
 
@@ -274,7 +273,7 @@ TEST(Vst2ModuleDeathTest, AModuleThatCrashesTakesTheProcessDown) {
             std::error_code ec;
             load(file, ec);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        zrv_test::endedByTheFault, "");
 }
 
 TEST_F(Vst2ShellReading, EntriesWithoutANameAreSkippedAndEachCreatedEntryLearnsItsId) {

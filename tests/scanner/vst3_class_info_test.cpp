@@ -3,8 +3,8 @@
 #include "platform/vst_checks.h"
 #include "scanner/vst3_module.h"
 
-#include "fixture_trace.h"
 #include "platform/plugin_fixtures.h"
+#include "plugin_test_support.h"
 
 #include <gtest/gtest.h>
 

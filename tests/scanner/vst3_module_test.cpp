@@ -2,12 +2,11 @@
 
 #include "scanner/plugin_error.h"
 
-#include "fixture_trace.h"
 #include "platform/plugin_fixtures.h"
+#include "plugin_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 
 using namespace zorvant;
@@ -146,5 +145,5 @@ TEST(Vst3ModuleDeathTest, AModuleThatCrashesTakesTheProcessDown) {
             std::string error;
             vst3::loadModule(candidate, error);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        zrv_test::endedByTheFault, "");
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Records the calls the test plug-in modules receive: while a FixtureTrace lives, ZRV_FIXTURE_TRACE
-// names a file of its own in a temporary folder, to which the modules append one line per call.
+// What the module loading tests share: a temporary folder, the trace of the calls the test plug-in
+// modules receive, and the test that a crashing module ended the process.
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,8 @@ private:
     std::filesystem::path mPath;
 };
 
+// While a FixtureTrace lives, ZRV_FIXTURE_TRACE names a file of its own in a temporary folder, to which
+// the modules append one line per call.
 class FixtureTrace {
 public:
     FixtureTrace() : mFile(mFolder.path() / "trace.txt") { ::setenv("ZRV_FIXTURE_TRACE", mFile.c_str(), 1); }
@@ -59,5 +63,15 @@ private:
     TemporaryFolder mFolder;
     std::filesystem::path mFile;
 };
+
+// Killed by the invalid access, or, under AddressSanitizer, ended by its report with a failure code.
+inline bool endedByTheFault(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        return true;
+    }
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
 
 } // namespace zrv_test
