@@ -157,3 +157,21 @@ TEST(Transaction, ExclusiveBeginGivesUpAfterBoundedBusyRetries) {
     granted.commit(error);
     EXPECT_FALSE(error);
 }
+
+TEST(Transaction, DatabaseWithoutConnectionBeginsAndCommitsNothing) {
+    TracedDatabase t;
+    std::error_code error;
+    db::Transaction transaction = t.database.beginTransaction(false, error);
+    sqlite3 *connection = t.database.impl()->mConnection;
+    t.database.impl()->mConnection = nullptr;
+    transaction.commit(error);
+    EXPECT_EQ(error, db::makeErrorCode(db::kDatabaseNotOpen));
+    EXPECT_EQ(t.depth(), 1);
+    db::Transaction none = t.database.beginTransaction(false, error);
+    EXPECT_EQ(error, db::makeErrorCode(db::kDatabaseNotOpen));
+    EXPECT_FALSE(none.isActive());
+    EXPECT_EQ(t.depth(), 1);
+    t.database.impl()->mConnection = connection;
+    t.database.impl()->mTransaction = 0;
+    t.connection.exec("ROLLBACK");
+}
