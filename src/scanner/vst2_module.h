@@ -9,6 +9,7 @@
 #include "scanner/vst2_plugin_info.h"
 #include "shared/filesystem/path.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
