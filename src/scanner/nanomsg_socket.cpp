@@ -1,0 +1,68 @@
+#include "scanner/nanomsg_socket.h"
+
+#include <nanomsg/nn.h>
+#include <nanomsg/pair.h>
+
+#include <cerrno>
+
+namespace zorvant::nanomsg {
+
+int NanoMsgApi::socket(int protocol) const { return nn_socket(AF_SP, protocol); }
+
+int NanoMsgApi::connect(int socket, const char *address) const { return nn_connect(socket, address); }
+
+int NanoMsgApi::shutdown(int socket, int endpoint) const { return nn_shutdown(socket, endpoint); }
+
+int NanoMsgApi::close(int socket) const { return nn_close(socket); }
+
+int NanoMsgApi::sendmsg(int socket, const void *bytes, std::size_t size, bool dontWait) const {
+    nn_iovec piece{const_cast<void *>(bytes), size};
+    nn_msghdr header{};
+    header.msg_iov = &piece;
+    header.msg_iovlen = 1;
+    return nn_sendmsg(socket, &header, dontWait ? NN_DONTWAIT : 0);
+}
+
+int NanoMsgApi::recvmsg(int socket, void **buffer) const {
+    nn_iovec piece{buffer, NN_MSG};
+    nn_msghdr header{};
+    header.msg_iov = &piece;
+    header.msg_iovlen = 1;
+    return nn_recvmsg(socket, &header, 0);
+}
+
+int NanoMsgApi::freemsg(void *buffer) const { return nn_freemsg(buffer); }
+
+int NanoMsgApi::pollIn(int socket, int timeoutMs, bool &readable) const {
+    nn_pollfd entry{socket, NN_POLLIN, 0};
+    const int result = nn_poll(&entry, 1, timeoutMs);
+    if (result == -1) {
+        return -1;
+    }
+    readable = (entry.revents & NN_POLLIN) != 0;
+    return readable ? 1 : 0;
+}
+
+int NanoMsgApi::errnum() const { return nn_errno(); }
+
+const char *NanoMsgApi::strerror(int error) const { return nn_strerror(error); }
+
+int NanoMsgApi::setSendTimeout(int socket, int milliseconds) const {
+    return nn_setsockopt(socket, NN_SOL_SOCKET, NN_SNDTIMEO, &milliseconds, sizeof milliseconds);
+}
+
+int NanoMsgApi::eagain() { return EAGAIN; }
+
+int NanoMsgApi::etimedout() { return ETIMEDOUT; }
+
+std::int32_t PairProtocol() { return NN_PAIR; }
+
+template class NanoMsgSocket<NanoMsgApi, ClientTrait<NanoMsgApi>>;
+
+} // namespace zorvant::nanomsg
+
+namespace NNanoMsgIPCChannel {
+
+std::string SEndpointAddress(const std::string &channelId) { return "ipc://" + channelId; }
+
+} // namespace NNanoMsgIPCChannel

@@ -1,0 +1,168 @@
+#include "scanner/TRunContext.h"
+
+#include "ipc_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using zorvant::process_control::Watchdog;
+
+namespace {
+
+// One nanocat --hex line ("\x04\x05...") as bytes.
+std::vector<int> hexBytes(const std::string &line) {
+    std::vector<int> bytes;
+    for (std::size_t i = 0; i + 3 < line.size(); ++i) {
+        if (line[i] == '\\' && line[i + 1] == 'x') {
+            bytes.push_back(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        }
+    }
+    return bytes;
+}
+
+std::vector<int> frameOf(const std::string &name, const std::string &body) {
+    std::vector<int> frame{4, static_cast<int>(name.size() + 1), 0, 0, 0, static_cast<int>(body.size() + 1), 0, 0, 0};
+    for (char c : name)
+        frame.push_back(static_cast<unsigned char>(c));
+    frame.push_back(0);
+    for (char c : body)
+        frame.push_back(static_cast<unsigned char>(c));
+    frame.push_back(0);
+    return frame;
+}
+
+class TRunContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = ipctest::freshFolder();
+        mChannelId = (mFolder / "h.ipc").string();
+    }
+
+    // Processes messages until the predicate holds, at most the limit.
+    template <class Predicate> static bool ProcessUntil(TRunContext &context, Predicate done) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            context.ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    }
+
+    std::filesystem::path mFolder;
+    std::string mChannelId;
+    ipctest::LogCapture mLines;
+};
+
+} // namespace
+
+TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
+    ipctest::ChildProcess host({"nanocat", "--pair", "--bind", "ipc://" + mChannelId, "--hex", "-D", "\x01", "-i", "1"},
+                               mFolder / "nanocat.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannelId, 5s));
+    {
+        TRunContext context(mChannelId);
+        ASSERT_TRUE(context.HasChannel());
+        context.Start();
+        context.ReportCurrentPlugin(TString("VST2: mod.so [Plug]"));
+        context.ReportProgress(3, 1);
+        // nanocat acknowledges every second.
+        EXPECT_TRUE(ProcessUntil(context, [&] { return context.GetWatchdog()->CurrentState() == Watchdog::kRunning; }));
+        EXPECT_TRUE(context.ShouldContinue());
+        context.Send(TString("scan"), TString("done"));
+    }
+    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"", 5s) || host.WaitForOutput("\\x64\\x6F", 1s))
+        << host.Output();
+    host.Kill();
+    const auto lines = ipctest::splitLines(host.Output());
+    ASSERT_EQ(lines.size(), 4u) << host.Output();
+    EXPECT_EQ(hexBytes(lines[0]), std::vector<int>{0});
+    EXPECT_EQ(hexBytes(lines[1]), frameOf("current-plugin", "{\"name\":\"VST2: mod.so [Plug]\"}"));
+    EXPECT_EQ(hexBytes(lines[2]), frameOf("update", "{\"total\":3,\"current\":1}"));
+    EXPECT_EQ(hexBytes(lines[3]), frameOf("scan", "done"));
+    EXPECT_FALSE(mLines.contains("Failed to send sync"));
+}
+
+TEST_F(TRunContextTest, StopFromTheHostEndsGoingOnAndDoneStillArrives) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannelId, "--stop-after", "2"},
+                               mFolder / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannelId, 5s));
+    TRunContext context(mChannelId);
+    context.Start();
+    context.ReportProgress(0, 0);
+    const std::vector<TString> plugins = {TString("VST2: a.so [One]"), TString("VST2: b.so [\"Two\" \\ x]"),
+                                          TString("VST2: c.so [Three]")};
+    int scanned = 0;
+    for (const TString &plugin : plugins) {
+        context.ProcessMessages();
+        if (!context.ShouldContinue())
+            break;
+        context.ReportCurrentPlugin(plugin);
+        context.ReportProgress(3, ++scanned);
+        if (scanned == 2) {
+            EXPECT_TRUE(ProcessUntil(context, [&] { return !context.ShouldContinue(); }));
+        }
+    }
+    EXPECT_EQ(scanned, 2);
+    context.ProcessMessages();
+    EXPECT_FALSE(context.ShouldContinue());
+    context.Send(TString("scan"), TString("done"));
+    ASSERT_EQ(host.Wait(5s), 0) << host.Output();
+    EXPECT_EQ(host.Output(), "bound\n"
+                             "sync\n"
+                             "update 0 0\n"
+                             "current-plugin VST2: a.so [One]\n"
+                             "update 3 1\n"
+                             "current-plugin VST2: b.so [\"Two\" \\ x]\n"
+                             "sent stop\n"
+                             "update 3 2\n"
+                             "scan done\n");
+}
+
+TEST_F(TRunContextTest, AHostThatBindsLateStillGetsTheMessages) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannelId, "--delay", "2000"},
+                               mFolder / "host.txt");
+    ASSERT_TRUE(host.Started());
+    TRunContext context(mChannelId);
+    ASSERT_TRUE(context.HasChannel());
+    context.Start();
+    context.ReportProgress(1, 1);
+    context.Send(TString("scan"), TString("done"));
+    ASSERT_EQ(host.Wait(10s), 0) << host.Output();
+    EXPECT_EQ(host.Output(), "bound\nsync\nupdate 1 1\nscan done\n");
+    EXPECT_FALSE(mLines.contains("Failed to send sync"));
+}
+
+TEST_F(TRunContextTest, NoHostGivesUpTheSyncWithinTheLaunchTimeout) {
+    Watchdog::Timeouts timeouts;
+    timeouts.mLaunch = 300;
+    const auto before = std::chrono::steady_clock::now();
+    TRunContext context(mChannelId, timeouts);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_TRUE(mLines.contains("default|4|IPC: Failed to send sync signal to other site."));
+    context.Start();
+    context.ProcessMessages();
+    EXPECT_TRUE(context.ShouldContinue());
+    context.ReportProgress(1, 1);
+    context.Send(TString("scan"), TString("done"));
+}
+
+TEST_F(TRunContextTest, AChannelIdLongerThanASocketPathFailsToSetUp) {
+    TRunContext context("/tmp/" + std::string(200, 'x'));
+    EXPECT_FALSE(context.HasChannel());
+    EXPECT_TRUE(
+        mLines.contains("cerr|4|Scanner: Failed to set up IPC channel. .. shutting down because: File name too long"));
+    // Without a channel the context goes on and reports to nobody.
+    context.Start();
+    context.ProcessMessages();
+    EXPECT_TRUE(context.ShouldContinue());
+    context.ReportCurrentPlugin(TString("VST2: a [b]"));
+    context.Send(TString("scan"), TString("done"));
+    EXPECT_FALSE(context.IsOrphaned());
+    EXPECT_FALSE(context.IsOrphaned());
+}

@@ -1,0 +1,146 @@
+// A stand-in for the host at the other end of the scanner's IPC channel. It binds the address, answers
+// the sync request with an acknowledge, writes one line per frame it receives ("sync",
+// "update <total> <current>", "current-plugin <name>", "scan done", "malformed ..."), can send a stop
+// after the k-th "current-plugin", and exits on "scan" "done". It decodes the frames itself, from the
+// wire layout, so that it checks the scanner's encoder rather than sharing it.
+//
+// fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS]
+
+#include <nanomsg/nn.h>
+#include <nanomsg/pair.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::int32_t readInt32(const unsigned char *bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<std::int32_t>(value);
+}
+
+void say(const std::string &line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Named message fields must carry their zero byte and add up exactly.
+bool decodeNamed(const unsigned char *payload, std::size_t size, std::string &name, std::string &body) {
+    if (size < 8)
+        return false;
+    const std::int32_t n = readInt32(payload);
+    const std::int32_t b = readInt32(payload + 4);
+    if (n <= 0 || b <= 0 || size != 8 + static_cast<std::size_t>(n) + static_cast<std::size_t>(b))
+        return false;
+    if (payload[8 + n - 1] != 0 || payload[8 + n + b - 1] != 0)
+        return false;
+    name.assign(reinterpret_cast<const char *>(payload + 8), static_cast<std::size_t>(n - 1));
+    body.assign(reinterpret_cast<const char *>(payload + 8 + n), static_cast<std::size_t>(b - 1));
+    return true;
+}
+
+std::string describe(const std::string &name, const std::string &body) {
+    rapidjson::Document json;
+    if (name == "update") {
+        if (json.Parse(body.c_str()).HasParseError() || !json.IsObject() || json.MemberCount() != 2 ||
+            !json.HasMember("total") || !json.HasMember("current") || !json["total"].IsInt() ||
+            !json["current"].IsInt() || std::strcmp(json.MemberBegin()->name.GetString(), "total") != 0)
+            return "malformed update " + body;
+        return "update " + std::to_string(json["total"].GetInt()) + " " + std::to_string(json["current"].GetInt());
+    }
+    if (name == "current-plugin") {
+        if (json.Parse(body.c_str()).HasParseError() || !json.IsObject() || json.MemberCount() != 1 ||
+            !json.HasMember("name") || !json["name"].IsString())
+            return "malformed current-plugin " + body;
+        return "current-plugin " + std::string(json["name"].GetString(), json["name"].GetStringLength());
+    }
+    return name + " " + body;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS]\n");
+        return 64;
+    }
+    const std::string address = argv[1];
+    int stopAfter = -1;
+    int delayMs = 0;
+    int limitMs = 30000;
+    bool acknowledge = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--stop-after" && i + 1 < argc)
+            stopAfter = std::stoi(argv[++i]);
+        else if (option == "--delay" && i + 1 < argc)
+            delayMs = std::stoi(argv[++i]);
+        else if (option == "--limit" && i + 1 < argc)
+            limitMs = std::stoi(argv[++i]);
+        else if (option == "--no-ack")
+            acknowledge = false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+
+    const int socket = nn_socket(AF_SP, NN_PAIR);
+    if (socket < 0 || nn_bind(socket, address.c_str()) < 0) {
+        say(std::string("bind failed: ") + nn_strerror(nn_errno()));
+        return 1;
+    }
+    nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVTIMEO, &limitMs, sizeof limitMs);
+    say("bound");
+
+    int plugins = 0;
+    for (;;) {
+        void *buffer = nullptr;
+        const int size = nn_recv(socket, &buffer, NN_MSG, 0);
+        if (size < 0) {
+            say(std::string("receive ended: ") + nn_strerror(nn_errno()));
+            nn_close(socket);
+            return 2;
+        }
+        const auto *bytes = static_cast<const unsigned char *>(buffer);
+        std::string line;
+        bool done = false;
+        bool sendStop = false;
+        if (size == 1 && bytes[0] == 0) {
+            line = "sync";
+        } else if (size >= 1 && bytes[0] == 4) {
+            std::string name;
+            std::string body;
+            if (!decodeNamed(bytes + 1, static_cast<std::size_t>(size - 1), name, body)) {
+                line = "malformed frame of " + std::to_string(size) + " bytes";
+            } else {
+                line = describe(name, body);
+                done = name == "scan" && body == "done";
+                sendStop = name == "current-plugin" && ++plugins == stopAfter;
+            }
+        } else {
+            line = "unexpected frame of " + std::to_string(size) + " bytes";
+        }
+        nn_freemsg(buffer);
+        say(line);
+        if (line == "sync" && acknowledge) {
+            const unsigned char ack = 1;
+            nn_send(socket, &ack, 1, 0);
+        }
+        if (sendStop) {
+            const unsigned char stop = 2;
+            nn_send(socket, &stop, 1, 0);
+            say("sent stop");
+        }
+        if (done)
+            break;
+    }
+    // Lets nanomsg hand over what was sent last before the socket goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    nn_close(socket);
+    return 0;
+}

@@ -1,0 +1,186 @@
+#pragma once
+// Helpers of the host-link tests: a capture of the log lines (both threads may write), a fresh
+// socket folder per test, and child processes that play the host (nanocat, or the fake host built
+// beside the tests) with their standard output in a file.
+
+#include "diagnostics/log_line.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace ipctest {
+
+// Every line as "<category>|<level>|<text>" while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        {
+            std::lock_guard lock(mutex());
+            text().str("");
+        }
+        mPrevious = zorvant::logging::logLineFactory().exchange(&LogCapture::factory);
+    }
+    ~LogCapture() { zorvant::logging::logLineFactory().exchange(mPrevious); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    std::string lines() const {
+        std::lock_guard lock(mutex());
+        return text().str();
+    }
+    bool contains(const std::string &part) const { return lines().find(part) != std::string::npos; }
+
+private:
+    static std::mutex &mutex() {
+        static std::mutex made;
+        return made;
+    }
+    static std::ostringstream &text() {
+        static std::ostringstream stream;
+        return stream;
+    }
+    static std::shared_ptr<spdlog::logger> logger() {
+        static const auto made = [] {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
+            auto result = std::make_shared<spdlog::logger>("ipc-test-capture", sink);
+            result->set_pattern("%v");
+            result->set_level(spdlog::level::trace);
+            return result;
+        }();
+        return made;
+    }
+    static zorvant::logging::LogLine factory(int32_t level, std::string_view category) {
+        zorvant::logging::LogLine line(logger(), level);
+        line.append(std::string(category) + "|" + std::to_string(level) + "|");
+        return line;
+    }
+
+    zorvant::logging::LogLineFactory mPrevious = nullptr;
+};
+
+// A short folder (socket paths are limited to 107 bytes) that is new for each test.
+inline std::filesystem::path freshFolder() {
+    static int counter = 0;
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("zrv-ipc-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+inline std::string readFile(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::vector<std::string> splitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A child process with its standard output in a file; killed at destruction if still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string> &arguments, const std::filesystem::path &output) : mOutput(output) {
+        std::vector<char *> argv;
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int result = posix_spawnp(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+            mPid = -1;
+    }
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+    ~ChildProcess() { Kill(); }
+
+    bool Started() const { return mPid > 0; }
+
+    // The exit status, or -1 when the child did not end in time.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (mPid > 0) {
+            int status = 0;
+            if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return mStatus;
+    }
+
+    void Kill() {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            int status = 0;
+            ::waitpid(mPid, &status, 0);
+            mPid = -1;
+        }
+    }
+
+    std::string Output() const { return readFile(mOutput); }
+
+    // Waits until the output holds the text, at most the limit.
+    bool WaitForOutput(const std::string &text, std::chrono::milliseconds limit) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mStatus = -1;
+    std::filesystem::path mOutput;
+};
+
+inline std::string fakeHostPath() { return std::string(ZRV_TEST_BINARY_DIR) + "/tests/scanner_fake_host"; }
+
+// Waits until the path exists (a host has bound its socket), at most the limit.
+inline bool waitForPath(const std::filesystem::path &path, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace ipctest

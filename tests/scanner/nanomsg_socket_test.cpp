@@ -1,0 +1,156 @@
+#include "scanner/nanomsg_socket.h"
+
+#include "ipc_test_support.h"
+
+#include <gtest/gtest.h>
+#include <nanomsg/nn.h>
+#include <nanomsg/pair.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+using namespace zorvant::nanomsg;
+
+namespace {
+
+// Answers as configured and counts the calls it gets.
+struct FakeState {
+    int socketResult = 7;
+    int connectResult = 1;
+    int sendResult = 0;
+    int sendErrno = 0;
+    int calls = 0;
+    int closes = 0;
+};
+
+struct FakeApi {
+    std::shared_ptr<FakeState> state = std::make_shared<FakeState>();
+    int socket(int) const { return ++state->calls, state->socketResult; }
+    int connect(int, const char *) const { return ++state->calls, state->connectResult; }
+    int shutdown(int, int) const { return ++state->calls, 0; }
+    int close(int) const { return ++state->calls, ++state->closes, 0; }
+    int sendmsg(int, const void *, std::size_t, bool) const { return ++state->calls, state->sendResult; }
+    int recvmsg(int, void **) const { return ++state->calls, -1; }
+    int freemsg(void *) const { return 0; }
+    int pollIn(int, int, bool &readable) const { return readable = false, 0; }
+    int errnum() const { return state->sendErrno; }
+    const char *strerror(int error) const { return error == EBADF ? "Bad file descriptor" : "other"; }
+    int setSendTimeout(int, int) const { return 0; }
+    static int eagain() { return EAGAIN; }
+    static int etimedout() { return ETIMEDOUT; }
+};
+
+using FakeSocket = NanoMsgSocket<FakeApi, ClientTrait<FakeApi>>;
+
+} // namespace
+
+TEST(NanoMsgSocket, EndpointIdZeroDoesNotCountAsOpen) {
+    FakeSocket socket(16, "ipc://x");
+    socket.GetApi().state->connectResult = 0;
+    socket.Open();
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(socket.Send({1}, SendMode::kDontWait), SendResult::kNotOpen);
+}
+
+TEST(NanoMsgSocket, AFailedSendMarksTheSocketClosedAndLaterSendsSkipNanomsg) {
+    FakeSocket socket(16, "ipc://x");
+    const auto state = socket.GetApi().state;
+    socket.Open();
+    ASSERT_TRUE(socket.IsOpen());
+    state->sendResult = -1;
+    state->sendErrno = EBADF;
+    EXPECT_EQ(socket.Send({1}, SendMode::kDontWait), SendResult::kNotOpen);
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(socket.LastError().mCode, EBADF);
+    EXPECT_EQ(socket.LastError().mText, ".. shutting down because: Bad file descriptor");
+    // The sending thread leaves the nanomsg socket to the thread that receives on it.
+    EXPECT_EQ(state->closes, 0);
+    EXPECT_NE(socket.SocketId(), -1);
+
+    const int calls = state->calls;
+    EXPECT_EQ(socket.Send({1}, SendMode::kBlocking), SendResult::kNotOpen);
+    std::vector<std::uint8_t> received;
+    EXPECT_EQ(socket.Receive(received), -1);
+    EXPECT_EQ(state->calls, calls);
+
+    socket.Close();
+    EXPECT_EQ(state->closes, 1);
+    EXPECT_EQ(socket.SocketId(), -1);
+}
+
+TEST(NanoMsgSocket, SendResultsByErrno) {
+    struct Case {
+        SendMode mode;
+        int error;
+        SendResult result;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {SendMode::kDontWait, EAGAIN, SendResult::kWouldBlock, true},
+        {SendMode::kBlocking, ETIMEDOUT, SendResult::kTimedOut, true},
+        {SendMode::kBlocking, EAGAIN, SendResult::kNotOpen, false},
+        {SendMode::kDontWait, ETIMEDOUT, SendResult::kNotOpen, false},
+    };
+    for (const Case &c : cases) {
+        FakeSocket socket(16, "ipc://x");
+        socket.Open();
+        socket.GetApi().state->sendResult = -1;
+        socket.GetApi().state->sendErrno = c.error;
+        EXPECT_EQ(socket.Send({1}, c.mode), c.result) << c.error;
+        EXPECT_EQ(socket.IsOpen(), c.staysOpen) << c.error;
+    }
+}
+
+TEST(NanoMsgSocket, OpenOnAnOpenSocketChangesNothing) {
+    FakeSocket socket(16, "ipc://x");
+    socket.Open();
+    const int calls = socket.GetApi().state->calls;
+    socket.Open();
+    EXPECT_EQ(socket.GetApi().state->calls, calls);
+    EXPECT_EQ(socket.LastError().mCode, 0);
+}
+
+TEST(NanoMsgSocket, EndpointAddressIsTheChannelIdAfterIpc) {
+    EXPECT_EQ(NNanoMsgIPCChannel::SEndpointAddress("abc"), "ipc://abc");
+    EXPECT_EQ(NNanoMsgIPCChannel::SEndpointAddress("abc").size(), 9u);
+}
+
+TEST(NanoMsgSocket, ChannelIdLongerThanASocketPathFailsToOpen) {
+    NanoMsgClientSocket socket(PairProtocol(), NNanoMsgIPCChannel::SEndpointAddress("/tmp/" + std::string(200, 'x')));
+    socket.Open();
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(socket.LastError().mCode, ENAMETOOLONG);
+    EXPECT_EQ(socket.LastError().mText, ".. shutting down because: File name too long");
+    EXPECT_EQ(socket.SocketId(), -1);
+}
+
+TEST(NanoMsgSocket, RealPeer) {
+    const auto folder = ipctest::freshFolder();
+    const std::string address = "ipc://" + (folder / "h.ipc").string();
+    NanoMsgClientSocket socket(PairProtocol(), address);
+    socket.Open();
+    ASSERT_TRUE(socket.IsOpen()) << socket.LastError().mText;
+    // Nobody listens yet: connecting succeeded, sending finds no peer.
+    EXPECT_EQ(socket.Send({1}, SendMode::kDontWait), SendResult::kWouldBlock);
+    EXPECT_TRUE(socket.IsOpen());
+
+    const int host = nn_socket(AF_SP, NN_PAIR);
+    ASSERT_GE(host, 0);
+    ASSERT_GE(nn_bind(host, address.c_str()), 0);
+    int timeout = 5000;
+    nn_setsockopt(host, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof timeout);
+    ASSERT_EQ(socket.SetSendTimeout(5000), 0);
+    EXPECT_EQ(socket.Send({0}, SendMode::kBlocking), SendResult::kOk);
+    char received[4] = {};
+    EXPECT_EQ(nn_recv(host, received, sizeof received, 0), 1);
+
+    ASSERT_EQ(nn_send(host, "", 0, 0), 0);
+    bool readable = false;
+    ASSERT_TRUE(socket.WaitReadable(readable, 5000));
+    EXPECT_TRUE(readable);
+    std::vector<std::uint8_t> bytes{9, 9};
+    EXPECT_EQ(socket.Receive(bytes), 0);
+    EXPECT_TRUE(bytes.empty());
+    nn_close(host);
+}

@@ -1,0 +1,221 @@
+#include "scanner/socket_manager.h"
+
+#include "ipc_test_support.h"
+#include "shared/base/TPtr.h"
+
+#include <gtest/gtest.h>
+#include <nanomsg/nn.h>
+#include <nanomsg/pair.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using zorvant::nanomsg::ClientTrait;
+using zorvant::nanomsg::NanoMsgApi;
+using zorvant::nanomsg::NanoMsgClientSocket;
+using zorvant::nanomsg::NanoMsgSocket;
+using zorvant::nanomsg::SendMode;
+using zorvant::nanomsg::SendResult;
+
+namespace {
+
+// Real nanomsg, except that sends fail with EBADF once asked to.
+struct FlakyApi : NanoMsgApi {
+    std::shared_ptr<std::atomic<bool>> failSends = std::make_shared<std::atomic<bool>>(false);
+    int sendmsg(int socket, const void *bytes, std::size_t size, bool dontWait) const {
+        if (failSends->load())
+            return -1;
+        return NanoMsgApi::sendmsg(socket, bytes, size, dontWait);
+    }
+    int errnum() const { return failSends->load() ? EBADF : NanoMsgApi::errnum(); }
+};
+using FlakySocket = NanoMsgSocket<FlakyApi, ClientTrait<FlakyApi>>;
+
+int countThreadsNamed(const std::string &name) {
+    int count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        count += line == name ? 1 : 0;
+    }
+    return count;
+}
+
+// The host's end: a bound pair socket.
+class Host {
+public:
+    explicit Host(const std::string &address) : mSocket(nn_socket(AF_SP, NN_PAIR)) {
+        nn_bind(mSocket, address.c_str());
+        int timeout = 5000;
+        nn_setsockopt(mSocket, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof timeout);
+        nn_setsockopt(mSocket, NN_SOL_SOCKET, NN_SNDTIMEO, &timeout, sizeof timeout);
+    }
+    ~Host() { nn_close(mSocket); }
+    bool Send(std::uint8_t byte) { return nn_send(mSocket, &byte, 1, 0) == 1; }
+    int Receive() {
+        std::uint8_t byte = 0;
+        return nn_recv(mSocket, &byte, 1, 0) == 1 ? byte : -1;
+    }
+
+private:
+    int mSocket;
+};
+
+class SocketManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = ipctest::freshFolder();
+        mAddress = "ipc://" + (mFolder / "h.ipc").string();
+    }
+
+    // Processes messages until the count is reached or the limit passes.
+    bool DispatchUntil(const std::vector<NNanoMsgIPCChannel::TBytes> &received, std::size_t count) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (received.size() < count && std::chrono::steady_clock::now() < end) {
+            if (mPending.exchange(false))
+                mManager->ProcessPending();
+            std::this_thread::sleep_for(5ms);
+        }
+        return received.size() >= count;
+    }
+
+    void MakeManager() {
+        mManager = new TSocketManager([this] { mPending.store(true); });
+    }
+
+    std::filesystem::path mFolder;
+    std::string mAddress;
+    std::atomic<bool> mPending{false};
+    TPtr<TSocketManager> mManager;
+};
+
+} // namespace
+
+TEST_F(SocketManagerTest, ReceivesOnTheReaderThreadAndDispatchesOnTheCaller) {
+    Host host(mAddress);
+    MakeManager();
+    EXPECT_EQ(countThreadsNamed("IPC Channel Rea"), 1);
+
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    std::vector<NNanoMsgIPCChannel::TBytes> received;
+    std::vector<std::thread::id> threads;
+    auto proxy = mManager->AddSocket(std::move(socket), [&](const NNanoMsgIPCChannel::TBytes &bytes) {
+        received.push_back(bytes);
+        threads.push_back(std::this_thread::get_id());
+    });
+    EXPECT_TRUE(proxy->IsValid());
+
+    // Two frames that arrive together are received in two cycles, and each is dispatched once.
+    ASSERT_TRUE(host.Send(1));
+    ASSERT_TRUE(host.Send(2));
+    ASSERT_TRUE(DispatchUntil(received, 2));
+    mManager->ProcessPending();
+    mManager->ProcessPending();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], NNanoMsgIPCChannel::TBytes{1});
+    EXPECT_EQ(received[1], NNanoMsgIPCChannel::TBytes{2});
+    EXPECT_EQ(threads[0], std::this_thread::get_id());
+
+    // Sending from this thread while the reader polls the same socket.
+    for (int i = 0; i < 50; ++i) {
+        SendResult result = SendResult::kWouldBlock;
+        while (result == SendResult::kWouldBlock)
+            result = proxy->Send({static_cast<std::uint8_t>(i)}, SendMode::kDontWait);
+        ASSERT_EQ(result, SendResult::kOk);
+        ASSERT_EQ(host.Receive(), i);
+    }
+}
+
+TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    int calls = 0;
+    auto proxy = mManager->AddSocket(std::move(socket), [&](const NNanoMsgIPCChannel::TBytes &) { ++calls; });
+    ASSERT_TRUE(host.Send(1));
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!mPending.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(mPending.load());
+    proxy->Detach();
+    proxy->Detach();
+    EXPECT_FALSE(proxy->IsValid());
+    EXPECT_EQ(proxy->Send({1}, SendMode::kDontWait), SendResult::kNotOpen);
+    EXPECT_EQ(proxy->LastError().mCode, 0);
+    proxy.reset();
+    mManager->ProcessPending();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SocketManagerTest, AFailedSendIsClosedByTheReaderThread) {
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<FlakySocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    FlakySocket *raw = socket.get();
+    const auto failSends = raw->GetApi().failSends;
+    auto proxy = mManager->AddSocket(std::move(socket), nullptr);
+    ASSERT_TRUE(proxy->IsOpen());
+
+    failSends->store(true);
+    EXPECT_EQ(proxy->Send({1}, SendMode::kDontWait), SendResult::kNotOpen);
+    EXPECT_FALSE(proxy->IsOpen());
+    EXPECT_EQ(proxy->LastError().mText, ".. shutting down because: Bad file descriptor");
+    // The reader's next cycle closes what the send only marked closed.
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (raw->SocketId() != -1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(raw->SocketId(), -1);
+}
+
+TEST_F(SocketManagerTest, DestructionStopsAndJoinsTheReaderWithinOnePoll) {
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    auto proxy = mManager->AddSocket(std::move(socket), nullptr);
+    std::this_thread::sleep_for(100ms); // the reader now waits in its poll
+    ASSERT_EQ(countThreadsNamed("IPC Channel Rea"), 1);
+
+    const auto before = std::chrono::steady_clock::now();
+    mManager = nullptr;
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(countThreadsNamed("IPC Channel Rea"), 0);
+    // One poll is 500 ms; twice that leaves room for a loaded machine, not for a missed stop.
+    EXPECT_LT(took, 1000ms);
+    // The proxy outlives the manager without its socket.
+    EXPECT_FALSE(proxy->IsValid());
+}
+
+TEST(ThreadConcurrencyStrategy, StopFromTheReaderThreadItselfThrows) {
+    TThreadConcurrencyStrategy strategy;
+    std::atomic<bool> threw{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(strategy.Start("IPC Channel Reader", [&] {
+        while (!started.load())
+            std::this_thread::sleep_for(1ms);
+        try {
+            strategy.Stop();
+        } catch (const std::system_error &) {
+            threw.store(true);
+        }
+        done.store(true);
+    }));
+    started.store(true);
+    while (!done.load())
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(threw.load());
+    EXPECT_FALSE(strategy.IsRunning());
+    strategy.Stop();
+}
