@@ -22,12 +22,12 @@ constexpr std::uint32_t kIdlePassBudgetMs = 40;
 // slot is filled before any ordinary initialiser could make an executor.
 struct TTimerDispatcherSlot {
     TTimerDispatcherRef mCurrent;
-    TTimerDispatcherRef mEarlyBound;
+    // Not counted: the slot's reference is the dispatcher's only one, as the start-up leaves it.
+    TEarlyBoundTimerDispatcher *mEarlyBound = nullptr;
 
     TTimerDispatcherSlot() {
-        auto *dispatcher = new TEarlyBoundTimerDispatcher;
-        mEarlyBound = {TPtr<TForgetable>(dispatcher), dispatcher};
-        mCurrent = mEarlyBound;
+        mEarlyBound = new TEarlyBoundTimerDispatcher;
+        mCurrent = {TPtr<TForgetable>(mEarlyBound), mEarlyBound};
         SRecordStartupStep(TStartupStep::kEarlyBoundTimerDispatcher);
     }
 };
@@ -112,7 +112,7 @@ TTimerDispatcherRef STimerDispatcher() { return gTimerDispatcherSlot.mCurrent; }
 
 void SSetTimerDispatcher(const TTimerDispatcherRef &dispatcher) { gTimerDispatcherSlot.mCurrent = dispatcher; }
 
-TTimerDispatcherRef SEarlyBoundTimerDispatcher() { return gTimerDispatcherSlot.mEarlyBound; }
+TEarlyBoundTimerDispatcher *SEarlyBoundTimerDispatcher() { return gTimerDispatcherSlot.mEarlyBound; }
 
 void SAddIdleTask(const TTimerCallback &task) { IdleTasks().mTasks.push_back(task); }
 

@@ -55,8 +55,8 @@ public:
 TTimerDispatcherRef STimerDispatcher();
 // Refills the slot. Only a process that brings a real dispatcher calls it (tests do).
 void SSetTimerDispatcher(const TTimerDispatcherRef &dispatcher);
-// The early-bound dispatcher made at start-up.
-TTimerDispatcherRef SEarlyBoundTimerDispatcher();
+// The early-bound dispatcher made at start-up; alive while it fills the slot or something holds it.
+TEarlyBoundTimerDispatcher *SEarlyBoundTimerDispatcher();
 
 // The idle tasks: each pass runs the tasks' second functions for at most about 40 ms. A TException that
 // escapes a task ends the pass and goes to the idle-task message hook.

@@ -16,7 +16,8 @@ namespace {
 TEST(TimerDispatch, TheSlotHoldsTheEarlyBoundDispatcherFromStartUp) {
     const TTimerDispatcherRef slot = STimerDispatcher();
     ASSERT_TRUE(slot);
-    EXPECT_EQ(slot.mObject.Get(), SEarlyBoundTimerDispatcher().mObject.Get());
+    EXPECT_EQ(slot.mObject.Get(), static_cast<TForgetable *>(SEarlyBoundTimerDispatcher()));
+    EXPECT_EQ(slot.mObject->GetReferenceCount(), 2); // the slot's and this copy
     EXPECT_NE(dynamic_cast<TEarlyBoundTimerDispatcher *>(slot.mObject.Get()), nullptr);
     const auto &record = SStartupRecord();
     EXPECT_NE(std::find(record.begin(), record.end(), TStartupStep::kEarlyBoundTimerDispatcher), record.end());
