@@ -85,7 +85,7 @@ std::uint32_t Decode(std::uint32_t &state, std::uint32_t &codePoint, unsigned by
     return state;
 }
 
-// One piece of the line; a piece that does not fit leaves the line as it was and reports false.
+// One part of the line; a part that does not fit leaves the line as it was and reports false.
 bool AppendFormatted(char *line, std::size_t size, std::size_t &used, const char *format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
