@@ -1,0 +1,65 @@
+#include "appenv/ApplicationPaths.h"
+
+#include "appenv/DebugOptions.h"
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/operations.h"
+
+#include <unistd.h>
+
+namespace fs = zorvant::filesystem;
+
+namespace {
+
+// The longest module name the Windows query accepted; a longer one counted as cut.
+constexpr std::size_t kMaxExecutablePathUnits = 260;
+
+bool isDirectory(const fs::path &p) {
+    std::error_code ec;
+    return fs::is_directory(fs::status(p, ec));
+}
+
+} // namespace
+
+fs::path SExecutablePath() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+        return {};
+    fs::path result = fs::u8path(std::string_view(buffer, static_cast<std::size_t>(length)));
+    if (result.native().size() > kMaxExecutablePathUnits)
+        return {};
+    return result;
+}
+
+fs::path SExecutableFolder() { return SExecutablePath().parent_path(); }
+
+fs::path SFindDevelopmentRoot(const fs::path &start) {
+    for (fs::path candidate = start; candidate.has_parent_path(); candidate = candidate.parent_path()) {
+        if (isDirectory(candidate / u"build_system_extensions") && isDirectory(candidate / u"products"))
+            return candidate.lexically_normal();
+    }
+    return {};
+}
+
+fs::path STestFilesFolder() {
+    if (const auto *option = SFindCurrentDebugOption("_TestFiles")) {
+        if (option->mText.empty()) {
+            zorvant::logging::openErrorLine() << "TestEnv: '_TestFiles' option without parameter";
+            return {};
+        }
+        return fs::u8path(option->mText);
+    }
+    const fs::path root = SFindDevelopmentRoot(SExecutablePath());
+    if (root.empty())
+        return {};
+    return (root / u"products/oxil/test-files").lexically_normal();
+}
+
+fs::path SFindResourcesFolder(const fs::path &start) {
+    for (fs::path current = start; current.has_parent_path(); current = current.parent_path()) {
+        fs::path candidate = current / u"Resources";
+        if (isDirectory(candidate) && isDirectory(current / u"Program"))
+            return candidate;
+    }
+    return {};
+}
