@@ -10,6 +10,10 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bfs = boost::filesystem;
 
@@ -206,6 +210,147 @@ Result onReal2(const path &p1, const path &p2, std::error_code &ec, Result faile
     throw filesystem_error(std::string(operation) + "() failed", p, ec);
 }
 
+boost::system::error_code lastSystemError() {
+    return boost::system::error_code(errno, boost::system::system_category());
+}
+
+// The folder a new file of this path goes into: "." for a bare name.
+std::string folderOf(const bfs::path &p) {
+    const bfs::path parent = p.parent_path();
+    return parent.empty() ? std::string(".") : parent.native();
+}
+
+bool writeAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool copyContent(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!writeAll(out, buffer, static_cast<size_t>(got))) {
+            return false;
+        }
+    }
+}
+
+// Copies a regular file by reading and writing its bytes, for where Boost's in-kernel copy refuses
+// two devices. The target gets the source's mode, as Boost gives it; keepTime also carries the
+// modification time over, as a move must. A failure leaves no partial target: a new target is
+// removed again, and a replaced one is written under a temporary name in its folder and renamed
+// over the old one only when complete, so the old content survives a failed copy.
+void copyBytes(const bfs::path &from, const bfs::path &to, bool replace, bool keepTime,
+               boost::system::error_code &bec) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        bec = lastSystemError();
+        return;
+    }
+    struct stat source {};
+    if (::fstat(in, &source) != 0) {
+        bec = lastSystemError();
+        ::close(in);
+        return;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        bec.assign(EINVAL, boost::system::system_category());
+        ::close(in);
+        return;
+    }
+    std::string written;
+    int out = -1;
+    if (replace) {
+        written = folderOf(to) + "/.zrv-copy-XXXXXX";
+        out = ::mkostemp(written.data(), O_CLOEXEC);
+    } else {
+        written = to.native();
+        out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
+    if (out < 0) {
+        bec = lastSystemError();
+        ::close(in);
+        return;
+    }
+    bool ok = copyContent(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
+    if (ok && keepTime) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ok = ::futimens(out, times) == 0;
+    }
+    int error = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && replace && ::rename(written.c_str(), to.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        ::unlink(written.c_str());
+        bec.assign(error, boost::system::system_category());
+        return;
+    }
+    bec.clear();
+}
+
+// Boost copies in the kernel, which refuses two devices with EXDEV, and only after it has created
+// or emptied the target; so a copy that will cross devices is done by bytes from the start.
+bool onDifferentDevices(const bfs::path &from, const bfs::path &to) {
+    struct stat source {};
+    struct stat folder {};
+    return ::stat(from.c_str(), &source) == 0 && S_ISREG(source.st_mode) &&
+           ::stat(folderOf(to).c_str(), &folder) == 0 && source.st_dev != folder.st_dev;
+}
+
+// A copy of a regular file that also crosses devices. replace allows an existing target to be replaced.
+bool copyRegularFile(const bfs::path &from, const bfs::path &to, bool replace, bool keepTime,
+                     boost::system::error_code &bec) {
+    if (onDifferentDevices(from, to)) {
+        copyBytes(from, to, replace, keepTime, bec);
+        return !bec;
+    }
+    struct stat before {};
+    const bool targetExisted = ::lstat(to.c_str(), &before) == 0;
+    bfs::copy_file(from, to, replace ? bfs::copy_options::overwrite_existing : bfs::copy_options::none, bec);
+    if (bec && bec.value() == EXDEV) {
+        // Devices that look alike and still refuse: a target that was not there before is Boost's
+        // own empty one.
+        copyBytes(from, to, replace || !targetExisted, keepTime, bec);
+        if (bec && !targetExisted) {
+            ::unlink(to.c_str());
+        }
+    }
+    if (!bec && keepTime) {
+        struct stat source {};
+        if (::stat(from.c_str(), &source) == 0) {
+            const struct timespec times[2] = {source.st_atim, source.st_mtim};
+            ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+        }
+    }
+    return !bec;
+}
+
 } // namespace
 
 file_status status(const path &p, std::error_code &ec) noexcept {
@@ -379,7 +524,7 @@ bool copy_file(const path &from, const path &to, copy_options options, std::erro
     }
     const bool overwrite = (options & copy_options::overwrite_existing) != 0;
     onReal2(from, to, ec, false, [&](const bfs::path &a, const bfs::path &b, boost::system::error_code &bec) {
-        return bfs::copy_file(a, b, overwrite ? bfs::copy_options::overwrite_existing : bfs::copy_options::none, bec);
+        return copyRegularFile(a, b, overwrite, false, bec);
     });
     return !ec;
 }
@@ -405,7 +550,7 @@ void rename(const path &from, const path &to, std::error_code &ec) {
             boost::system::error_code statusError;
             if (bfs::is_regular_file(bfs::symlink_status(a, statusError))) {
                 bec.clear();
-                if (bfs::copy_file(a, b, bfs::copy_options::overwrite_existing, bec)) {
+                if (copyRegularFile(a, b, true, true, bec)) {
                     bfs::remove(a, bec);
                 }
             }

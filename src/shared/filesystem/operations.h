@@ -53,6 +53,8 @@ bool create_directory(const path &p, const path &templateFolder, std::error_code
 bool create_directory(const path &p, std::error_code &ec);
 bool create_directories(const path &p, std::error_code &ec);
 // skip_existing and update_existing are refused (assertion). True exactly when the error code is clear.
+// The target takes the source's mode and a fresh modification time. Across devices the bytes are
+// copied: a failure there leaves no partial target, and a target that was to be replaced keeps its content.
 bool copy_file(const path &from, const path &to, copy_options options, std::error_code &ec);
 void copy_symlink(const path &from, const path &to, std::error_code &ec);
 // Replaces an existing destination; a file is moved across filesystems by copy and removal.

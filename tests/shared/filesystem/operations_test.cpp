@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/file_status.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +172,113 @@ TEST(Operations, CopyFile) {
     EXPECT_FALSE(ec);
     EXPECT_EQ(fs::file_size(temp / "b", ec), 6u);
     EXPECT_TRUE(fs::copy_file(temp / "a", temp / "c", fs::copy_options::recursive, ec)); // other bits ignored
+}
+
+namespace {
+
+// A file on /dev/shm, removed at the end; empty when /dev/shm is missing or shares the device of
+// the temporary folder, so that no copy from it would cross devices.
+class SharedMemoryFile {
+public:
+    SharedMemoryFile(const TempFolder &temp, const std::string &content) {
+        struct stat shm {};
+        struct stat tmp {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(temp.utf8().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev) {
+            return;
+        }
+        std::string pattern = "/dev/shm/zrv-filesystem-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            return;
+        }
+        const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        ::close(fd);
+        mPath = pattern;
+        EXPECT_TRUE(written);
+    }
+    ~SharedMemoryFile() {
+        if (!mPath.empty()) {
+            ::unlink(mPath.c_str());
+        }
+    }
+    SharedMemoryFile(const SharedMemoryFile &) = delete;
+    SharedMemoryFile &operator=(const SharedMemoryFile &) = delete;
+
+    bool available() const { return !mPath.empty(); }
+    const std::string &utf8() const { return mPath; }
+    fs::path path() const { return fs::u8path(mPath); }
+
+private:
+    std::string mPath;
+};
+
+std::string readAll(const fs::path &p) {
+    std::ifstream file(p.u8string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+size_t entryCount(const TempFolder &temp) {
+    size_t count = 0;
+    for (boost::filesystem::directory_iterator it(temp.utf8()), end; it != end; ++it) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Operations, CopyFileAcrossDevices) {
+    TempFolder temp;
+    SharedMemoryFile source(temp, "across devices");
+    if (!source.available()) {
+        GTEST_SKIP() << "/dev/shm is not a device of its own here";
+    }
+    ASSERT_EQ(::chmod(source.utf8().c_str(), 0640), 0);
+    std::error_code ec;
+    EXPECT_TRUE(fs::copy_file(source.path(), temp / "new", fs::copy_options::none, ec));
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(readAll(temp / "new"), "across devices");
+    struct stat info {};
+    ASSERT_EQ(::stat((temp.utf8() + "/new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // An existing target is refused untouched, or replaced whole with overwrite_existing.
+    temp.write("old", "old content");
+    ASSERT_EQ(::chmod((temp.utf8() + "/old").c_str(), 0600), 0);
+    EXPECT_FALSE(fs::copy_file(source.path(), temp / "old", fs::copy_options::none, ec));
+    EXPECT_EQ(ec, std::errc::file_exists);
+    EXPECT_EQ(readAll(temp / "old"), "old content");
+    EXPECT_TRUE(fs::copy_file(source.path(), temp / "old", fs::copy_options::overwrite_existing, ec));
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(readAll(temp / "old"), "across devices");
+    ASSERT_EQ(::stat((temp.utf8() + "/old").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // Failures leave nothing behind: a folder in the way and a missing target folder.
+    ASSERT_TRUE(fs::create_directory(temp / "folder", ec));
+    EXPECT_FALSE(fs::copy_file(source.path(), temp / "folder", fs::copy_options::overwrite_existing, ec));
+    EXPECT_TRUE(ec);
+    EXPECT_TRUE(fs::is_directory(temp / "folder"));
+    EXPECT_FALSE(fs::copy_file(source.path(), temp / "missing/new", fs::copy_options::none, ec));
+    EXPECT_EQ(ec.value(), ENOENT);
+    EXPECT_EQ(entryCount(temp), 3u); // new, old, folder: no temporary copy is left
+}
+
+TEST(Operations, RenameAcrossDevicesMovesTheFileWithItsTime) {
+    TempFolder temp;
+    SharedMemoryFile source(temp, "moved");
+    if (!source.available()) {
+        GTEST_SKIP() << "/dev/shm is not a device of its own here";
+    }
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.utf8().c_str(), times, 0), 0);
+    temp.write("target", "replaced");
+    std::error_code ec;
+    fs::rename(source.path(), temp / "target", ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(source.path()));
+    EXPECT_EQ(readAll(temp / "target"), "moved");
+    EXPECT_EQ(fs::last_write_time(temp / "target", ec), 1000000000 * fs::kTicksPerSecond);
 }
 
 TEST(OperationsDeathTest, CopyFileRefusesSkipAndUpdate) {
