@@ -26,6 +26,9 @@ std::vector<uint32_t> KnownTypeIds() {
     return ids;
 }
 
+// Stands for a configuration in which warnings are off: every line it gives is inactive.
+zorvant::logging::LogLine InactiveLine(int32_t level, std::string_view) { return {nullptr, level}; }
+
 std::string Code(uint32_t id) {
     return {char(id >> 24), char((id >> 16) & 0xFF), char((id >> 8) & 0xFF), char(id & 0xFF)};
 }
@@ -43,7 +46,7 @@ TEST(FileTypeCategories, EveryKnownIdIsClassifiedWithoutAWarningAndWithAtMostOne
         EXPECT_TRUE(weight == 8 || weight == 10 || weight == 11 || weight == 20) << weight;
         EXPECT_NE(AFileTypes::GetSortingWeightForDrumsLabel(id, 0), 99);
         EXPECT_NE(AFileTypes::GetSortingWeightForVexaLabel(id, 0), 99);
-        AFileTypes::GetDisplayShortName(id, 0, 0);
+        EXPECT_STRNE(AFileTypes::GetDisplayShortName(id, 0, 0), "");
     }
     EXPECT_EQ(capture.lines(), "");
 }
@@ -166,4 +169,15 @@ TEST(FileTypeCategories, UnknownIdsGiveNeutralResultsAndOneWarningPerCall) {
     capture.clear();
     EXPECT_EQ(AFileTypes::GetCategoryFlags(0xFFFFFFFFu), 0u);
     EXPECT_EQ(capture.count("Unknown file typeId: 4294967295"), 1);
+}
+
+TEST(FileTypeCategories, UnknownIdsGiveTheSameResultsWithWarningsOff) {
+    const zorvant::logging::LogLineFactory previous = zorvant::logging::logLineFactory().exchange(&InactiveLine);
+    const uint32_t abcd = Id("abcd");
+    EXPECT_EQ(AFileTypes::GetCategoryFlags(abcd), 0u);
+    EXPECT_EQ(AFileTypes::GetSortingWeight(abcd), 99);
+    EXPECT_EQ(AFileTypes::GetSortingWeightForDrumsLabel(abcd, 0), 99);
+    EXPECT_EQ(AFileTypes::GetSortingWeightForVexaLabel(abcd, 0), 99);
+    EXPECT_STREQ(AFileTypes::GetDisplayShortName(abcd, 0, 0), "");
+    zorvant::logging::logLineFactory().exchange(previous);
 }
