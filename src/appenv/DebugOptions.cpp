@@ -7,6 +7,7 @@
 #include "diagnostics/trace_switches.h"
 #include "shared/filesystem/file.h"
 #include "shared/filesystem/filesystem_error.h"
+#include "shared/filesystem/known_folders.h"
 #include "shared/system/SystemInformation.h"
 
 #include <algorithm>
@@ -100,14 +101,11 @@ std::optional<TDebugOptionValue> lookupForLowerLayers(std::string_view name) {
     return TDebugOptionValue{entry->mText, entry->mValues};
 }
 
-// $XDG_CONFIG_HOME, else ~/.config: the Linux place of the roaming application data.
+// The roaming application data (XDG_CONFIG_HOME, else ~/.config); not made here, only looked in.
 zorvant::filesystem::path roamingAppDataFolder() {
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return zorvant::filesystem::u8path(config);
-    const char *home = std::getenv("HOME");
-    if (!home || *home != '/')
-        return {};
-    return zorvant::filesystem::u8path(std::string(home) + "/.config");
+    std::error_code ec;
+    auto folder = zorvant::filesystem::roaming_app_data_path(ec);
+    return ec ? zorvant::filesystem::path() : folder;
 }
 
 } // namespace
