@@ -6,6 +6,7 @@
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TNarrowString.h"
 #include "shared/database/DbSchemaReader.h"
+#include "shared/database/LibrarySqlFunctions.h"
 #include "shared/database/corruption_marker.h"
 #include "shared/filesystem/operations.h"
 #include "shared/system/Timing.h"
@@ -307,11 +308,7 @@ void TDatabase::RegisterTokenizer(const TString &name, const void *tokenizerModu
     statement->Reset();
 }
 
-std::int32_t TDatabase::RegisterLibrarySqlFunctions() {
-    // The library's functions and collation are registered by the library layer's registration
-    // routine; without it nothing is registered and the caller is told so.
-    return SQLITE_ERROR;
-}
+std::int32_t TDatabase::RegisterLibrarySqlFunctions() { return SRegisterLibrarySqlFunctions(mConnection); }
 
 void TDatabase::Execute(const char *sql) {
     if (mMarkedCorrupted)

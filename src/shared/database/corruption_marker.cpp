@@ -3,11 +3,9 @@
 #include "diagnostics/log_line.h"
 #include "shared/database/database_error.h"
 #include "shared/database/db_impl.h"
-#include "shared/filesystem/file.h"
+#include "shared/filesystem/copy.h"
 #include "shared/filesystem/operations.h"
 #include "shared/filesystem/path_utilities.h"
-
-#include <chrono>
 
 namespace zorvant::database {
 
@@ -18,24 +16,6 @@ namespace {
 bool parentFolderExists(const fs::path &database) {
     std::error_code ignored;
     return fs::is_directory(fs::parent_of(database), ignored);
-}
-
-// Creates a missing marker as an empty file; a marker that is something other than a regular file
-// gets its last-write time set to now.
-void touch(const fs::path &marker, std::error_code &ec) {
-    if (fs::exists(marker, ec)) {
-        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-        const auto ticks =
-            std::chrono::duration_cast<std::chrono::duration<fs::file_time_type, std::ratio<1, 10'000'000>>>(sinceEpoch)
-                .count();
-        fs::last_write_time(marker, ticks, ec);
-        return;
-    }
-    fs::File file(marker);
-    file.open(std::ios::out | std::ios::app | std::ios::binary, ec);
-    if (ec)
-        return;
-    file.close(ec);
 }
 
 } // namespace
@@ -54,7 +34,8 @@ bool createCorruptionMarker(const fs::path &database) {
     if (!parentFolderExists(database))
         return false;
     ec.clear();
-    touch(marker, ec);
+    // A marker that exists as something other than a regular file only gets its time set.
+    fs::touch(marker, ec);
     if (!ec)
         return true;
     logging::openErrorLine() << "Database: failed to create database corruption marker at " << marker << " : "

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace db = zorvant::database;
@@ -285,4 +286,34 @@ TEST(TDatabase, SharedConnectionKeepsBothCorruptionStatesAndClosesInOrder) {
     EXPECT_EQ(capture.lines(), "");
     connection->Open();
     EXPECT_FALSE(connection->IsMarkedCorrupted());
+}
+
+TEST(TDatabase, RegistersTheLibraryFunctionsAndATokenizer) {
+    TPtr<TDatabase> database = openMemory();
+    EXPECT_EQ(database->RegisterLibrarySqlFunctions(), SQLITE_OK);
+    TDbStatementRef order(database->CreateStatement("SELECT 'a9' < 'a10' COLLATE cmp_logical"));
+    ASSERT_TRUE(order->Next());
+    bool less = false;
+    EXPECT_TRUE(order->GetColumnBool(0, less));
+
+    // The built-in "simple" tokenizer registered again under another name.
+    ::sqlite3_db_config(database->GetConnection(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr);
+    const void *module = nullptr;
+    {
+        sqlite3_stmt *lookup = nullptr;
+        ASSERT_EQ(
+            ::sqlite3_prepare_v2(database->GetConnection(), "SELECT fts3_tokenizer('simple')", -1, &lookup, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(::sqlite3_step(lookup), SQLITE_ROW);
+        ASSERT_EQ(::sqlite3_column_bytes(lookup, 0), static_cast<int>(sizeof(module)));
+        std::memcpy(&module, ::sqlite3_column_blob(lookup, 0), sizeof(module));
+        ::sqlite3_finalize(lookup);
+    }
+    database->RegisterTokenizer(TString("again_simple"), module);
+    database->Execute("CREATE VIRTUAL TABLE words USING fts4(w, tokenize=again_simple);"
+                      "INSERT INTO words VALUES('Hello World')");
+    TDbStatementRef match(database->CreateStatement("SELECT count(*) FROM words WHERE words MATCH 'world'"));
+    ASSERT_TRUE(match->Next());
+    std::int32_t count = 0;
+    EXPECT_EQ(match->GetColumnInt(0, count), 1);
 }
