@@ -153,9 +153,8 @@ public:
     file_time_type last_write_time(std::error_code &ec) const override {
         return filesystem::last_write_time(mPath, ec);
     }
-    bool is_hidden(std::error_code &ec) const override {
-        return detail::has_attribute(mPath, detail::kAttributeHidden, ec);
-    }
+    // Through the dispatch like the other queries, since the path may be virtual.
+    bool is_hidden(std::error_code &ec) const override { return filesystem::is_hidden(mPath, ec); }
 
 private:
     filesystem::path mPath;

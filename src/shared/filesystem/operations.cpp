@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -600,13 +601,75 @@ uint64_t remove_all_real(const path &p, std::error_code &ec) {
 
 } // namespace detail
 
-bool is_hidden(const path &p, std::error_code &ec) { return detail::has_attribute(p, detail::kAttributeHidden, ec); }
+void resize_file(const path &p, uint64_t size, std::error_code &ec) {
+    if (detail::vfs_resize_file(p, size, ec)) {
+        return;
+    }
+    onReal(p, ec, 0, [&](const bfs::path &native, boost::system::error_code &bec) {
+        bfs::resize_file(native, size, bec);
+        return 0;
+    });
+}
+
+bool is_hidden(const path &p, std::error_code &ec) {
+    if (auto handled = detail::vfs_is_hidden(p, ec)) {
+        return *handled;
+    }
+    return detail::has_attribute(p, detail::kAttributeHidden, ec);
+}
+
+bool set_hidden(const path &p, bool hidden, std::error_code &ec) {
+    if (auto handled = detail::vfs_set_hidden(p, hidden, ec)) {
+        return *handled;
+    }
+    const bool isHidden = detail::has_attribute(p, detail::kAttributeHidden, ec);
+    if (ec) {
+        return false;
+    }
+    if (isHidden != hidden) {
+        ec = std::make_error_code(std::errc::operation_not_supported);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The read-only state of a virtual path, from the permissions of its status; nullopt for a real path.
+std::optional<bool> vfsReadOnly(const path &p, std::error_code &ec) {
+    const std::optional<file_status> status = detail::vfs_status(p, ec);
+    if (!status) {
+        return std::nullopt;
+    }
+    if (ec) {
+        return false;
+    }
+    if (!exists(*status)) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        return false;
+    }
+    return status->permissions != perms::unknown && (status->permissions & perms::owner_write) == perms::none;
+}
+
+} // namespace
 
 bool is_read_only(const path &p, std::error_code &ec) {
+    if (auto handled = vfsReadOnly(p, ec)) {
+        return *handled;
+    }
     return detail::has_attribute(p, detail::kAttributeReadOnly, ec);
 }
 
 bool clear_read_only(const path &p, std::error_code &ec) {
+    if (auto readOnly = vfsReadOnly(p, ec)) {
+        if (ec) {
+            return false;
+        }
+        if (*readOnly) {
+            detail::vfs_permissions(p, perms::owner_write, ec);
+        }
+        return !ec;
+    }
     return onReal(p, ec, false, [](const bfs::path &native, boost::system::error_code &bec) {
         bfs::permissions(native, bfs::add_perms | bfs::owner_write, bec);
         return !bec;

@@ -66,10 +66,19 @@ bool remove(const path &p, std::error_code &ec);
 // all bits set on failure. Folders are made writable first so that their entries can go.
 uint64_t remove_all(const path &p, std::error_code &ec);
 
-// Hidden means a name beginning with '.'; the path must exist.
+// Sets the size of a file, cutting it or extending it with zero bytes.
+void resize_file(const path &p, uint64_t size, std::error_code &ec);
+
+// Hidden means a name beginning with '.'; the path must exist. A virtual filesystem answers for
+// its own paths.
 bool is_hidden(const path &p, std::error_code &ec);
-// Read-only means no owner write bit.
+// The real filesystem cannot hide a file but by renaming it: true without error when the path's
+// name already says what is asked, else false with operation_not_supported.
+bool set_hidden(const path &p, bool hidden, std::error_code &ec);
+// Read-only means no owner write bit; on a virtual path, in the permissions of its status (a
+// filesystem that keeps none has no read-only files).
 bool is_read_only(const path &p, std::error_code &ec);
+// True when the path is writable afterwards.
 bool clear_read_only(const path &p, std::error_code &ec);
 bool has_same_root(const path &a, const path &b, std::error_code &ec);
 

@@ -155,6 +155,22 @@ std::optional<path> vfs_read_symlink(const path &p, std::error_code &ec) {
     return dispatch(p, &ec, path(), [&](IFilesystem &fs, const path &inner) { return fs.read_symlink(inner, ec); });
 }
 
+std::optional<handled> vfs_resize_file(const path &p, uint64_t size, std::error_code &ec) {
+    return dispatch(p, &ec, handled(), [&](IFilesystem &fs, const path &inner) {
+        fs.resize_file(inner, size, ec);
+        return handled();
+    });
+}
+
+std::optional<bool> vfs_is_hidden(const path &p, std::error_code &ec) {
+    return dispatch(p, &ec, false, [&](IFilesystem &fs, const path &inner) { return fs.is_hidden(inner, ec); });
+}
+
+std::optional<bool> vfs_set_hidden(const path &p, bool hidden, std::error_code &ec) {
+    return dispatch(p, &ec, false,
+                    [&](IFilesystem &fs, const path &inner) { return fs.set_hidden(inner, hidden, ec); });
+}
+
 std::optional<std::unique_ptr<IFileImpl>> vfs_open_file(const path &p) {
     return dispatch(p, nullptr, std::unique_ptr<IFileImpl>(),
                     [&](IFilesystem &fs, const path &) { return fs.open_file(); });

@@ -60,6 +60,9 @@ std::optional<uint64_t> vfs_remove_all(const path &p, std::error_code &ec);
 std::optional<handled> vfs_rename(const path &from, const path &to, std::error_code &ec);
 std::optional<bool> vfs_move_to_trash(const path &p, std::error_code &ec);
 std::optional<path> vfs_read_symlink(const path &p, std::error_code &ec);
+std::optional<handled> vfs_resize_file(const path &p, uint64_t size, std::error_code &ec);
+std::optional<bool> vfs_is_hidden(const path &p, std::error_code &ec);
+std::optional<bool> vfs_set_hidden(const path &p, bool hidden, std::error_code &ec);
 // Engaged with no implementation for an unregistered root (logged; File then reports no_such_device).
 std::optional<std::unique_ptr<IFileImpl>> vfs_open_file(const path &p);
 std::optional<std::unique_ptr<IDirIterImpl>> vfs_make_dir_iter(const path &p, std::error_code &ec);

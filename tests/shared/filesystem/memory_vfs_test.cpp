@@ -320,6 +320,40 @@ TEST_F(MemoryVfs, ResizeFile) {
     EXPECT_EQ(ec, code(std::errc::not_supported));
 }
 
+// The attribute operations reach the in-memory filesystem instead of looking the inner path up on
+// the disk: "/tmp" exists on the disk but not here.
+TEST_F(MemoryVfs, AttributeOperationsGoThroughTheDispatch) {
+    std::error_code ec;
+    create_directories(mem("/.config"), ec);
+    write("/x", "1");
+    EXPECT_TRUE(is_hidden(mem("/.config"), ec));
+    EXPECT_EQ(ec, kCleared);
+    EXPECT_FALSE(is_hidden(mem("/x"), ec));
+    EXPECT_TRUE(set_hidden(mem("/x"), true, ec));
+    EXPECT_EQ(ec, kCleared);
+    EXPECT_TRUE(mMemory->hidden_attribute(u"/x", ec));
+    EXPECT_TRUE(is_hidden(mem("/x"), ec));
+    EXPECT_TRUE(directory_entry(detail::make_out_of_iterator_entry(mem("/x"))).is_hidden());
+    EXPECT_FALSE(set_hidden(mem("/tmp"), true, ec));
+    EXPECT_EQ(ec, code(std::errc::no_such_file_or_directory));
+
+    // Nodes keep no permissions, so nothing here is read-only and there is nothing to clear.
+    EXPECT_FALSE(is_read_only(mem("/x"), ec));
+    EXPECT_EQ(ec, kCleared);
+    EXPECT_TRUE(clear_read_only(mem("/x"), ec));
+    EXPECT_EQ(ec, kCleared);
+    EXPECT_FALSE(is_read_only(mem("/tmp"), ec));
+    EXPECT_EQ(ec, code(std::errc::no_such_file_or_directory));
+    EXPECT_FALSE(clear_read_only(mem("/tmp"), ec));
+    EXPECT_EQ(ec, code(std::errc::no_such_file_or_directory));
+
+    resize_file(mem("/x"), 3, ec);
+    EXPECT_EQ(ec, kCleared);
+    EXPECT_EQ(read_file(mem("/x")), std::string("1\0\0", 3));
+    resize_file(mem("/tmp"), 3, ec);
+    EXPECT_EQ(ec, code(std::errc::no_such_file_or_directory));
+}
+
 TEST_F(MemoryVfs, DumpShowsTheTree) {
     const std::string dashes(65, '-');
     EXPECT_EQ(dump(), dashes + "\n/\n" + dashes + "\n");

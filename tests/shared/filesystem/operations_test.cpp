@@ -340,6 +340,28 @@ TEST(Operations, HiddenMeansALeadingDot) {
     EXPECT_FALSE(fs::is_hidden(temp / ".", ec));
     EXPECT_FALSE(fs::is_hidden(temp / ".missing", ec));
     EXPECT_EQ(ec.value(), ENOENT);
+
+    // Only the name hides a file here: asking for what the name already says succeeds.
+    EXPECT_TRUE(fs::set_hidden(temp / ".hidden", true, ec));
+    EXPECT_FALSE(ec);
+    EXPECT_TRUE(fs::set_hidden(temp / "shown", false, ec));
+    EXPECT_FALSE(fs::set_hidden(temp / "shown", true, ec));
+    EXPECT_EQ(ec, std::errc::operation_not_supported);
+    EXPECT_FALSE(fs::set_hidden(temp / "missing", false, ec));
+    EXPECT_EQ(ec.value(), ENOENT);
+}
+
+TEST(Operations, ResizeFile) {
+    TempFolder temp;
+    temp.write("f", "abcdef");
+    std::error_code ec;
+    fs::resize_file(temp / "f", 2, ec);
+    EXPECT_FALSE(ec);
+    EXPECT_EQ(readAll(temp / "f"), "ab");
+    fs::resize_file(temp / "f", 4, ec);
+    EXPECT_EQ(readAll(temp / "f"), std::string("ab\0\0", 4));
+    fs::resize_file(temp / "missing", 1, ec);
+    EXPECT_EQ(ec.value(), ENOENT);
 }
 
 TEST(Operations, AbsolutePaths) {

@@ -180,6 +180,17 @@ TEST(VfsDispatch, AnUnregisteredRootFailsAndIsLogged) {
     ec.clear();
     EXPECT_FALSE(fs::detail::vfs_remove_all(p, ec).value());
     EXPECT_EQ(ec, std::errc::no_such_device);
+    for (const auto &attributeQuery : {fs::is_hidden, fs::is_read_only, fs::clear_read_only}) {
+        ec.clear();
+        EXPECT_FALSE(attributeQuery(p, ec));
+        EXPECT_EQ(ec, std::errc::no_such_device);
+    }
+    ec.clear();
+    EXPECT_FALSE(fs::set_hidden(p, true, ec));
+    EXPECT_EQ(ec, std::errc::no_such_device);
+    ec.clear();
+    fs::resize_file(p, 1, ec);
+    EXPECT_EQ(ec, std::errc::no_such_device);
     EXPECT_THROW(fs::file_size(p), fs::filesystem_error);
     EXPECT_FALSE(fs::exists(p));
 
