@@ -10,6 +10,8 @@
 #include "shared/database/corruption_marker.h"
 #include "shared/filesystem/operations.h"
 #include "shared/system/Timing.h"
+#include "streams/AUsageDataWriter.h"
+#include "streams/FileUtilities.h"
 
 #include <cstring>
 
@@ -357,6 +359,7 @@ void TDatabase::MarkCorrupted() {
         return;
     zorvant::logging::openLine(zorvant::logging::kWarn)
         << "Database: database corrupted; must be fixed on next start-up";
+    SReportCorruptDatabaseFile(SFileNameOf(mPath));
     mMarkedCorrupted = true;
     if (!mPath.empty() && !zorvant::database::createCorruptionMarker(mPath)) {
         mMarkedCorrupted = false;

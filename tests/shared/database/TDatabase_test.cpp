@@ -4,6 +4,7 @@
 #include "shared/database/database.h"
 #include "shared/database/db_impl.h"
 #include "shared/database/query.h"
+#include "streams/AUsageDataWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,12 @@ using db::testing::RawConnection;
 using db::testing::TempFolder;
 
 namespace {
+
+struct UsageLines : AUsageDataWriter {
+    UsageLines() : AUsageDataWriter(nullptr) {}
+    void WriteLine(const std::string &text) override { mLines.push_back(text); }
+    std::vector<std::string> mLines;
+};
 
 TPtr<TDatabase> openFile(const TempFolder &folder, const std::string &name, std::int32_t busyTimeout = 0) {
     TPtr<TDatabase> database = TDatabase::Create(TSqliteApi::Create());
@@ -130,9 +137,14 @@ TEST(TDatabase, MarkedConnectionRunsNothingUntilItIsOpenedAgain) {
     TPtr<TDatabase> database = openFile(folder, "files.db");
     database->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
     LogCapture capture;
+    TPtr<UsageLines> usage(new UsageLines());
+    SInstallUsageDataWriter(usage.Get());
     database->MarkCorrupted();
     database->MarkCorrupted();
+    SInstallUsageDataWriter(nullptr);
     EXPECT_EQ(capture.count("default|3|Database: database corrupted; must be fixed on next start-up"), 1);
+    ASSERT_EQ(usage->mLines.size(), 1u);
+    EXPECT_NE(usage->mLines[0].find("files.db"), std::string::npos) << usage->mLines[0];
     EXPECT_TRUE(std::filesystem::exists(folder.file("files.db-corrupted.txt")));
     database->Execute("DELETE FROM t");
     database->Open();
