@@ -15,9 +15,10 @@ void force_access_violation() noexcept {
     // An address in the first page, which Linux never maps (vm.mmap_min_addr), rather than null:
     // the compiler would turn a visible null store into a trap instruction (SIGILL) and the
     // undefined-behaviour checker would stop at it, where crash handling must see a memory fault.
-    // Both the pointer and the store are volatile so neither is folded away before abort().
-    volatile std::uintptr_t unmapped = 0x10;
-    *reinterpret_cast<volatile int *>(unmapped) = 0;
+    // The pointer itself is volatile, so the compiler can neither know the address nor drop the
+    // store, which is volatile too, as dead before abort().
+    volatile int *volatile unmapped = reinterpret_cast<volatile int *>(std::uintptr_t{0x10});
+    *unmapped = 0;
     std::abort();
 }
 
