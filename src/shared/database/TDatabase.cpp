@@ -1,8 +1,8 @@
 #include "shared/database/TDatabase.h"
 
 #include "appenv/DebugOptions.h"
+#include "appenv/Messages.h"
 #include "diagnostics/log_line.h"
-#include "shared/base/FatalExit.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TNarrowString.h"
 #include "shared/database/DbSchemaReader.h"
@@ -344,7 +344,7 @@ TPtr<TDbStatement> TDatabase::CreateStatement(const TString &sql) { return Creat
 
 void TDatabase::RemoveStatement(TDbStatement *statement) {
     if (statement == nullptr || statement->GetList() != &mStatements)
-        SFatalError(u"UConstIterator::SetToObject");
+        FatalError(u"UConstIterator::SetToObject");
     statement->Unlink();
 }
 
