@@ -1,0 +1,114 @@
+#include "appenv/ApplicationSetup.h"
+
+#include "appenv/DebugOptions.h"
+#include "appenv/Messages.h"
+#include "appenv/ResourceManager.h"
+#include "appenv/TApplicationInfo.h"
+#include "appenv/TPcAppEnv.h"
+#include "appenv/ThreadState.h"
+#include "appenv_test_support.h"
+#include "shared/base/FatalExit.h"
+#include "shared/base/TException.h"
+
+namespace {
+
+std::vector<std::string> gSteps;
+
+void prepareLibraryExitThrows() {
+    gSteps.push_back("prepare");
+    throw TException(TText(u"library busy"));
+}
+
+// The scanner's start: records, options, environment, message handler.
+void startLikeTheScanner(const std::filesystem::path &home) {
+    setenv("HOME", home.c_str(), 1);
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OXILDEBUGOPTIONS",
+                             "ADDITIONALOXILDEBUGOPTIONS"})
+        unsetenv(name);
+    SSetThreadState(kMainThreadState);
+    SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
+    SLoadDebugOptions();
+    SApplyCommandLineDebugOptions({"/bin/prog"});
+    SInstallDefaultMessageHandler();
+    NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
+}
+
+} // namespace
+
+TEST(SSetupApplication, SetUpThenExitInOrderWithAnExceptionLoggedOnce) {
+    const auto home = appenv_test::freshFolder();
+    appenv_test::inChild([&] {
+        startLikeTheScanner(home);
+        TApplicationSetupHooks hooks;
+        hooks.mRegisterGenericFileComparator = [] { gSteps.push_back("comparator"); };
+        hooks.mRegisterFolderMetadataReader = [] { gSteps.push_back("folder reader"); };
+        hooks.mPrepareLibraryExit = &prepareLibraryExitThrows;
+        hooks.mClearMetadataReaders = [] { gSteps.push_back("clear readers"); };
+        SSetApplicationSetupHooks(hooks);
+        const auto setupLines = appenv_test::captured(SSetupApplication);
+        const bool setUp = SExecutors() != nullptr && AResourceManager::SGetDefault() &&
+                           SUrlSchemeHandlers().Find(TString(u"mailto")) &&
+                           SGetFatalErrorHook() == &SAbortWithMessage &&
+                           SEmergencyMemoryBlockCount() == 21845 + 1285 + 40 + 2;
+        bool initLines = false;
+        for (const auto &line : setupLines)
+            initLines |= line.starts_with("Init: Physical RAM: ");
+        const auto exitLines = appenv_test::captured(Exit);
+        std::size_t exitErrors = 0;
+        for (const auto &line : exitLines)
+            exitErrors += line == "Exit: library busy";
+        return setUp && initLines && exitErrors == 1 && SExecutors() == nullptr &&
+               gSteps == std::vector<std::string>{"comparator", "folder reader", "prepare", "clear readers"};
+    });
+}
+
+TEST(SUrlSchemeHandlers, AFirstRegistrationStays) {
+    TUrlSchemeHandlers handlers;
+    std::string opened;
+    handlers.Register(TString(u"http"), [&](const TString &) { opened = "first"; });
+    handlers.Register(TString(u"http"), [&](const TString &) { opened = "second"; });
+    (*handlers.Find(TString(u"http")))(TString(u"http://x"));
+    EXPECT_EQ(opened, "first");
+    EXPECT_EQ(handlers.Find(TString(u"ftp")), nullptr);
+}
+
+TEST(SReserveEmergencyMemory, FillsAndEmpties) {
+    SReserveEmergencyMemory();
+    EXPECT_EQ(SEmergencyMemoryBlockCount(), 23172u);
+    SReleaseEmergencyMemory();
+    EXPECT_EQ(SEmergencyMemoryBlockCount(), 0u);
+}
+
+TEST(FatalPaths, FatalErrorAfterTheSetUpLogsAndExitsWithOne) {
+    const auto home = appenv_test::freshFolder();
+    EXPECT_EXIT(
+        {
+            startLikeTheScanner(home);
+            SSetupApplication();
+            auto lines = std::make_shared<appenv_test::Lines>();
+            lines->mToStderr = true;
+            zorvant::logging::LineCapture capture(lines);
+            FatalError(u"x");
+        },
+        ::testing::ExitedWithCode(1), "Exception: Fatal Error: x");
+}
+
+TEST(FatalPaths, AnUncaughtExceptionEndsThroughTheTerminateHandler) {
+    const auto home = appenv_test::freshFolder();
+    EXPECT_EXIT(
+        {
+            startLikeTheScanner(home);
+            SSetupApplication();
+            auto lines = std::make_shared<appenv_test::Lines>();
+            lines->mToStderr = true;
+            zorvant::logging::LineCapture capture(lines);
+            // Leaving a noexcept function is how an exception goes uncaught past the test framework.
+            []() noexcept { std::rethrow_exception(std::make_exception_ptr(42)); }();
+        },
+        ::testing::ExitedWithCode(1), "FatalError: Uncaught exception\nException: Fatal Error: GTerminateHandler");
+}
+
+TEST(SArgumentsToUtf8, OneStringPerArgument) {
+    const char16_t *arguments[] = {u"prog", u"--db=/tmp/\u00e9.db"};
+    EXPECT_EQ(SArgumentsToUtf8(2, arguments), (std::vector<std::string>{"prog", "--db=/tmp/\u00e9.db"}));
+}
