@@ -8,11 +8,11 @@
 // Devices are framework objects: counted, used on one thread, released through TPtr or TOwnerPtr.
 // Failures are TExceptions raised by the concrete devices; the base operations pass them on.
 
+#include "shared/base/TArray.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
 #include "shared/base/TString.h"
 #include "shared/filesystem/path.h"
-#include "streams/TArray.h"
 
 #include <zlib.h>
 

@@ -3,10 +3,10 @@
 // string's UTF-8 bytes to a device. Failures are TExceptions; a function that throws leaves no file
 // open behind it.
 
+#include "shared/base/TArray.h"
 #include "shared/base/TString.h"
 #include "shared/filesystem/path.h"
 #include "streams/AStreamDevice.h"
-#include "streams/TArray.h"
 
 #include <cstdint>
 #include <vector>
