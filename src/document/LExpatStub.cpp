@@ -1,0 +1,235 @@
+#include "document/LExpatStub.h"
+
+#include "document/TXmlParser.h"
+#include "shared/base/SFormat.h"
+#include "shared/base/TBaseException.h"
+#include "shared/base/TException.h"
+#include "streams/AStreamDevice.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+LExpatStub *StubOf(void *data) { return static_cast<LExpatStub *>(data); }
+
+TXmlStringRef Ref(const XML_Char *text) { return TXmlStringRef::FromCString(text); }
+
+} // namespace
+
+// Calls a handler of the owner, when it still exists. An exception must not unwind through expat's C
+// frames: one that a handler lets escape ends the parse as StopWithError with its message.
+template <class THandlerCall> void LExpatStub::Forward(void *data, THandlerCall &&call) {
+    LExpatStub *stub = StubOf(data);
+    TXmlParser *owner = stub->mOwner.Get();
+    if (owner == nullptr)
+        return;
+    try {
+        call(*owner);
+    } catch (const TException &exception) {
+        stub->StopWithError(exception.GetMessage());
+    } catch (const std::exception &exception) {
+        stub->StopWithError(TString::FromUtf8(exception.what()));
+    } catch (...) {
+        stub->StopWithError(TString("Unknown exception"));
+    }
+}
+
+LExpatStub::LExpatStub(TXmlParser *owner) : mOwner(owner) {}
+
+LExpatStub::~LExpatStub() {
+    if (mParser != nullptr)
+        XML_ParserFree(mParser);
+}
+
+void LExpatStub::Parse(AStreamDevice *source) {
+    if (mParser != nullptr)
+        XML_ParserFree(mParser);
+    // No fixed encoding: expat tells UTF-8 from UTF-16 by the byte-order mark or the declaration.
+    mParser = mNamespacesOn ? XML_ParserCreateNS(nullptr, mNamespaceSeparator) : XML_ParserCreate(nullptr);
+    mStopMessage = TString();
+    mStoppedQuietly = false;
+    if (mParser == nullptr) {
+        Report(-1, "Internal error (out of memory)");
+        return;
+    }
+    XML_SetUserData(mParser, this);
+    InstallHandlers();
+
+    if (TXmlParser *owner = mOwner.Get())
+        owner->OnBeginDocument();
+    for (;;) {
+        void *buffer = XML_GetBuffer(mParser, mReadSize);
+        if (buffer == nullptr) {
+            Report(-1, "Internal error (out of memory)");
+            return;
+        }
+        std::int32_t count = 0;
+        if (!ReadFrom(source, buffer, count)) {
+            Report(-1, "Parse error (IO error)");
+            return;
+        }
+        if (XML_ParseBuffer(mParser, count, count == 0) != XML_STATUS_OK) {
+            const XML_Error error = XML_GetErrorCode(mParser);
+            if (error == XML_ERROR_ABORTED) {
+                if (!mStoppedQuietly)
+                    Report(-1, mStopMessage);
+            } else {
+                Report(static_cast<int>(error), XML_ErrorString(error));
+            }
+            return;
+        }
+        if (count == 0) {
+            if (TXmlParser *owner = mOwner.Get())
+                owner->OnEndDocument();
+            return;
+        }
+    }
+}
+
+bool LExpatStub::ReadFrom(AStreamDevice *source, void *buffer, std::int32_t &count) {
+    if (source == nullptr)
+        return false;
+    // A device that throws counts as a failed read: the reader reports its failures, it never throws.
+    try {
+        if (!source->Read(buffer, mReadSize, &count))
+            return false;
+    } catch (const TBaseException &) {
+        return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    return count >= 0 && count <= mReadSize;
+}
+
+void LExpatStub::InstallHandlers() {
+    if (mElementsOn)
+        XML_SetElementHandler(mParser, &StartElement, &EndElement);
+    if (mCharacterDataOn)
+        XML_SetCharacterDataHandler(mParser, &CharacterData);
+    if (mProcessingInstructionsOn)
+        XML_SetProcessingInstructionHandler(mParser, &ProcessingInstruction);
+    if (mCommentsOn)
+        XML_SetCommentHandler(mParser, &Comment);
+    if (mCdataOn)
+        XML_SetCdataSectionHandler(mParser, &StartCdataSection, &EndCdataSection);
+    if (mNamespacesOn)
+        XML_SetNamespaceDeclHandler(mParser, &StartNamespaceDecl, &EndNamespaceDecl);
+    if (mDoctypeOn)
+        XML_SetDoctypeDeclHandler(mParser, &StartDoctypeDecl, &EndDoctypeDecl);
+
+    // The input comes from outside: no document may define entities (the road to entity blow-up
+    // and to reading other files), nor load an external DTD or entity. These stay whatever the
+    // switches say.
+    XML_SetParamEntityParsing(mParser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetEntityDeclHandler(mParser, &EntityDecl);
+    XML_SetExternalEntityRefHandler(mParser, &ExternalEntityRef);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(mParser, kMaximumAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(mParser, kAmplificationThreshold);
+}
+
+void LExpatStub::HaltParser() {
+    // Not resumable; a parser that has already finished answers "parsing finished" and stays so.
+    if (mParser != nullptr)
+        XML_StopParser(mParser, XML_FALSE);
+}
+
+void LExpatStub::Stop() {
+    mStoppedQuietly = true;
+    HaltParser();
+}
+
+void LExpatStub::StopWithError(const TString &message) {
+    mStopMessage = message;
+    mStoppedQuietly = false;
+    HaltParser();
+}
+
+void LExpatStub::Position(int &line, int &column) {
+    if (mParser == nullptr) {
+        line = 0;
+        column = 0;
+        return;
+    }
+    line = static_cast<int>(XML_GetCurrentLineNumber(mParser));
+    column = static_cast<int>(XML_GetCurrentColumnNumber(mParser));
+}
+
+void LExpatStub::Report(int code, const char *text) { Report(code, TString(text)); }
+
+void LExpatStub::Report(int code, const TString &text) {
+    TXmlParser *owner = mOwner.Get();
+    if (owner == nullptr)
+        return;
+    int line = 0;
+    int column = 0;
+    owner->Position(line, column);
+    owner->OnError(code, SFormat(TFormatter("$1 (at line $2, column $3)").Arg(text).Arg(line).Arg(column)));
+}
+
+void XMLCALL LExpatStub::StartElement(void *data, const XML_Char *name, const XML_Char **attributes) {
+    TXmlAttributes pairs;
+    pairs.mPairs = attributes;
+    if (attributes != nullptr)
+        while (attributes[2 * pairs.mCount] != nullptr && attributes[2 * pairs.mCount + 1] != nullptr)
+            ++pairs.mCount;
+    Forward(data, [&](TXmlParser &owner) { owner.OnStartElement(Ref(name), pairs); });
+}
+
+void XMLCALL LExpatStub::EndElement(void *data, const XML_Char *name) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnEndElement(Ref(name)); });
+}
+
+void XMLCALL LExpatStub::CharacterData(void *data, const XML_Char *text, int length) {
+    if (text == nullptr || length <= 0)
+        return;
+    // The text ends at an embedded zero byte.
+    const TXmlStringRef ref(text, static_cast<std::int32_t>(strnlen(text, static_cast<std::size_t>(length))));
+    Forward(data, [&](TXmlParser &owner) { owner.OnCharacterData(ref); });
+}
+
+void XMLCALL LExpatStub::ProcessingInstruction(void *data, const XML_Char *target, const XML_Char *text) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnProcessingInstruction(Ref(target), Ref(text)); });
+}
+
+void XMLCALL LExpatStub::Comment(void *data, const XML_Char *text) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnComment(Ref(text)); });
+}
+
+void XMLCALL LExpatStub::StartCdataSection(void *data) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnStartCdataSection(); });
+}
+
+void XMLCALL LExpatStub::EndCdataSection(void *data) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnEndCdataSection(); });
+}
+
+void XMLCALL LExpatStub::StartNamespaceDecl(void *data, const XML_Char *prefix, const XML_Char *uri) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnStartNamespaceDecl(Ref(prefix), Ref(uri)); });
+}
+
+void XMLCALL LExpatStub::EndNamespaceDecl(void *data, const XML_Char *prefix) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnEndNamespaceDecl(Ref(prefix)); });
+}
+
+void XMLCALL LExpatStub::StartDoctypeDecl(void *data, const XML_Char *name, const XML_Char *systemId,
+                                          const XML_Char *publicId, int hasInternalSubset) {
+    Forward(data, [&](TXmlParser &owner) {
+        owner.OnStartDoctypeDecl(Ref(name), Ref(systemId), Ref(publicId), hasInternalSubset != 0);
+    });
+}
+
+void XMLCALL LExpatStub::EndDoctypeDecl(void *data) {
+    Forward(data, [&](TXmlParser &owner) { owner.OnEndDoctypeDecl(); });
+}
+
+void XMLCALL LExpatStub::EntityDecl(void *data, const XML_Char *, int, const XML_Char *, int, const XML_Char *,
+                                    const XML_Char *, const XML_Char *, const XML_Char *) {
+    StubOf(data)->StopWithError(TString(kXmlEntityDeclarationRefused));
+}
+
+int XMLCALL LExpatStub::ExternalEntityRef(XML_Parser, const XML_Char *, const XML_Char *, const XML_Char *,
+                                          const XML_Char *) {
+    // Expat then fails with "error in processing external entity reference".
+    return XML_STATUS_ERROR;
+}
