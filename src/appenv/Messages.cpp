@@ -106,7 +106,7 @@ void FatalError(std::u16string_view message) {
         }
         SLogExceptionMessage(reason);
     }
-    if (SRunMode() == kNormalRunMode) {
+    if (SRunMode() == kNormalRunMode && !SIsBatchMode()) {
         const TString caption = TString::FromUtf8(SApplicationInfo().GetMakerAndName());
         char16_t box[kFatalBoxUnits] = {};
         const auto text = SFatalMessageBoxText().View();
