@@ -28,41 +28,20 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Decoders of the natural order. They trust their input as the comparison always has: trailing
-// bytes are not checked, and a lead byte without enough bytes after it (or a byte that cannot
-// start a sequence) reads as one U+FFFD that swallows the rest of the text. Changing this would
-// change the stored order of the "cmp_logical" collation.
+// Decoders of the natural order. They trust their input as the comparison always has (see
+// decode_utf8_code_point): a lead byte without enough bytes after it, or a byte that cannot start a
+// sequence, reads as one U+FFFD that swallows the rest of the text. Changing this would change the
+// stored order of the "cmp_logical" collation.
 struct Utf8Reader {
-    const uint8_t *pos;
-    const uint8_t *end;
+    const char *pos;
+    const char *end;
 
     bool done() const { return pos >= end; }
 
     char32_t next() {
-        const uint8_t b = *pos;
-        const size_t left = static_cast<size_t>(end - pos) - 1;
-        if (b < 0x80) {
-            ++pos;
-            return b;
-        }
-        if (b >= 0xC0 && b <= 0xDF && left >= 1) {
-            const char32_t c = (char32_t(b & 0x1F) << 6) | (pos[1] & 0x3F);
-            pos += 2;
-            return c;
-        }
-        if (b >= 0xE0 && b <= 0xEF && left >= 2) {
-            const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(pos[1] & 0x3F) << 6) | (pos[2] & 0x3F);
-            pos += 3;
-            return c;
-        }
-        if (b >= 0xF0 && b <= 0xF7 && left >= 3) {
-            const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(pos[1] & 0x3F) << 12) |
-                               (char32_t(pos[2] & 0x3F) << 6) | (pos[3] & 0x3F);
-            pos += 4;
-            return c;
-        }
-        pos = end;
-        return kReplacement;
+        const DecodedCodePoint decoded = decode_utf8_code_point(pos, end);
+        pos = decoded.next;
+        return decoded.codePoint;
     }
 };
 
@@ -157,9 +136,8 @@ std::string to_lower_utf8(const std::string &text) {
 }
 
 int32_t compare_logical(std::string_view first, std::string_view second) {
-    const auto *f = reinterpret_cast<const uint8_t *>(first.data());
-    const auto *s = reinterpret_cast<const uint8_t *>(second.data());
-    return compareLogical(Utf8Reader{f, f + first.size()}, Utf8Reader{s, s + second.size()});
+    return compareLogical(Utf8Reader{first.data(), first.data() + first.size()},
+                          Utf8Reader{second.data(), second.data() + second.size()});
 }
 
 int32_t compare_logical(std::u16string_view first, std::u16string_view second) {

@@ -385,4 +385,28 @@ std::u16string wide_to_utf16(const std::u16string &wide) {
     return utf16_to_wide(wide.data(), wide.data() + wide.size());
 }
 
+DecodedCodePoint decode_utf8_code_point(const char *position, const char *end) {
+    constexpr char32_t kReplacementCodePoint = 0xFFFD;
+    if (position >= end) {
+        return {end, kReplacementCodePoint};
+    }
+    const auto *p = reinterpret_cast<const uint8_t *>(position);
+    const uint8_t b = p[0];
+    const size_t left = static_cast<size_t>(end - position) - 1;
+    if (b < 0x80) {
+        return {position + 1, b};
+    }
+    if (b >= 0xC0 && b <= 0xDF && left >= 1) {
+        return {position + 2, (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F)};
+    }
+    if (b >= 0xE0 && b <= 0xEF && left >= 2) {
+        return {position + 3, (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F)};
+    }
+    if (b >= 0xF0 && b <= 0xF7 && left >= 3) {
+        return {position + 4, (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                                  (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F)};
+    }
+    return {end, kReplacementCodePoint};
+}
+
 } // namespace zorvant::string

@@ -122,6 +122,18 @@ ChunkResult<char16_t> utf16_to_utf8_chunk(char (&buffer)[kUtf16ToUtf8ChunkSize],
 // two code points that start at a byte position.
 ChunkResult<char> utf8_to_utf32_chunk(char32_t (&buffer)[kUtf8ToUtf32ChunkSize], const char *first, const char *last);
 
+// One code point decoded from UTF-8 and where the next one starts.
+struct DecodedCodePoint {
+    const char *next;
+    char32_t codePoint;
+};
+
+// Decodes the code point that starts at `position`. Trailing bytes are taken as they come, without
+// checks, and overlong forms and surrogates are not refused: the natural order of stored texts
+// rests on exactly this reading. A sequence cut short by `end`, a byte that cannot start a sequence
+// (0x80 to 0xBF, 0xF8 to 0xFF) and a position at or after `end` give U+FFFD and `end`.
+DecodedCodePoint decode_utf8_code_point(const char *position, const char *end);
+
 // Unit-for-unit copies between the framework's UTF-16 and the platform-facing wide form, which is
 // also char16_t here. The result has the input's length; units after the first zero unit come out
 // as zero, as they would through a zero-terminated wide buffer.

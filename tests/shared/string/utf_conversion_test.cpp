@@ -272,3 +272,39 @@ TEST(UtfConversion, ReplacementConstantsAreSharedAndFixed) {
 
 } // namespace
 } // namespace zorvant::string
+
+TEST(DecodeUtf8CodePoint, DecodesOneCodePointAndTrustsTrailingBytes) {
+    struct Case {
+        std::string bytes;
+        size_t consumed; // bytes up to the next position
+        char32_t codePoint;
+    };
+    const Case cases[] = {
+        {"A", 1, U'A'},
+        {std::string("\0", 1), 1, 0},
+        {"\xC3\xA9x", 2, 0xE9},
+        {"\xE2\x82\xAC", 3, 0x20AC},
+        {"\xF0\x9F\x98\x80z", 4, 0x1F600},
+        {"\xC3\x41", 2, 0xC1},       // a trailing byte is not checked
+        {"\xC0\x80", 2, 0},          // nor is an overlong form refused
+        {"\xED\xA0\x80", 3, 0xD800}, // nor a surrogate
+        {"\xE2\x82", 2, 0xFFFD},     // cut short: the rest of the text
+        {"\xF0\x9F\x98", 3, 0xFFFD}, // cut short
+        {"\x80"
+         "abc",
+         4, 0xFFFD},                         // no lead byte
+        {"\xF8\x88\x80\x80\x80", 5, 0xFFFD}, // no lead byte
+        {"\xFF", 1, 0xFFFD},
+    };
+    for (const Case &c : cases) {
+        const char *first = c.bytes.data();
+        const auto decoded = zorvant::string::decode_utf8_code_point(first, first + c.bytes.size());
+        EXPECT_EQ(decoded.next - first, static_cast<ptrdiff_t>(c.consumed)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.codePoint, c.codePoint) << testing::PrintToString(c.bytes);
+    }
+
+    const char empty[] = "x";
+    const auto atEnd = zorvant::string::decode_utf8_code_point(empty, empty);
+    EXPECT_EQ(atEnd.next, empty);
+    EXPECT_EQ(atEnd.codePoint, 0xFFFDu);
+}
