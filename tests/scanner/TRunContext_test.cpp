@@ -68,6 +68,7 @@ TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
     {
         TRunContext context(mChannelId);
         ASSERT_TRUE(context.HasChannel());
+        EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
         context.Start();
         context.ReportCurrentPlugin(TString("VST2: mod.so [Plug]"));
         context.ReportProgress(3, 1);
@@ -76,8 +77,10 @@ TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
         EXPECT_TRUE(context.ShouldContinue());
         context.Send(TString("scan"), TString("done"));
     }
-    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"", 5s) || host.WaitForOutput("\\x64\\x6F", 1s))
-        << host.Output();
+    // Destroying the context stopped and joined the reader thread.
+    EXPECT_EQ(ipctest::countThreadsNamed("IPC Channel Rea"), 0);
+    // The last frame ends in "done" and its zero byte.
+    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"", 5s)) << host.Output();
     host.Kill();
     const auto lines = ipctest::splitLines(host.Output());
     ASSERT_EQ(lines.size(), 4u) << host.Output();

@@ -170,6 +170,26 @@ private:
     std::filesystem::path mOutput;
 };
 
+// Threads of this process whose name (as the kernel keeps it, 15 bytes) is the given one.
+inline int countThreadsNamed(const std::string &name) {
+    int count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        count += line == name ? 1 : 0;
+    }
+    return count;
+}
+
+// A thread names itself once it runs: waits for the count, at most the limit.
+inline bool waitForThreadsNamed(const std::string &name, int count, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (countThreadsNamed(name) != count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return countThreadsNamed(name) == count;
+}
+
 inline std::string fakeHostPath() { return std::string(ZRV_TEST_BINARY_DIR) + "/tests/scanner_fake_host"; }
 
 // Waits until the path exists (a host has bound its socket), at most the limit.

@@ -38,17 +38,6 @@ struct FlakyApi : NanoMsgApi {
 };
 using FlakySocket = NanoMsgSocket<FlakyApi, ClientTrait<FlakyApi>>;
 
-int countThreadsNamed(const std::string &name) {
-    int count = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        std::getline(comm, line);
-        count += line == name ? 1 : 0;
-    }
-    return count;
-}
-
 // The host's end: a bound pair socket.
 class Host {
 public:
@@ -102,7 +91,7 @@ protected:
 TEST_F(SocketManagerTest, ReceivesOnTheReaderThreadAndDispatchesOnTheCaller) {
     Host host(mAddress);
     MakeManager();
-    EXPECT_EQ(countThreadsNamed("IPC Channel Rea"), 1);
+    EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
 
     auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
     socket->Open();
@@ -185,12 +174,12 @@ TEST_F(SocketManagerTest, DestructionStopsAndJoinsTheReaderWithinOnePoll) {
     socket->Open();
     auto proxy = mManager->AddSocket(std::move(socket), nullptr);
     std::this_thread::sleep_for(100ms); // the reader now waits in its poll
-    ASSERT_EQ(countThreadsNamed("IPC Channel Rea"), 1);
+    ASSERT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
 
     const auto before = std::chrono::steady_clock::now();
     mManager = nullptr;
     const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_EQ(countThreadsNamed("IPC Channel Rea"), 0);
+    EXPECT_EQ(ipctest::countThreadsNamed("IPC Channel Rea"), 0);
     // One poll is 500 ms; twice that leaves room for a loaded machine, not for a missed stop.
     EXPECT_LT(took, 1000ms);
     // The proxy outlives the manager without its socket.
