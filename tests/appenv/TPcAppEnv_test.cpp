@@ -1,6 +1,7 @@
 #include "appenv/TPcAppEnv.h"
 
 #include "appenv_test_support.h"
+#include "shared/base/TException.h"
 #include "shared/filesystem/known_folders.h"
 
 namespace fs = zorvant::filesystem;
@@ -123,4 +124,19 @@ TEST(TPcAppEnv, OldDatabaseFileOnlyForARecordedMajorNine) {
               0);
     environment->SetKindAndVersion(3, TVersion("10.1"));
     EXPECT_TRUE(environment->GetOldDatabaseFile().empty());
+}
+
+TEST(SSetupEnvironment, PreferencesThatCannotBeMadeLeaveNoEnvironment) {
+    const auto home = freshFolder();
+    appenv_test::writeFile(home / ".config/Zorvant/Oxil 12.0.10/Preferences", "a file in the way");
+    appenv_test::inChild([&] {
+        setenv("HOME", home.c_str(), 1);
+        unsetXdg();
+        try {
+            NAppEnv::SSetupEnvironment(oxil());
+        } catch (const TException &) {
+            return !NAppEnv::SGetAppEnv();
+        }
+        return false;
+    });
 }
