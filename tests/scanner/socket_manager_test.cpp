@@ -187,6 +187,10 @@ TEST_F(SocketManagerTest, DestructionStopsAndJoinsTheReaderWithinOnePoll) {
 }
 
 TEST(ThreadConcurrencyStrategy, StopFromTheReaderThreadItselfThrows) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's join bookkeeping does not survive a thread joining itself.
+    GTEST_SKIP();
+#endif
     TThreadConcurrencyStrategy strategy;
     std::atomic<bool> threw{false};
     std::atomic<bool> done{false};
