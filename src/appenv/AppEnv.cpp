@@ -1,8 +1,8 @@
 #include "appenv/AppEnv.h"
-#include "shared/base/TNarrowString.h"
 
 #include "appenv/ApplicationPaths.h"
 #include "diagnostics/log_line.h"
+#include "shared/base/TNarrowString.h"
 #include "shared/filesystem/known_folders.h"
 #include "shared/filesystem/operations.h"
 #include "shared/filesystem/path_utilities.h"

@@ -1,5 +1,4 @@
 #include "appenv/Messages.h"
-#include "shared/base/TNarrowString.h"
 
 #include "appenv/DebugOptions.h"
 #include "appenv/ExceptionLogging.h"
@@ -7,6 +6,7 @@
 #include "appenv/ThreadState.h"
 #include "diagnostics/crash_handling.h"
 #include "shared/base/FatalExit.h"
+#include "shared/base/TNarrowString.h"
 
 #include <cstdio>
 

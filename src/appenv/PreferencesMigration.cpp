@@ -1,9 +1,9 @@
 #include "appenv/PreferencesMigration.h"
-#include "shared/base/TNarrowString.h"
 
 #include "diagnostics/log_line.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
+#include "shared/base/TNarrowString.h"
 #include "shared/filesystem/copy.h"
 #include "shared/filesystem/directory_iterator.h"
 #include "shared/filesystem/operations.h"

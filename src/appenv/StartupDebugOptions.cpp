@@ -1,5 +1,4 @@
 #include "appenv/StartupDebugOptions.h"
-#include "shared/base/TNarrowString.h"
 
 #include "appenv/DebugOptions.h"
 #include "appenv/Messages.h"
@@ -7,6 +6,7 @@
 #include "diagnostics/trace_output.h"
 #include "shared/base/FatalExit.h"
 #include "shared/base/RegisteredTexts.h"
+#include "shared/base/TNarrowString.h"
 #include "shared/system/ProcessorSets.h"
 #include "shared/system/TMilliSecondsStamp.h"
 

@@ -1,9 +1,9 @@
 #include "appenv/TPcAppEnv.h"
-#include "shared/base/TNarrowString.h"
 
 #include "appenv/ApplicationPaths.h"
 #include "appenv/PreferencesMigration.h"
 #include "diagnostics/log_line.h"
+#include "shared/base/TNarrowString.h"
 #include "shared/filesystem/known_folders.h"
 #include "shared/filesystem/operations.h"
 #include "shared/filesystem/path_utilities.h"
