@@ -1,0 +1,43 @@
+#include "shared/oxil-library/TMetadataReaderRegistry.h"
+
+TMetadataReaderRegistry &TMetadataReaderRegistry::Instance() {
+    // Never held by a counted pointer: the static object ends at process exit.
+    static TMetadataReaderRegistry registry;
+    return registry;
+}
+
+void TMetadataReaderRegistry::RegisterReader(TMetadataReader *reader, std::int32_t fileType) {
+    // TPtr's assignment takes the new reference before it releases the old one, so registering the
+    // reader already held keeps it alive.
+    mReaders[fileType] = reader;
+}
+
+TMetadataReader *TMetadataReaderRegistry::FindReader(std::int32_t fileType) {
+    const auto entry = mReaders.find(fileType);
+    return entry != mReaders.end() ? entry->second.Get() : nullptr;
+}
+
+std::int32_t TMetadataReaderRegistry::ReaderVersion(std::int32_t fileType) {
+    TMetadataReader *reader = FindReader(fileType);
+    return reader != nullptr ? reader->GetVersion() : 0;
+}
+
+void TMetadataReaderRegistry::Clear() {
+    // Moved out first: a reader's Forget may look at the registry while it is released.
+    std::map<std::int32_t, TPtr<TMetadataReader>> readers;
+    readers.swap(mReaders);
+}
+
+void SRegisterMetadataReader(TMetadataReader *reader, std::int32_t fileType) {
+    TMetadataReaderRegistry::Instance().RegisterReader(reader, fileType);
+}
+
+std::int32_t SMetadataReaderVersion(std::int32_t fileType) {
+    return TMetadataReaderRegistry::Instance().ReaderVersion(fileType);
+}
+
+TMetadataReader *SFindMetadataReader(std::int32_t fileType) {
+    return TMetadataReaderRegistry::Instance().FindReader(fileType);
+}
+
+void SClearMetadataReaders() { TMetadataReaderRegistry::Instance().Clear(); }

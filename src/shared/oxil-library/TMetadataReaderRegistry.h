@@ -1,0 +1,51 @@
+#pragma once
+// Metadata readers, one per file type, and the process-wide registry that maps each file type to its
+// reader. The entry point registers the VST3 preset reader at start-up, the application environment
+// the folder reader, and the orderly exit clears the registry (SClearMetadataReaders).
+//
+// The registry is changed on the main thread only, at start-up and exit; its counts are the
+// framework's plain counts.
+
+#include "shared/base/TForgetable.h"
+#include "shared/base/TPtr.h"
+#include "shared/filesystem/path.h"
+#include "shared/oxil-library/metadata_changes.h"
+
+#include <cstdint>
+#include <map>
+
+class TMetadataReader : public TForgetable {
+public:
+    // Stored with the metadata: a new version makes the library read the reader's files again.
+    virtual std::int32_t GetVersion() = 0;
+    virtual zorvant::oxil_library::MetadataChanges ReadMetadata(const zorvant::filesystem::path &path) = 0;
+};
+
+class IMetadataReaderRegistry {
+public:
+    virtual ~IMetadataReaderRegistry() = default;
+    virtual TMetadataReader *FindReader(std::int32_t fileType) = 0;
+    // 0 without a reader.
+    virtual std::int32_t ReaderVersion(std::int32_t fileType) = 0;
+};
+
+class TMetadataReaderRegistry : public TForgetable, public IMetadataReaderRegistry {
+public:
+    // Created on first use; the object stays until the process ends.
+    static TMetadataReaderRegistry &Instance();
+
+    // Registers or replaces the type's reader. A null reader leaves an entry whose lookups give null.
+    void RegisterReader(TMetadataReader *reader, std::int32_t fileType);
+    TMetadataReader *FindReader(std::int32_t fileType) override;
+    std::int32_t ReaderVersion(std::int32_t fileType) override;
+    // Releases every reader.
+    void Clear();
+
+private:
+    std::map<std::int32_t, TPtr<TMetadataReader>> mReaders;
+};
+
+void SRegisterMetadataReader(TMetadataReader *reader, std::int32_t fileType);
+std::int32_t SMetadataReaderVersion(std::int32_t fileType);
+TMetadataReader *SFindMetadataReader(std::int32_t fileType);
+void SClearMetadataReaders();
