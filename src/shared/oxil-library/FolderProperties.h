@@ -1,0 +1,69 @@
+#pragma once
+// How the library types a folder (plain, project, device, pack, project backup, templates) and the
+// folder's properties, read from its folder-info files through an installable parser or from the
+// metadata stored for it.
+
+#include "shared/base/TString.h"
+#include "shared/filesystem/path.h"
+#include "shared/oxil-library/metadata.h"
+
+#include <compare>
+#include <cstdint>
+
+struct TVersionTriple {
+    std::int32_t mMajor = 0;
+    std::int32_t mMinor = 0;
+    std::int32_t mPatch = 0;
+    friend auto operator<=>(const TVersionTriple &, const TVersionTriple &) = default;
+};
+
+struct TFolderProperties {
+    bool mProtected = false;
+    bool mHiddenInBrowser = false;
+    bool mTemplates = false;
+    bool mBuiltInContent = false;
+    TString mDeviceId;
+    TString mDeviceFolderEquivalent;
+    TString mDeviceType;
+    TString mPackId;
+    TString mPackName;
+    TVersionTriple mPackVersion;
+    TString mSourceVendor;
+};
+
+// The folder file types.
+enum : std::int32_t {
+    kFolderFileType = 71,
+    kProjectFolderFileType = 72,
+    kDeviceFolderFileType = 73,
+    kPackFolderFileType = 74,
+    kProjectBackupFolderFileType = 75,
+    kTemplatesFolderFileType = 76,
+};
+
+// Parses a folder's "Properties.cfg"; installed by an application that reads them (the scanner
+// installs none).
+class IFolderPropertiesParser {
+public:
+    virtual ~IFolderPropertiesParser() = default;
+    virtual bool Parse(const zorvant::filesystem::path &file, TFolderProperties &properties) = 0;
+};
+// The parser is not owned; null removes it. Returns the one installed before.
+IFolderPropertiesParser *SSetFolderPropertiesParser(IFolderPropertiesParser *parser);
+
+// "Instrument" 1, "Midi Effect" 4, "Audio Effect" 2, else 0.
+std::int32_t SDeviceTypeFromDisplayName(const TString &name);
+zorvant::filesystem::path SFolderInfoFilePath(const zorvant::filesystem::path &folder);
+zorvant::filesystem::path SFolderMetadataFilePath(const zorvant::filesystem::path &folder);
+bool SHasFolderInfoFiles(const zorvant::filesystem::path &folder);
+bool SIsProjectFolder(const zorvant::filesystem::path &folder);
+bool SIsProjectBackupFolder(const zorvant::filesystem::path &folder);
+bool SIsTemplatesFolder(const zorvant::filesystem::path &folder);
+// True when the properties file could be read; out stays untouched otherwise.
+bool SReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out);
+std::int32_t SFolderFileType(const zorvant::filesystem::path &folder);
+std::int32_t SFolderFileTypeOf(const zorvant::filesystem::path &folder, const TFolderProperties &properties);
+TFolderProperties SFolderPropertiesFromMetadata(const zorvant::oxil_library::Metadata &metadata);
+bool SHasFolderPropertyKeys(const zorvant::oxil_library::Metadata &metadata);
+TVersionTriple SParseVersionTriple(const TString &text);
+TString SFormatVersionTriple(const TVersionTriple &version);

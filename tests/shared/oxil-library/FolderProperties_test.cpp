@@ -1,0 +1,106 @@
+#include "shared/oxil-library/FolderProperties.h"
+
+#include "shared/oxil-library/metadata_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace ol = zorvant::oxil_library;
+namespace fs = zorvant::filesystem;
+
+class TFolderTypes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = std::filesystem::temp_directory_path() / ("zrv-folders-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mRoot / "Songs" / "Demo Project" / "Zorvant Project Info");
+        std::filesystem::create_directories(mRoot / "Songs" / "Demo Project" / "Backup");
+        std::filesystem::create_directories(mRoot / "Songs" / "Demo Project" / "Templates");
+        std::filesystem::create_directories(mRoot / "Songs" / "Cfg" / "Backup");
+        std::ofstream(mRoot / "Songs" / "Cfg" / "Zorvant Project Info.cfg") << "x";
+        std::filesystem::create_directories(mRoot / "Pack" / "Zorvant Folder Info");
+        std::filesystem::create_directories(mRoot / "Pack" / "Templates");
+        std::ofstream(mRoot / "Pack" / "Zorvant Folder Info" / "Properties.cfg") << "x";
+        std::ofstream(mRoot / "Pack" / "Zorvant Folder Info" / "Metadata.cfg") << "x";
+        std::filesystem::create_directories(mRoot / "Other" / "Backup");
+    }
+    void TearDown() override {
+        SSetFolderPropertiesParser(nullptr);
+        std::filesystem::remove_all(mRoot);
+    }
+    fs::path At(const std::string &relative) const { return fs::path((mRoot / relative).u16string()); }
+
+    std::filesystem::path mRoot;
+};
+
+TEST_F(TFolderTypes, FoldersAreTypedByTheirNamesWithoutAPropertiesParser) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"Songs/Demo Project", kProjectFolderFileType},
+        {"Songs/Demo Project/Backup", kProjectBackupFolderFileType},
+        {"Songs/Demo Project/Templates", kTemplatesFolderFileType},
+        {"Songs/Cfg", kProjectFolderFileType},
+        {"Songs/Cfg/Backup", kProjectBackupFolderFileType},
+        {"Pack/Templates", kTemplatesFolderFileType},
+        {"Pack", kFolderFileType},
+        {"Other/Backup", kFolderFileType},
+        {"Songs", kFolderFileType},
+    };
+    for (const auto &[folder, type] : cases)
+        EXPECT_EQ(SFolderFileType(At(folder)), type) << folder;
+}
+
+TEST_F(TFolderTypes, ParsedPropertiesDecideFirst) {
+    struct TParser : IFolderPropertiesParser {
+        bool Parse(const fs::path &file, TFolderProperties &properties) override {
+            mFile = file;
+            properties.mPackId = TString("pack-1");
+            return true;
+        }
+        fs::path mFile;
+    } parser;
+    SSetFolderPropertiesParser(&parser);
+    EXPECT_EQ(SFolderFileType(At("Songs/Demo Project")), kPackFolderFileType);
+    EXPECT_EQ(parser.mFile, At("Songs/Demo Project/Zorvant Folder Info/Properties.cfg"));
+    TFolderProperties device;
+    device.mDeviceId = TString("device:zorvant:instr:x");
+    EXPECT_EQ(SFolderFileTypeOf(At("Songs"), device), kDeviceFolderFileType);
+    TFolderProperties templates;
+    templates.mTemplates = true;
+    EXPECT_EQ(SFolderFileTypeOf(At("Songs"), templates), kTemplatesFolderFileType);
+}
+
+TEST(FolderProperties, VersionTriplesParseAndFormat) {
+    const std::vector<std::pair<const char *, TVersionTriple>> cases = {
+        {"1.2.3", {1, 2, 3}}, {"1.x", {1, 0, 0}}, {"-1.5", {0, 5, 0}}, {"", {0, 0, 0}}, {"4.5.6.7", {4, 5, 6}}};
+    for (const auto &[text, triple] : cases)
+        EXPECT_EQ(SParseVersionTriple(TString(text)), triple) << text;
+    EXPECT_EQ(SFormatVersionTriple({1, 0, 0}), TString("1.0.0"));
+    EXPECT_LT((TVersionTriple{1, 2, 3}), (TVersionTriple{1, 3, 0}));
+}
+
+TEST(FolderProperties, FromMetadata) {
+    ol::Metadata metadata;
+    EXPECT_FALSE(SHasFolderPropertyKeys(metadata));
+    metadata.addStringValue(ol::keyId("FoDv"), "device:zorvant:instr:a");
+    metadata.addIntValue(ol::keyId("FoPr"), 1);
+    metadata.addIntValue(ol::keyId("FoTp"), 0);
+    metadata.addStringValue(ol::keyId("PaVr"), "2.1.0");
+    metadata.addStringValue(ol::keyId("PaNm"), "B");
+    metadata.addStringValue(ol::keyId("PaNm"), "A");
+    EXPECT_TRUE(SHasFolderPropertyKeys(metadata));
+    const TFolderProperties properties = SFolderPropertiesFromMetadata(metadata);
+    EXPECT_EQ(properties.mDeviceId, TString("device:zorvant:instr:a"));
+    EXPECT_TRUE(properties.mProtected);
+    EXPECT_FALSE(properties.mTemplates);
+    EXPECT_EQ(properties.mPackName, TString("A"));
+    EXPECT_EQ(properties.mPackVersion, (TVersionTriple{2, 1, 0}));
+    EXPECT_EQ(SDeviceTypeFromDisplayName(TString("Midi Effect")), 4);
+    EXPECT_EQ(SDeviceTypeFromDisplayName(TString("instrument")), 0);
+}
+
+} // namespace
