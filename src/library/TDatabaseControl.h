@@ -1,0 +1,180 @@
+#pragma once
+// TDatabaseControl: the life cycle every SQLite database of the library shares. It owns one
+// framework connection, opens an existing file or builds a new one, checks the stored schema
+// version, upgrades or rebuilds, registers the named statements and tells its components about each
+// stage. The derived class supplies the schema, statements and connection settings.
+//
+// Statements are kept in a registry keyed by the address of their SQL text constant; the text
+// handed to SQLite carries the statement's name as a leading comment, so traces show it.
+//
+// A file is only ever rebuilt when it is really unusable (corrupt, not a database, another
+// version or platform, a failed upgrade). Busy, I/O and disk-full errors propagate: rebuilding
+// on them would throw away a library that is merely locked or on a full disk.
+
+#include "shared/base/TForgetable.h"
+#include "shared/base/TPtr.h"
+#include "shared/base/TString.h"
+#include "shared/database/IDatabase.h"
+#include "shared/database/TDbStatement.h"
+#include "shared/database/transaction.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDatabaseControl;
+
+// A member sub-object of its database; never deleted through a pointer to this interface.
+class IDatabaseComponent {
+public:
+    virtual void OnOpened() = 0;
+    virtual void OnOpenedWithCreate() = 0;
+    virtual void RegisterStatements() = 0;
+    virtual void OnCreated() = 0;
+    virtual void OnClosed() = 0;
+
+protected:
+    ~IDatabaseComponent() = default;
+};
+
+class TNoopDatabaseComponent : public IDatabaseComponent {
+public:
+    void OnOpened() override {}
+    void OnOpenedWithCreate() override {}
+    void RegisterStatements() override {}
+    void OnCreated() override {}
+    void OnClosed() override {}
+
+protected:
+    ~TNoopDatabaseComponent() = default;
+};
+
+// A named SQL text: both are constants of the program; the registry key is the address of mSql.
+struct TStatementDef {
+    const char *mName;
+    const char *mSql;
+};
+
+// Commits one level of an active transaction; an inactive one is left alone. A failure throws
+// TException (sErrorDatabaseError with the error's message); the transaction is inactive afterwards.
+void SCommitTransaction(zorvant::database::Transaction &transaction);
+
+inline constexpr std::int32_t KDbOptionMayCreate = 1;
+
+class TDatabaseControl : public TForgetable {
+public:
+    enum EVersionState : std::int32_t {
+        kVersionCurrent = 0,
+        kVersionUpgradable = 1,
+        kVersionNewer = 2,
+        kVersionOtherPlatform = 3,
+        kVersionUnknown = 4,
+    };
+
+    // handler(stored, latest): true when it brought the file to the latest version.
+    using TUpgradeHandler = std::function<bool(std::int32_t, std::int32_t)>;
+
+    class TStatementRegistry {
+    public:
+        explicit TStatementRegistry(TDatabaseControl *owner) : mOwner(owner) {}
+        TDatabaseControl *GetOwner() const noexcept { return mOwner; }
+        std::map<const char *, TPtr<TDbStatement>> &GetMap() noexcept { return mMap; }
+        void Clear() { mMap.clear(); }
+
+    private:
+        TDatabaseControl *mOwner;
+        std::map<const char *, TPtr<TDbStatement>> mMap;
+    };
+
+    static constexpr const char *kVersionTableSql = "CREATE TABLE version (  version  INT,         platform INT )";
+
+    explicit TDatabaseControl(std::int32_t options);
+    ~TDatabaseControl() override;
+
+    void Forget() override;
+
+    // An empty path opens an in-memory database. Does not set the open flag.
+    void Open(const std::u16string &path, const TUpgradeHandler &handler);
+    void OpenInMemory();
+    void OpenAndMarkOpen(const std::u16string &path, const TUpgradeHandler &handler);
+    void CreateConnection(const std::u16string &path);
+    void Close();
+
+    std::int32_t ReadVersion(std::int32_t expectedVersion, std::int32_t expectedPlatform, std::int32_t &version,
+                             std::int32_t &platform);
+    void WriteVersion(std::int32_t version);
+    bool HasVersionTable();
+    void CreateVersionTable(std::int32_t version);
+
+    static bool IsSqlLoggingEnabled(const TString &name);
+    // The rule itself, over an option that exists or not and its text.
+    static bool IsSqlLoggingEnabledFor(bool optionExists, std::string_view optionText, std::string_view name);
+
+    static void RegisterStatement(TStatementRegistry &registry, const TStatementDef &definition);
+    static TDbStatement *FindStatement(TStatementRegistry &registry, const char *sql);
+    static TPtr<TDbStatement> PrepareStatement(TStatementRegistry &registry, const char *sql);
+    static TPtr<TDbStatement> PrepareStatement(TStatementRegistry &registry, const TString &sql);
+
+    IDatabase *GetConnection() const noexcept { return mConnection.Get(); }
+    bool MayCreate() const noexcept { return mMayCreate; }
+    bool IsOpen() const noexcept { return mOpen; }
+    void SetOpen(bool open) noexcept { mOpen = open; }
+    TStatementRegistry &GetRegistry() noexcept { return mRegistry; }
+    std::vector<IDatabaseComponent *> &GetComponents() noexcept { return mComponents; }
+    void SetSqlTrace(bool trace);
+    bool GetSqlTrace() const noexcept { return mSqlTrace; }
+    std::uint32_t GetBusyTimeout() const noexcept { return mBusyTimeout; }
+    // Handed to the connection at the next open.
+    void SetBusyTimeout(std::uint32_t milliseconds) noexcept { mBusyTimeout = milliseconds; }
+    void Execute(const char *sql);
+    void Analyze() { Execute("ANALYZE"); }
+    void MarkCorrupted();
+    bool IsMarkedCorrupted() const;
+    zorvant::database::Transaction BeginExclusiveTransaction() { return BeginTransaction(true); }
+    static void CommitTransaction(zorvant::database::Transaction &transaction) { SCommitTransaction(transaction); }
+
+    virtual bool Upgrade(std::int32_t from, std::int32_t to);
+    virtual std::int32_t GetLatestVersion() const = 0;
+    virtual zorvant::database::Transaction BeginTransaction(bool exclusive) = 0;
+
+protected:
+    virtual void ConfigureConnection() {}
+    virtual void RegisterSqlFunctions() {}
+    virtual void CreateSchema() {}
+    virtual void CreateTemporaryObjects() {}
+    virtual void RegisterStatements() {}
+    virtual void OnOpened() {}
+    virtual void OnOpenedWithCreate() {}
+    virtual void OnCreated() {}
+    virtual void OnDatabaseOpened() {}
+    virtual void OnDatabaseClosing() {}
+    virtual void OnOpenFinished() {}
+
+private:
+    bool OpenExisting();
+    void CheckOrCreate(bool opened, const TUpgradeHandler &handler);
+    void CheckVersion(const TUpgradeHandler &handler, zorvant::database::Transaction &transaction);
+    void HandleVersionState(std::int32_t state, std::int32_t stored, const TUpgradeHandler &handler,
+                            zorvant::database::Transaction &transaction);
+    void UpgradeWithHandler(std::int32_t stored, const TUpgradeHandler &handler);
+    void Reopen(zorvant::database::Transaction &transaction);
+    void CreateDatabase();
+    void PrepareOpened();
+
+    TPtr<IDatabase> mConnection;
+    bool mOpen = false;
+    bool mMayCreate = false;
+    bool mSqlTrace = false;
+    std::uint32_t mBusyTimeout = 3600000;
+    TStatementRegistry mRegistry;
+    std::vector<IDatabaseComponent *> mComponents;
+};
+
+// True for the failures that say the file itself cannot be used, so rebuilding it loses nothing
+// that could still be read: a corrupt file or one that is not a database. A plain TException (a
+// failed upgrade, a schema that does not fit the statements) counts as unusable too; busy, I/O,
+// full-disk and permission errors of the connection do not.
+bool SIsUnusableDatabaseFailure(const TException &exception);

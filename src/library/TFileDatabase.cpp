@@ -1,0 +1,81 @@
+#include "library/TFileDatabase.h"
+
+#include "library/ZorvantTokenizer.h"
+#include "shared/base/RegisteredTexts.h"
+#include "shared/database/FileTypeCategories.h"
+
+TFileDatabase::TFileDatabase(std::int32_t options)
+    : TDatabaseControl(options), mFileKindRecord{reinterpret_cast<void *>(&TFileDatabase::MapFileTypeToFileKind),
+                                                 &TFileDatabase::MapFileTypeToFileKind, this},
+      mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {}
+
+TFileDatabase::~TFileDatabase() { mDatabase.reset(); }
+
+bool TFileDatabase::Upgrade(std::int32_t, std::int32_t) {
+    mRescan = true;
+    return false;
+}
+
+std::int32_t TFileDatabase::MapFileTypeToFileKind(void *, std::int64_t fileType) {
+    return static_cast<std::int32_t>(AFileTypes::GetCategoryFlags(static_cast<std::uint32_t>(fileType)));
+}
+
+void TFileDatabase::ConfigureConnection() {
+    IDatabase *connection = GetConnection();
+    if (connection->IsInMemory() || !mWal)
+        return;
+    connection->SetJournalMode(2);
+    connection->DisableAutoCheckpoint(MayCreate());
+}
+
+void TFileDatabase::OnDatabaseOpened() {
+    std::error_code error;
+    auto database = std::make_shared<zorvant::database::Database>(
+        GetConnection()->GetConnection(), error, 1, [this](std::error_code code) { OnCorruption(code); },
+        std::string());
+    mDatabase = std::move(database);
+    ThrowIfError(error);
+}
+
+void TFileDatabase::OnCorruption(std::error_code error) {
+    MarkCorrupted();
+    const bool notADatabase = error == zorvant::database::makeErrorCode(SQLITE_NOTADB);
+    throw IDatabase::TDatabaseException(notADatabase ? kDbErrorNotADatabase : kDbErrorCorrupt,
+                                        SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseCorrupt).Text());
+}
+
+void TFileDatabase::OnDatabaseClosing() {
+    std::shared_ptr<zorvant::database::Database> released = std::move(mDatabase);
+    released.reset();
+}
+
+zorvant::database::Transaction TFileDatabase::BeginTransaction(bool exclusive) {
+    std::error_code error;
+    if (!mDatabase)
+        error = zorvant::database::makeErrorCode(zorvant::database::kDatabaseNotOpen);
+    zorvant::database::Transaction transaction;
+    if (mDatabase)
+        transaction = mDatabase->beginTransaction(exclusive, error);
+    ThrowIfError(error);
+    return transaction;
+}
+
+void TFileDatabase::ThrowIfError(const std::error_code &error) {
+    if (error)
+        throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError),
+                         TString::FromUtf8(error.message()));
+}
+
+void TFileDatabase::CleanupIfEnabled() {
+    if (!mRunCleanups || IsMarkedCorrupted())
+        return;
+    // The metadata-value and search-text clean-ups join here when their statements exist.
+    Execute("DELETE FROM devices   WHERE id IN (SELECT d.id                  FROM devices AS d                       "
+            "LEFT JOIN file_devices AS fdv                            ON fdv.devices_id = d.id                 WHERE "
+            "fdv.devices_id IS NULL); ");
+    Analyze();
+}
+
+void TFileDatabase::RecomputeFileKinds() {
+    Execute("UPDATE files SET file_kind = map_filetype_to_filekind(file_type) ");
+}

@@ -1,0 +1,198 @@
+#include "library/TDatabaseControl.h"
+
+#include "library/TFileDatabase.h"
+#include "library_test_support.h"
+#include "shared/database/LDbStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+TPtr<TFileDatabase> SCreateFile(const std::u16string &path) {
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    database->OpenAndMarkOpen(path, {});
+    database->Close();
+    return database;
+}
+
+std::string SOpenError(const std::u16string &path, std::int32_t options) {
+    TPtr<TFileDatabase> database(new TFileDatabase(options));
+    try {
+        database->OpenAndMarkOpen(path, {});
+    } catch (const TException &exception) {
+        return exception.GetMessageUtf8();
+    }
+    return "";
+}
+
+TEST(TDatabaseControl, MissingFileWithoutCreateIsNotFound) {
+    TTempFolder folder;
+    EXPECT_EQ(SOpenError(folder.FileU16("none.db"), KDbOptionWalJournal), "No Database file found");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none.db")));
+    EXPECT_EQ(SOpenError(u"", KDbOptionWalJournal), "No Database file found");
+}
+
+TEST(TDatabaseControl, InMemoryCreateWritesTheVersionRow) {
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
+    database->OpenInMemory();
+    std::int32_t version = 0, platform = 0;
+    EXPECT_EQ(database->ReadVersion(1218, 1, version, platform), TDatabaseControl::kVersionCurrent);
+    EXPECT_EQ(version, 1218);
+    EXPECT_EQ(platform, 1);
+    EXPECT_TRUE(database->IsOpen());
+    database->Close();
+    database->Close(); // harmless twice
+    EXPECT_FALSE(database->IsOpen());
+}
+
+TEST(TDatabaseControl, CurrentFileOpensWithoutCreate) {
+    TTempFolder folder;
+    SCreateFile(folder.FileU16("lib.db"));
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionWalJournal));
+    database->OpenAndMarkOpen(folder.FileU16("lib.db"), {});
+    EXPECT_TRUE(database->IsOpen());
+    EXPECT_TRUE(static_cast<bool>(database->GetDatabase()));
+}
+
+// A file that is not at the current schema is refused without the create option and left as it is.
+TEST(TDatabaseControl, OtherVersionsAreNotUsableAndLeftUnchanged) {
+    struct Case {
+        const char *tamper;
+        const char *expectedRow;
+    };
+    const Case cases[] = {
+        {"UPDATE version SET version = 1217", "1217|1"},
+        {"UPDATE version SET platform = 2", "1218|2"},
+        {"UPDATE version SET version = 1300", "1300|1"},
+        {"DELETE FROM version", ""},
+        {"DROP TABLE version; CREATE TABLE version (version INTEGER, platform INT); INSERT INTO version VALUES (1218, "
+         "1)",
+         "1218|1"},
+        {"DROP TABLE version; CREATE TABLE version (version INT, platform INT, extra INT); INSERT INTO version VALUES "
+         "(1218, 1, 0)",
+         "1218|1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tamper);
+        TTempFolder folder;
+        SCreateFile(folder.FileU16("lib.db"));
+        SRawExecute(folder.File("lib.db"),
+                    std::string(c.tamper) + "; CREATE TABLE user_data (x); INSERT INTO user_data VALUES (7);");
+        EXPECT_EQ(SOpenError(folder.FileU16("lib.db"), KDbOptionWalJournal), "Database is not usable");
+        EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT version || '|' || platform FROM version"), c.expectedRow);
+        EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT x FROM user_data"), "7");
+    }
+}
+
+TEST(TDatabaseControl, CreatingOpenRebuildsAnotherPlatform) {
+    TTempFolder folder;
+    SCreateFile(folder.FileU16("lib.db"));
+    SRawExecute(folder.File("lib.db"), "UPDATE version SET platform = 2; CREATE TABLE user_data (x);");
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    database->OpenAndMarkOpen(folder.FileU16("lib.db"), {});
+    database->Close();
+    EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT version || '|' || platform FROM version"), "1218|1");
+    EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT count(*) FROM sqlite_master WHERE name = 'user_data'"), "0");
+}
+
+TEST(TDatabaseControl, FailedUpgradeRebuildsAndSetsRescan) {
+    TTempFolder folder;
+    SCreateFile(folder.FileU16("lib.db"));
+    SRawExecute(folder.File("lib.db"), "UPDATE version SET version = 1200; CREATE TABLE user_data (x);");
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    TFileDatabase *raw = database.Get();
+    database->OpenAndMarkOpen(folder.FileU16("lib.db"), [raw](std::int32_t from, std::int32_t to) {
+        EXPECT_EQ(from, 1200);
+        EXPECT_EQ(to, 1218);
+        return raw->Upgrade(from, to);
+    });
+    EXPECT_TRUE(database->NeedsRescanFlag());
+    database->Close();
+    EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT version FROM version"), "1218");
+    EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT count(*) FROM sqlite_master WHERE name = 'user_data'"), "0");
+}
+
+// A library that another connection holds locked is busy, not broken: the creating open must fail
+// and keep the file rather than delete the user's library.
+TEST(TDatabaseControl, BusyFileIsNotRebuilt) {
+    TTempFolder folder;
+    SCreateFile(folder.FileU16("lib.db"));
+    SRawExecute(folder.File("lib.db"), "CREATE TABLE user_data (x); INSERT INTO user_data VALUES (7);");
+
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("lib.db").string().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; INSERT INTO user_data VALUES (8);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    database->SetBusyTimeout(50);
+    EXPECT_THROW(database->OpenAndMarkOpen(folder.FileU16("lib.db"), {}), TException);
+    database->Close();
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT x FROM user_data"), "7");
+}
+
+TEST(TDatabaseControl, IsSqlLoggingEnabledRule) {
+    struct Case {
+        bool exists;
+        const char *text;
+        const char *name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {false, "", "FileSystem", false},
+        {true, "", "FileSystem", true},
+        {true, "Other,FileSystem", "FileSystem", true},
+        {true, "FileSystem ", "FileSystem", false},
+        {true, "filesystem", "FileSystem", false},
+        {true, "Other", "", true},
+        {true, "a,,b", "", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TDatabaseControl::IsSqlLoggingEnabledFor(c.exists, c.text, c.name), c.expected) << c.text;
+}
+
+const char KCountFilesQuery[] = "SELECT count(*) FROM files";
+
+TEST(TDatabaseControl, RegisteredStatementCarriesItsNameAndReplacesTheOldOne) {
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
+    database->OpenInMemory();
+    auto &registry = database->GetRegistry();
+    TDatabaseControl::RegisterStatement(registry, {"KCountFilesQuery", KCountFilesQuery});
+    TDbStatement *first = TDatabaseControl::FindStatement(registry, KCountFilesQuery);
+    ASSERT_NE(first, nullptr);
+    auto *statement = static_cast<LDbStatement *>(first);
+    EXPECT_STREQ(sqlite3_sql(statement->GetSqliteStatement()), "/*KCountFilesQuery*/SELECT count(*) FROM files");
+
+    TDatabaseControl::RegisterStatement(registry, {"KCountFilesQuery", KCountFilesQuery});
+    EXPECT_EQ(registry.GetMap().count(KCountFilesQuery), 1u);
+    const std::string sameText = KCountFilesQuery;
+    EXPECT_EQ(TDatabaseControl::FindStatement(registry, sameText.c_str()), nullptr);
+
+    EXPECT_THROW(TDatabaseControl::RegisterStatement(registry, {"KBad", "SELECT * FROM no_such_table"}), TException);
+}
+
+TEST(TDatabaseControl, ThrowingBetweenBeginAndCommitRollsBack) {
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
+    database->OpenInMemory();
+    try {
+        auto transaction = database->BeginExclusiveTransaction();
+        database->Execute("INSERT INTO vfolders (name) VALUES ('x')");
+        throw TException(TText("stop"));
+    } catch (const TException &) {
+    }
+    auto transaction = database->BeginExclusiveTransaction();
+    database->Execute("INSERT INTO vfolders (name) VALUES ('y')");
+    TDatabaseControl::CommitTransaction(transaction);
+    TDbStatementRef count = database->GetConnection()->CreateStatement("SELECT group_concat(name) FROM vfolders");
+    ASSERT_TRUE(count->Next());
+    std::string names;
+    count->GetColumnText(0, names);
+    EXPECT_EQ(names, "y");
+}
+
+} // namespace

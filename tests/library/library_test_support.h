@@ -1,0 +1,53 @@
+#pragma once
+// A temporary folder per test and small raw-SQLite helpers for checking files from outside.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+class TTempFolder {
+public:
+    TTempFolder() {
+        std::random_device seed;
+        mPath =
+            std::filesystem::temp_directory_path() / ("zrv-library-" + std::to_string(seed()) + std::to_string(seed()));
+        std::filesystem::create_directories(mPath);
+    }
+    ~TTempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    std::filesystem::path File(const std::string &name) const { return mPath / name; }
+    std::u16string FileU16(const std::string &name) const { return File(name).u16string(); }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// Runs SQL on the file through a connection of its own; answers the first column of the first
+// row as text ("" when there is none).
+inline std::string SRawQuery(const std::filesystem::path &file, const std::string &sql) {
+    sqlite3 *db = nullptr;
+    std::string result;
+    if (sqlite3_open(file.string().c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+                result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+        } else {
+            result = std::string("error: ") + sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+inline void SRawExecute(const std::filesystem::path &file, const std::string &sql) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.string().c_str(), &db);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}

@@ -1,0 +1,33 @@
+// create-library-db PATH: creates an empty library database at the current schema, as the host
+// does before the scanner runs. The scanner itself never creates, upgrades or rebuilds the file.
+
+#include "library/TFileDatabase.h"
+#include "shared/base/TException.h"
+#include "shared/filesystem/operations.h"
+#include "shared/filesystem/path.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    if (argc != 2 || argv[1][0] == '\0') {
+        std::fprintf(stderr, "usage: create-library-db PATH\n");
+        return 1;
+    }
+    const zorvant::filesystem::path path = zorvant::filesystem::u8path(argv[1]);
+    std::error_code error;
+    if (zorvant::filesystem::exists(path, error)) {
+        // The creating open rebuilds an unusable file; refuse rather than replace what is there.
+        std::fprintf(stderr, "create-library-db: '%s' exists already; not replacing it\n", argv[1]);
+        return 1;
+    }
+    try {
+        TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+        database->OpenAndMarkOpen(path.native(), {});
+        database->Close();
+    } catch (const TBaseException &exception) {
+        std::fprintf(stderr, "create-library-db: cannot create '%s': %s\n", argv[1],
+                     exception.GetMessageUtf8().c_str());
+        return 1;
+    }
+    return 0;
+}
