@@ -140,6 +140,10 @@ void TDatabase::Open() {
         throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorCantCreateIndex), message);
     }
     mConnection = handle;
+    // SQL text from the file itself (a view or a trigger of a crafted database) could otherwise hand
+    // fts3_tokenizer() a raw function pointer. RegisterTokenizer binds its pointer as a parameter,
+    // which SQLite accepts with this switched off.
+    ::sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     if (mBusyTimeout > 0)
         mApi->sqlite3_busy_timeout(mConnection, mBusyTimeout);
     if (SDatabaseDebugOption("_TraceSQL") != nullptr || mTraceSql)
@@ -298,8 +302,8 @@ void TDatabase::CreateFunction(const TString &name, const TSqlFunctionRecord &re
 }
 
 void TDatabase::RegisterTokenizer(const TString &name, const void *tokenizerModule) {
-    // The two-argument fts3_tokenizer() is refused unless the connection allows it.
-    ::sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr);
+    // The module's address goes in as a bound parameter: the only form of the two-argument
+    // fts3_tokenizer() that SQLite accepts while the SQL form stays switched off (see Open).
     TPtr<TDbStatement> statement = CreateStatement("SELECT fts3_tokenizer(:name, :ptr);");
     if (!statement)
         throw TDatabaseException(GetErrorCode(), TString::FromUtf8(SOrNull(GetErrorMessage())));

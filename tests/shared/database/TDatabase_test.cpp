@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 
 namespace db = zorvant::database;
 using db::testing::LogCapture;
@@ -308,14 +309,14 @@ TEST(TDatabase, RegistersTheLibraryFunctionsAndATokenizer) {
     bool less = false;
     EXPECT_TRUE(order->GetColumnBool(0, less));
 
-    // The built-in "simple" tokenizer registered again under another name.
-    ::sqlite3_db_config(database->GetConnection(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr);
+    // The built-in "simple" tokenizer registered again under another name. Its address is handed
+    // out only to a bound name while the SQL form is switched off.
     const void *module = nullptr;
     {
         sqlite3_stmt *lookup = nullptr;
-        ASSERT_EQ(
-            ::sqlite3_prepare_v2(database->GetConnection(), "SELECT fts3_tokenizer('simple')", -1, &lookup, nullptr),
-            SQLITE_OK);
+        ASSERT_EQ(::sqlite3_prepare_v2(database->GetConnection(), "SELECT fts3_tokenizer(?1)", -1, &lookup, nullptr),
+                  SQLITE_OK);
+        ::sqlite3_bind_text(lookup, 1, "simple", -1, SQLITE_STATIC);
         ASSERT_EQ(::sqlite3_step(lookup), SQLITE_ROW);
         ASSERT_EQ(::sqlite3_column_bytes(lookup, 0), static_cast<int>(sizeof(module)));
         std::memcpy(&module, ::sqlite3_column_blob(lookup, 0), sizeof(module));
@@ -328,4 +329,229 @@ TEST(TDatabase, RegistersTheLibraryFunctionsAndATokenizer) {
     ASSERT_TRUE(match->Next());
     std::int32_t count = 0;
     EXPECT_EQ(match->GetColumnInt(0, count), 1);
+}
+
+TEST(TDatabase, OpenedFileHasTheLibraryFunctions) {
+    TempFolder folder;
+    TPtr<TDatabase> database = openFile(folder, "library.db");
+    EXPECT_EQ(database->RegisterLibrarySqlFunctions(), SQLITE_OK);
+    TDbStatementRef statement(database->CreateStatement("SELECT str2fourcc('keyw')"));
+    ASSERT_TRUE(statement);
+    ASSERT_TRUE(statement->Next());
+    std::int32_t code = 0;
+    EXPECT_EQ(statement->GetColumnInt(0, code), 0x6B657977);
+}
+
+TEST(TDatabase, OpenOfAFileLogsItsPathAndTheRunningSqlite) {
+    TempFolder folder;
+    LogCapture capture;
+    TPtr<TDatabase> database = openFile(folder, "logged.db");
+    const std::string expected = "uncond-default|2|Database: Open database '" + folder.file("logged.db") +
+                                 "' (key: " + database->GetName().ToStdString() + ", sqlite " + ::sqlite3_libversion() +
+                                 ")";
+    EXPECT_EQ(capture.count(expected), 1) << capture.lines();
+}
+
+TEST(TDatabase, RandomBytesAreACorruptDatabaseInEveryJournalMode) {
+    std::mt19937 generator(12);
+    for (const std::int32_t journalMode : {0, 2}) {
+        SCOPED_TRACE(journalMode);
+        TempFolder folder;
+        std::string bytes(4096, '\0');
+        for (char &byte : bytes)
+            byte = static_cast<char>(generator());
+        std::ofstream(folder.file("random.db"), std::ios::binary) << bytes;
+        TPtr<TDatabase> database = TDatabase::Create(TSqliteApi::Create());
+        database->SetPath(folder.path("random.db"));
+        database->SetJournalMode(journalMode);
+        try {
+            database->Open();
+            FAIL() << "opened";
+        } catch (const IDatabase::TDatabaseException &exception) {
+            EXPECT_TRUE(exception.IsCorruption());
+        }
+        EXPECT_TRUE(database->IsMarkedCorrupted());
+        EXPECT_TRUE(std::filesystem::exists(folder.file("random.db-corrupted.txt")));
+    }
+}
+
+namespace {
+
+// The layout SQLite documents for full-text tokenizer modules (version 0).
+struct TestTokenizer {
+    const void *mModule;
+};
+struct TestTokenizerCursor {
+    TestTokenizer *mTokenizer;
+    const char *mInput;
+    int mBytes;
+    int mOffset;
+    int mPosition;
+};
+struct TestTokenizerModule {
+    int mVersion;
+    int (*mCreate)(int, const char *const *, TestTokenizer **);
+    int (*mDestroy)(TestTokenizer *);
+    int (*mOpen)(TestTokenizer *, const char *, int, TestTokenizerCursor **);
+    int (*mClose)(TestTokenizerCursor *);
+    int (*mNext)(TestTokenizerCursor *, const char **, int *, int *, int *, int *);
+};
+
+int sOpenedCursors = 0;
+
+// Splits on '-' only, so that "green blue" stays one token, unlike with the built-in tokenizers.
+const TestTokenizerModule kDashTokenizer{
+    0,
+    [](int, const char *const *, TestTokenizer **made) {
+        *made = new TestTokenizer{};
+        return SQLITE_OK;
+    },
+    [](TestTokenizer *tokenizer) {
+        delete tokenizer;
+        return SQLITE_OK;
+    },
+    [](TestTokenizer *tokenizer, const char *input, int bytes, TestTokenizerCursor **cursor) {
+        ++sOpenedCursors;
+        *cursor =
+            new TestTokenizerCursor{tokenizer, input, bytes < 0 ? static_cast<int>(std::strlen(input)) : bytes, 0, 0};
+        return SQLITE_OK;
+    },
+    [](TestTokenizerCursor *cursor) {
+        delete cursor;
+        return SQLITE_OK;
+    },
+    [](TestTokenizerCursor *cursor, const char **token, int *bytes, int *start, int *end, int *position) {
+        while (cursor->mOffset < cursor->mBytes && cursor->mInput[cursor->mOffset] == '-')
+            ++cursor->mOffset;
+        if (cursor->mOffset >= cursor->mBytes)
+            return SQLITE_DONE;
+        const int first = cursor->mOffset;
+        while (cursor->mOffset < cursor->mBytes && cursor->mInput[cursor->mOffset] != '-')
+            ++cursor->mOffset;
+        *token = cursor->mInput + first;
+        *bytes = cursor->mOffset - first;
+        *start = first;
+        *end = cursor->mOffset;
+        *position = cursor->mPosition++;
+        return SQLITE_OK;
+    },
+};
+
+// Whether a tokenizer of that name is registered, asked with the name bound (answered while the SQL
+// form is off) so that the address found is never used.
+bool tokenizerRegistered(TDatabase &database, const char *name) {
+    sqlite3_stmt *lookup = nullptr;
+    EXPECT_EQ(::sqlite3_prepare_v2(database.GetConnection(), "SELECT fts3_tokenizer(?1)", -1, &lookup, nullptr),
+              SQLITE_OK);
+    ::sqlite3_bind_text(lookup, 1, name, -1, SQLITE_STATIC);
+    const bool found = ::sqlite3_step(lookup) == SQLITE_ROW;
+    ::sqlite3_finalize(lookup);
+    return found;
+}
+
+} // namespace
+
+// A crafted file must not reach the two-argument fts3_tokenizer() from its own SQL (a view or a
+// trigger), which would let it install any address as a tokenizer. A null address is refused by
+// SQLite in any case (it would mean removal); the others show that the SQL form itself is off.
+TEST(TDatabase, SqlTextCannotRegisterATokenizer) {
+    TempFolder folder;
+    {
+        RawConnection crafted(folder.file("crafted.db"));
+        crafted.exec("CREATE TABLE t(x);"
+                     "CREATE VIEW v AS SELECT fts3_tokenizer('from_view', X'1000000000000000');"
+                     "CREATE TRIGGER r AFTER INSERT ON t BEGIN "
+                     "SELECT fts3_tokenizer('from_trigger', X'1000000000000000'); END;");
+    }
+    TPtr<TDatabase> database = openFile(folder, "crafted.db");
+    for (const char *sql :
+         {"SELECT fts3_tokenizer('x', X'0000000000000000')", "SELECT fts3_tokenizer('y', X'1000000000000000')",
+          "SELECT * FROM v", "INSERT INTO t VALUES(1)"}) {
+        SCOPED_TRACE(sql);
+        try {
+            database->Execute(sql);
+            FAIL() << "accepted";
+        } catch (const IDatabase::TDatabaseException &exception) {
+            EXPECT_FALSE(exception.IsCorruption());
+        }
+    }
+    EXPECT_FALSE(database->IsMarkedCorrupted());
+    EXPECT_EQ(countRows(*database, "t"), 0);
+    for (const char *name : {"x", "y", "from_view", "from_trigger"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(tokenizerRegistered(*database, name));
+    }
+}
+
+TEST(TDatabase, RegisteredTokenizerIsUsedWhileTheSqlFormStaysOff) {
+    TempFolder folder;
+    TPtr<TDatabase> database = openFile(folder, "words.db");
+    database->RegisterTokenizer(TString("dash_split"), &kDashTokenizer);
+    EXPECT_TRUE(tokenizerRegistered(*database, "dash_split"));
+    EXPECT_THROW(database->Execute("SELECT fts3_tokenizer('x', X'1000000000000000')"), IDatabase::TDatabaseException);
+    EXPECT_FALSE(tokenizerRegistered(*database, "x"));
+
+    sOpenedCursors = 0;
+    database->Execute("CREATE VIRTUAL TABLE words USING fts4(w, tokenize=dash_split);"
+                      "INSERT INTO words VALUES('red-green blue')");
+    EXPECT_GT(sOpenedCursors, 0);
+    for (const auto &[query, expected] : {std::pair{"red", 1}, std::pair{"green", 0}}) {
+        SCOPED_TRACE(query);
+        TDbStatementRef match(database->CreateStatement("SELECT count(*) FROM words WHERE words MATCH :q"));
+        match->BindText(":q", TString(query));
+        ASSERT_TRUE(match->Next());
+        std::int32_t count = -1;
+        EXPECT_EQ(match->GetColumnInt(0, count), expected);
+    }
+}
+
+namespace {
+
+// Reports every backup step as blocked by another connection of this process.
+struct LockedBackupApi : TSqliteApi {
+    int sqlite3_backup_step(sqlite3_backup *, int) override {
+        ++mSteps;
+        return SQLITE_LOCKED;
+    }
+    int mSteps = 0;
+};
+
+} // namespace
+
+TEST(TDatabase, BackupOfALockedSourceGivesUp) {
+    TempFolder folder;
+    TPtr<TDatabase> source = openFile(folder, "source.db", 100);
+    source->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
+    {
+        // Another process writing: with a busy time-out, SQLite has waited already and the first
+        // busy step ends the backup.
+        RawConnection writer(folder.file("source.db"));
+        writer.exec("BEGIN EXCLUSIVE");
+        try {
+            source->Backup(folder.path("copy.db"), 100);
+            FAIL() << "copied";
+        } catch (const TException &exception) {
+            EXPECT_NE(exception.GetMessageUtf8().find("Backup timed out."), std::string::npos)
+                << exception.GetMessageUtf8();
+        }
+        writer.exec("COMMIT");
+    }
+    // The failed backup is finished: the source is free for the next one.
+    source->Backup(folder.path("copy.db"), 100);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("copy.db")));
+
+    // A lock held inside the process is waited out in steps of 250 ms up to the busy time-out.
+    TPtr<LockedBackupApi> api(new LockedBackupApi());
+    TPtr<TDatabase> locked = TDatabase::Create(api);
+    locked->SetPath(folder.path("source.db"));
+    locked->SetBusyTimeout(500);
+    locked->Open();
+    try {
+        locked->Backup(folder.path("copy2.db"), 100);
+        FAIL() << "copied";
+    } catch (const TException &exception) {
+        EXPECT_NE(exception.GetMessageUtf8().find("Backup timed out."), std::string::npos)
+            << exception.GetMessageUtf8();
+    }
+    EXPECT_EQ(api->mSteps, 3);
 }
