@@ -1,5 +1,11 @@
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 
+#include "shared/base/AFileTypes.h"
+#include "shared/filesystem/operations.h"
+#include "shared/oxil-library/FolderProperties.h"
+
+#include <system_error>
+
 TMetadataReaderRegistry &TMetadataReaderRegistry::Instance() {
     // Never held by a counted pointer: the static object ends at process exit.
     static TMetadataReaderRegistry registry;
@@ -41,3 +47,14 @@ TMetadataReader *SFindMetadataReader(std::int32_t fileType) {
 }
 
 void SClearMetadataReaders() { TMetadataReaderRegistry::Instance().Clear(); }
+
+zorvant::oxil_library::MetadataChanges SReadMetadataForFile(const zorvant::filesystem::path &path) {
+    std::error_code error;
+    const bool isFolder = zorvant::filesystem::is_directory(path, error) && !error;
+    const std::int32_t fileType = isFolder
+                                      ? SFolderFileType(path)
+                                      : static_cast<std::int32_t>(AFileTypes::FileTypeFromPathAllTypes(path.native()));
+    if (TMetadataReader *reader = SFindMetadataReader(fileType))
+        return reader->ReadMetadata(path);
+    return {};
+}

@@ -49,3 +49,7 @@ void SRegisterMetadataReader(TMetadataReader *reader, std::int32_t fileType);
 std::int32_t SMetadataReaderVersion(std::int32_t fileType);
 TMetadataReader *SFindMetadataReader(std::int32_t fileType);
 void SClearMetadataReaders();
+
+// The changes the registered reader of the path's type reads: a folder is typed by SFolderFileType,
+// anything else (also a path that does not exist) by its name. Empty without a reader.
+zorvant::oxil_library::MetadataChanges SReadMetadataForFile(const zorvant::filesystem::path &path);

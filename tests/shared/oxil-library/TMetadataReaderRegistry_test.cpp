@@ -1,6 +1,11 @@
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 
+#include "shared/oxil-library/FolderProperties.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,22 @@ TEST_F(TMetadataReaderRegistryTest, TypesWithoutReaderOrWithANullOneHaveVersionZ
     EXPECT_EQ(SFindMetadataReader(71), nullptr);
     EXPECT_EQ(SMetadataReaderVersion(71), 0);
     EXPECT_EQ(&TMetadataReaderRegistry::Instance(), &TMetadataReaderRegistry::Instance());
+}
+
+TEST_F(TMetadataReaderRegistryTest, FilesAreReadByTheReaderOfTheirTypeFoldersByTheirFolderType) {
+    int forgotten = 0;
+    SRegisterMetadataReader(new TCountedReader(3, &forgotten), 68);
+    SRegisterMetadataReader(new TCountedReader(7, &forgotten), kFolderFileType);
+    const auto folder = std::filesystem::temp_directory_path() / ("zrv-md-" + std::to_string(::getpid()));
+    // Named like a preset, but a folder: the folder reader reads it.
+    std::filesystem::create_directories(folder / "odd.vstpreset");
+    const auto read = [&](const std::string &name) {
+        return SReadMetadataForFile(zorvant::filesystem::path((folder / name).u16string()));
+    };
+    EXPECT_EQ(read("odd.vstpreset").mMdVersion, 7);
+    EXPECT_EQ(read("missing.vstpreset").mMdVersion, 3);
+    EXPECT_TRUE(read("notes.txt").empty());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
