@@ -108,6 +108,9 @@ void TDatabaseControl::OpenAndMarkOpen(const std::u16string &path, const TUpgrad
 bool TDatabaseControl::OpenExisting() {
     try {
         mConnection->Open();
+        // SQLite reads the file lazily; reading the schema here makes a damaged file fail now,
+        // where it can be replaced, rather than in the middle of the version check.
+        mConnection->Execute("SELECT count(*) FROM sqlite_master");
         OnDatabaseOpened();
         return true;
     } catch (const TException &exception) {

@@ -136,6 +136,26 @@ TEST(TDatabaseControl, BusyFileIsNotRebuilt) {
     EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT x FROM user_data"), "7");
 }
 
+TEST(TDatabaseControl, FileThatIsNotADatabaseIsRebuiltOnlyWhenCreating) {
+    TTempFolder folder;
+    const auto file = folder.File("lib.db");
+    const std::string garbage(8192, 'x');
+    {
+        std::FILE *out = std::fopen(file.string().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(garbage.data(), 1, garbage.size(), out);
+        std::fclose(out);
+    }
+    EXPECT_NE(SOpenError(folder.FileU16("lib.db"), KDbOptionWalJournal), "");
+    EXPECT_EQ(std::filesystem::file_size(file), garbage.size());
+
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    database->OpenAndMarkOpen(folder.FileU16("lib.db"), {});
+    database->Close();
+    EXPECT_EQ(SRawQuery(file, "SELECT version || '|' || platform FROM version"), "1218|1");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
+}
+
 TEST(TDatabaseControl, IsSqlLoggingEnabledRule) {
     struct Case {
         bool exists;
