@@ -27,6 +27,23 @@ TPtr<TDbStatement> SPrepareNow(IDatabase &connection, const char *sql) {
 
 } // namespace
 
+bool SIsEnvironmentFailureCode(std::int32_t code) {
+    switch (code) {
+    case 3:  // permission
+    case 5:  // busy
+    case 6:  // locked
+    case 7:  // out of memory
+    case 8:  // read-only
+    case 9:  // interrupted
+    case 10: // I/O error
+    case 13: // disk full
+    case 14: // cannot open
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SIsUnusableDatabaseFailure(const TException &exception) {
     if (const auto *database = dynamic_cast<const IDatabase::TDatabaseException *>(&exception))
         return database->IsCorruption();
@@ -422,8 +439,12 @@ TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &regist
     const char *message = connection->GetErrorMessage();
     openLine(kError) << "Registry: Failed: " << message;
     openLine(kError, "dev") << "Registry: Bad stmt: " << sql;
-    throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError),
-                     TString("Prepare Statement: ") += Utf8Text(message));
+    const TString text = TString("Prepare Statement: ") += Utf8Text(message);
+    // A statement that fails because the file is locked or the disk fails says nothing about the
+    // file's schema: keep the code, so that the open does not take it for an unusable file.
+    if (SIsEnvironmentFailureCode(connection->GetErrorCode()))
+        throw IDatabase::TDatabaseException(connection->GetErrorCode(), text);
+    throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), text);
 }
 
 TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &registry, const char *sql) {

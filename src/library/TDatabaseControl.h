@@ -178,3 +178,6 @@ private:
 // failed upgrade, a schema that does not fit the statements) counts as unusable too; busy, I/O,
 // full-disk and permission errors of the connection do not.
 bool SIsUnusableDatabaseFailure(const TException &exception);
+// Busy, locked, out of memory, read-only, interrupted, I/O, disk full, cannot open, permission:
+// failures of the moment or of the machine, never a reason to rebuild.
+bool SIsEnvironmentFailureCode(std::int32_t code);

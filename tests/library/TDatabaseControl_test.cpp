@@ -156,6 +156,17 @@ TEST(TDatabaseControl, FileThatIsNotADatabaseIsRebuiltOnlyWhenCreating) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
 }
 
+TEST(TDatabaseControl, OnlyCorruptionAndUnfitFilesCountAsUnusable) {
+    EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorCorrupt, TString("x"))));
+    EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorNotADatabase, TString("x"))));
+    EXPECT_TRUE(SIsUnusableDatabaseFailure(TException(TText("failed upgrade"))));
+    for (std::int32_t code : {3, 5, 6, 7, 8, 9, 10, 13, 14}) {
+        EXPECT_FALSE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(code, TString("x")))) << code;
+        EXPECT_TRUE(SIsEnvironmentFailureCode(code)) << code;
+    }
+    EXPECT_FALSE(SIsEnvironmentFailureCode(kDbErrorGeneric));
+}
+
 TEST(TDatabaseControl, IsSqlLoggingEnabledRule) {
     struct Case {
         bool exists;
