@@ -391,9 +391,9 @@ bool TDatabaseControl::IsSqlLoggingEnabledFor(bool optionExists, std::string_vie
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = optionText.find(',', start);
-        const std::string_view piece =
+        const std::string_view entry =
             optionText.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (piece == name)
+        if (entry == name)
             return true;
         if (comma == std::string_view::npos)
             return false;
