@@ -3,6 +3,7 @@
 #include "diagnostics/assert_log.h"
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_config.h"
+#include "shared/base/StartupSteps.h"
 #include "shared/string/assert.h"
 
 #include <system_error>
@@ -67,13 +68,15 @@ std::filesystem::path executablePath() {
     return ec ? std::filesystem::path() : path;
 }
 
-// Static initialisation of this layer: early lines go into the memory log, and failed assertions are
+// The start-up steps of this layer: early lines go into the memory log, and failed assertions are
 // logged to "dev". Both live in this unit because every program that logs links it (SStartLogging).
-const bool kDiagnosticsInitialised = [] {
-    SInstallEarlyMemoryLog();
-    zorvant::utility::addAssertHandler(&SLogAssertion);
-    return true;
-}();
+// They run at their ranks, before ordinary initialisers: what they reach (the memory log, the logger
+// registry and factory, the handler list) is made on first use.
+ZRV_STARTUP_STEP(1040)
+const TStartupStepRecord gEarlyMemoryLog(TStartupStep::kEarlyMemoryLog, [] { SInstallEarlyMemoryLog(); });
+ZRV_STARTUP_STEP(1050)
+const TStartupStepRecord gAssertionHandler(TStartupStep::kAssertionHandler,
+                                           [] { zorvant::utility::addAssertHandler(&SLogAssertion); });
 
 } // namespace
 

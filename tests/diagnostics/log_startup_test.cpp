@@ -1,7 +1,11 @@
 #include "diagnostics/log_startup.h"
 
+#include "diagnostics/assert_log.h"
 #include "diagnostics/log_config.h"
 #include "log_test_support.h"
+#include "shared/base/RegisteredTexts.h"
+#include "shared/base/StartupSteps.h"
+#include "shared/string/assert.h"
 
 #include <spdlog/spdlog.h>
 
@@ -169,6 +173,35 @@ TEST(LogStartup, ToStdoutDebugOptionCountsByPresence) {
         if (spdlog::get("default")->sinks().size() != 2 || spdlog::get("dev")->sinks().size() != 2)
             std::_Exit(3);
     });
+}
+
+TEST(LogStartup, TheEarlyLogAndTheAssertionHandlerAreInPlaceBeforeMain) {
+    // Reading a registered text links the texts' step into this program.
+    EXPECT_STREQ(NTexts::ALog::sErrorUnknownOption.Key(), "sErrorUnknownOption");
+    const std::vector<TStartupStep> expected = {TStartupStep::kEmptyStringBuffer, TStartupStep::kThreadStateSlot,
+                                                TStartupStep::kRegisteredTexts, TStartupStep::kEarlyMemoryLog,
+                                                TStartupStep::kAssertionHandler};
+    EXPECT_EQ(SStartupRecord(), expected);
+
+    using THandlerFunction = void (*)(const char *, const char *, int32_t);
+    const auto &handlers = zorvant::utility::assertHandlers();
+    ASSERT_FALSE(handlers.empty());
+    const THandlerFunction *first = handlers.front().target<THandlerFunction>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, &SLogAssertion);
+
+    // A fresh copy of this program, as its start-up leaves it: a line goes into the memory log.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            openLine(kInfo) << "before logging is configured";
+            const auto lines = SMemoryLog()->takeLines();
+            const bool logged = lines.size() == 1 && STrimTrailingSpace(lines[0]) == "before logging is configured";
+            std::_Exit(logged ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MemoryLog, ReplayTrimsTrailingSpaceAndEmptiesTheLog) {
