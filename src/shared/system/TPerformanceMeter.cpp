@@ -1,6 +1,7 @@
 #include "shared/system/TPerformanceMeter.h"
 
 #include "platform/clock.h"
+#include "shared/base/StartupSteps.h"
 
 double kMsPerTick = 0.0;
 double kUsPerTick = 0.0;
@@ -13,8 +14,10 @@ bool gMetersEnabled = false;
 
 std::int64_t Now() noexcept { return zorvant::platform::monotonic_nanoseconds(); }
 
-// The time base exists before main, as measurements may start in other static initialisers.
-[[maybe_unused]] const bool gTimeBaseReady = (SInitTimeBase(), true);
+// The time base exists before main, as measurements may start in other static initialisers; its rank
+// puts it before the ordinary ones. It reads only a constant.
+ZRV_STARTUP_STEP(1070)
+const TStartupStepRecord gTimeBase(TStartupStep::kPerformanceCounterBase, [] { SInitTimeBase(); });
 
 } // namespace
 
