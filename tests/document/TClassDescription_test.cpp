@@ -1,11 +1,13 @@
 #include "document/TClassDescription.h"
 
+#include "diagnostics/log_startup.h"
+#include "shared/base/RegisteredTexts.h"
 #include "shared/base/StartupSteps.h"
+#include "shared/system/TPerformanceMeter.h"
 #include "shared/system/TimerDispatch.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,18 +26,17 @@ TEST(TClassDescription, TheFrameworkClassesAreRegisteredInOrderBeforeMain) {
 }
 
 TEST(TClassDescription, StartUpStepsRanInTheirOrder) {
-    ASSERT_TRUE(STimerDispatcher()); // links the dispatcher's step into this program
-    const auto &record = SStartupRecord();
-    const std::vector<TStartupStep> expected = {TStartupStep::kEmptyStringBuffer, TStartupStep::kThreadStateSlot,
-                                                TStartupStep::kEarlyBoundTimerDispatcher,
-                                                TStartupStep::kDocumentClasses};
-    std::vector<TStartupStep> present;
-    for (TStartupStep step : record)
-        if (std::find(expected.begin(), expected.end(), step) != expected.end())
-            present.push_back(step);
-    EXPECT_EQ(present, expected);
-    EXPECT_TRUE(std::is_sorted(record.begin(), record.end(),
-                               [](TStartupStep a, TStartupStep b) { return kStartupRank(a) < kStartupRank(b); }));
+    // Reading each layer's step links it into this program.
+    ASSERT_TRUE(STimerDispatcher());
+    ASSERT_TRUE(SMemoryLog());
+    EXPECT_GT(kMsPerTick, 0.0);
+    EXPECT_STREQ(NTexts::ACompound::sErrorDocumentCorruptWhileReading.Key(), "sErrorDocumentCorruptWhileReading");
+    const std::vector<TStartupStep> expected = {
+        TStartupStep::kEmptyStringBuffer,      TStartupStep::kThreadStateSlot,
+        TStartupStep::kRegisteredTexts,        TStartupStep::kEarlyMemoryLog,
+        TStartupStep::kAssertionHandler,       TStartupStep::kEarlyBoundTimerDispatcher,
+        TStartupStep::kPerformanceCounterBase, TStartupStep::kDocumentClasses};
+    EXPECT_EQ(SStartupRecord(), expected);
 }
 
 } // namespace

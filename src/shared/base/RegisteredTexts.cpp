@@ -1,5 +1,7 @@
 #include "shared/base/RegisteredTexts.h"
 
+#include "shared/base/StartupSteps.h"
+
 // The maker's web site is a value of the build.
 #ifndef ZRV_MAKER_WEB_SITE
 #define ZRV_MAKER_WEB_SITE "www.zorvant.com"
@@ -15,175 +17,191 @@ constexpr const char16_t *kPossiblePermissionProblemText =
 
 } // namespace
 
-// Registration order: keep the rows exactly as they stand (see the header).
+// Registration order: keep the rows exactly as they stand (see the header). Every text carries the
+// registered texts' start-up rank: initialisers of one rank in one file run in the order of the file,
+// so the rank keeps that order and puts all of them before the ordinary initialisers of any layer.
 namespace NTexts::TException {
-TText sErrorNotEnoughMemory("TException", "sErrorNotEnoughMemory");
+ZRV_STARTUP_STEP(1030) TText sErrorNotEnoughMemory("TException", "sErrorNotEnoughMemory");
 }
 namespace NTexts::TAppEnvTexts {
-TText sErrorAppEnvDirInaccessible("TAppEnvTexts", "sErrorAppEnvDirInaccessible");
+ZRV_STARTUP_STEP(1030) TText sErrorAppEnvDirInaccessible("TAppEnvTexts", "sErrorAppEnvDirInaccessible");
 }
 namespace NTexts::AFile {
-TText sErrorCantOpen("AFile", "sErrorCantOpen");
-TText sErrorFileIsReadOnly("AFile", "sErrorFileIsReadOnly");
-TText sErrorClose("AFile", "sErrorClose");
-TText sErrorRead("AFile", "sErrorRead");
-TText sErrorEOF("AFile", "sErrorEOF");
-TText sErrorWrite("AFile", "sErrorWrite");
-TText sErrorSeek("AFile", "sErrorSeek");
-TText sErrorFilePathTooLong("AFile", "sErrorFilePathTooLong");
+ZRV_STARTUP_STEP(1030) TText sErrorCantOpen("AFile", "sErrorCantOpen");
+ZRV_STARTUP_STEP(1030) TText sErrorFileIsReadOnly("AFile", "sErrorFileIsReadOnly");
+ZRV_STARTUP_STEP(1030) TText sErrorClose("AFile", "sErrorClose");
+ZRV_STARTUP_STEP(1030) TText sErrorRead("AFile", "sErrorRead");
+ZRV_STARTUP_STEP(1030) TText sErrorEOF("AFile", "sErrorEOF");
+ZRV_STARTUP_STEP(1030) TText sErrorWrite("AFile", "sErrorWrite");
+ZRV_STARTUP_STEP(1030) TText sErrorSeek("AFile", "sErrorSeek");
+ZRV_STARTUP_STEP(1030) TText sErrorFilePathTooLong("AFile", "sErrorFilePathTooLong");
 } // namespace NTexts::AFile
 namespace NTexts::AResourceFile {
+ZRV_STARTUP_STEP(1030)
 TText sErrorNoResourceFilesOnThisPlatform("AResourceFile", "sErrorNoResourceFilesOnThisPlatform");
-TText sErrorFileHasNoResourceFork("AResourceFile", "sErrorFileHasNoResourceFork");
+ZRV_STARTUP_STEP(1030) TText sErrorFileHasNoResourceFork("AResourceFile", "sErrorFileHasNoResourceFork");
 } // namespace NTexts::AResourceFile
 namespace NTexts::AAppLauncher {
-TText sErrorCantLaunchApp("AAppLauncher", "sErrorCantLaunchApp");
-TText sErrorCantOpenUrl("AAppLauncher", "sErrorCantOpenUrl");
-TText sErrorCantOpenDoc("AAppLauncher", "sErrorCantOpenDoc");
-TText sErrorCantRevealInShell("AAppLauncher", "sErrorCantRevealInShell");
+ZRV_STARTUP_STEP(1030) TText sErrorCantLaunchApp("AAppLauncher", "sErrorCantLaunchApp");
+ZRV_STARTUP_STEP(1030) TText sErrorCantOpenUrl("AAppLauncher", "sErrorCantOpenUrl");
+ZRV_STARTUP_STEP(1030) TText sErrorCantOpenDoc("AAppLauncher", "sErrorCantOpenDoc");
+ZRV_STARTUP_STEP(1030) TText sErrorCantRevealInShell("AAppLauncher", "sErrorCantRevealInShell");
 } // namespace NTexts::AAppLauncher
 namespace NTexts::TFileDatabase {
-TText sErrorDestinationFileAlreadyExists("TFileDatabase", "sErrorDestinationFileAlreadyExists");
+ZRV_STARTUP_STEP(1030) TText sErrorDestinationFileAlreadyExists("TFileDatabase", "sErrorDestinationFileAlreadyExists");
 }
 namespace NTexts::NFileSystem {
-TText sErrorCantCreateDirectory("NFileSystem", "sErrorCantCreateDirectory");
-TText sErrorCantRenameDirectory("NFileSystem", "sErrorCantRenameDirectory");
-TText sErrorCantMoveDirectory("NFileSystem", "sErrorCantMoveDirectory");
-TText sErrorDirectoryNotFound("NFileSystem", "sErrorDirectoryNotFound");
-TText sErrorCantDeleteFile("NFileSystem", "sErrorCantDeleteFile");
-TText sErrorFileNotFound("NFileSystem", "sErrorFileNotFound");
-TText sErrorCantReadFolderFlags("NFileSystem", "sErrorCantReadFolderFlags");
-TText sErrorDiskFull("NFileSystem", "sErrorDiskFull");
-TText sErrorCantCopyFile("NFileSystem", "sErrorCantCopyFile");
-TText sErrorCantMoveFile("NFileSystem", "sErrorCantMoveFile");
-TText sErrorCantRemoveReadOnlyAtrribute("NFileSystem", "sErrorCantRemoveReadOnlyAtrribute");
+ZRV_STARTUP_STEP(1030) TText sErrorCantCreateDirectory("NFileSystem", "sErrorCantCreateDirectory");
+ZRV_STARTUP_STEP(1030) TText sErrorCantRenameDirectory("NFileSystem", "sErrorCantRenameDirectory");
+ZRV_STARTUP_STEP(1030) TText sErrorCantMoveDirectory("NFileSystem", "sErrorCantMoveDirectory");
+ZRV_STARTUP_STEP(1030) TText sErrorDirectoryNotFound("NFileSystem", "sErrorDirectoryNotFound");
+ZRV_STARTUP_STEP(1030) TText sErrorCantDeleteFile("NFileSystem", "sErrorCantDeleteFile");
+ZRV_STARTUP_STEP(1030) TText sErrorFileNotFound("NFileSystem", "sErrorFileNotFound");
+ZRV_STARTUP_STEP(1030) TText sErrorCantReadFolderFlags("NFileSystem", "sErrorCantReadFolderFlags");
+ZRV_STARTUP_STEP(1030) TText sErrorDiskFull("NFileSystem", "sErrorDiskFull");
+ZRV_STARTUP_STEP(1030) TText sErrorCantCopyFile("NFileSystem", "sErrorCantCopyFile");
+ZRV_STARTUP_STEP(1030) TText sErrorCantMoveFile("NFileSystem", "sErrorCantMoveFile");
+ZRV_STARTUP_STEP(1030) TText sErrorCantRemoveReadOnlyAtrribute("NFileSystem", "sErrorCantRemoveReadOnlyAtrribute");
+ZRV_STARTUP_STEP(1030)
 TText sErrorPossiblePermissonProblem("NFileSystem", "sErrorPossiblePermissonProblem", kPossiblePermissionProblemText);
 } // namespace NTexts::NFileSystem
 namespace NTexts::AStringHelper {
-TText sOsSizeBytes("AStringHelper", "sOsSizeBytes");
-TText sOsSizeKiloBytes("AStringHelper", "sOsSizeKiloBytes");
-TText sOsSizeMegaBytes("AStringHelper", "sOsSizeMegaBytes");
-TText sOsSizeGigaBytes("AStringHelper", "sOsSizeGigaBytes");
-TText sOsSizeTeraBytes("AStringHelper", "sOsSizeTeraBytes");
+ZRV_STARTUP_STEP(1030) TText sOsSizeBytes("AStringHelper", "sOsSizeBytes");
+ZRV_STARTUP_STEP(1030) TText sOsSizeKiloBytes("AStringHelper", "sOsSizeKiloBytes");
+ZRV_STARTUP_STEP(1030) TText sOsSizeMegaBytes("AStringHelper", "sOsSizeMegaBytes");
+ZRV_STARTUP_STEP(1030) TText sOsSizeGigaBytes("AStringHelper", "sOsSizeGigaBytes");
+ZRV_STARTUP_STEP(1030) TText sOsSizeTeraBytes("AStringHelper", "sOsSizeTeraBytes");
 } // namespace NTexts::AStringHelper
 namespace NTexts::ALog {
+ZRV_STARTUP_STEP(1030)
 TText sErrorUnknownOption(
     "ALog", "sErrorUnknownOption",
     u"The options file [Options.txt] contains an unknown option \u2018-$1\u2019 which will be ignored.");
+ZRV_STARTUP_STEP(1030)
 TText sErrorDuplicateOption("ALog", "sErrorDuplicateOption",
                             u"The options file [Options.txt] contains an option \u2018-$1\u2019 more than once. Only "
                             u"the last instance will have any effect.");
 } // namespace NTexts::ALog
 namespace NTexts::AResourceManager {
+ZRV_STARTUP_STEP(1030)
 TText sErrorResourcePathCannotEndWithSlash("AResourceManager", "sErrorResourcePathCannotEndWithSlash");
-TText sErrorMissingResource("AResourceManager", "sErrorMissingResource");
+ZRV_STARTUP_STEP(1030) TText sErrorMissingResource("AResourceManager", "sErrorMissingResource");
 } // namespace NTexts::AResourceManager
 namespace NTexts::AFileBasedResourceManager {
+ZRV_STARTUP_STEP(1030)
 TText sErrorCannotOpenResourceDirectoryForReading("AFileBasedResourceManager",
                                                   "sErrorCannotOpenResourceDirectoryForReading");
 }
 namespace NTexts::NDatabaseTexts {
-TText sErrorCantCreateIndex("NDatabaseTexts", "sErrorCantCreateIndex");
-TText sErrorDatabaseError("NDatabaseTexts", "sErrorDatabaseError");
-TText sErrorCorruptedDatabaseInfo("NDatabaseTexts", "sErrorCorruptedDatabaseInfo");
-TText sErrorDatabaseCorrupt("NDatabaseTexts", "sErrorDatabaseCorrupt");
+ZRV_STARTUP_STEP(1030) TText sErrorCantCreateIndex("NDatabaseTexts", "sErrorCantCreateIndex");
+ZRV_STARTUP_STEP(1030) TText sErrorDatabaseError("NDatabaseTexts", "sErrorDatabaseError");
+ZRV_STARTUP_STEP(1030) TText sErrorCorruptedDatabaseInfo("NDatabaseTexts", "sErrorCorruptedDatabaseInfo");
+ZRV_STARTUP_STEP(1030) TText sErrorDatabaseCorrupt("NDatabaseTexts", "sErrorDatabaseCorrupt");
 } // namespace NTexts::NDatabaseTexts
 namespace NTexts::TUri {
-TText sErrorInvalidURIEmptyScheme("TUri", "sErrorInvalidURIEmptyScheme");
-TText sErrorInvalidURIBrokenEncoding("TUri", "sErrorInvalidURIBrokenEncoding");
-TText sErrorCantAscendAboveRoot("TUri", "sErrorCantAscendAboveRoot");
-TText sErrorCantDescendIntoFile("TUri", "sErrorCantDescendIntoFile");
-TText sErrorCantDescendByAbsoluteSubPath("TUri", "sErrorCantDescendByAbsoluteSubPath");
-TText sErrorCantHandleZeroInUri("TUri", "sErrorCantHandleZeroInUri");
-TText sErrorNotAFileURI("TUri", "sErrorNotAFileURI");
+ZRV_STARTUP_STEP(1030) TText sErrorInvalidURIEmptyScheme("TUri", "sErrorInvalidURIEmptyScheme");
+ZRV_STARTUP_STEP(1030) TText sErrorInvalidURIBrokenEncoding("TUri", "sErrorInvalidURIBrokenEncoding");
+ZRV_STARTUP_STEP(1030) TText sErrorCantAscendAboveRoot("TUri", "sErrorCantAscendAboveRoot");
+ZRV_STARTUP_STEP(1030) TText sErrorCantDescendIntoFile("TUri", "sErrorCantDescendIntoFile");
+ZRV_STARTUP_STEP(1030) TText sErrorCantDescendByAbsoluteSubPath("TUri", "sErrorCantDescendByAbsoluteSubPath");
+ZRV_STARTUP_STEP(1030) TText sErrorCantHandleZeroInUri("TUri", "sErrorCantHandleZeroInUri");
+ZRV_STARTUP_STEP(1030) TText sErrorNotAFileURI("TUri", "sErrorNotAFileURI");
 } // namespace NTexts::TUri
 namespace NTexts::TDate {
-TText sOsToday("TDate", "sOsToday", u"Today");
-TText sOsYesterday("TDate", "sOsYesterday", u"Yesterday");
-TText sErrorInvalidDateFormat("TDate", "sErrorInvalidDateFormat", u"Invalid date format: $1");
+ZRV_STARTUP_STEP(1030) TText sOsToday("TDate", "sOsToday", u"Today");
+ZRV_STARTUP_STEP(1030) TText sOsYesterday("TDate", "sOsYesterday", u"Yesterday");
+ZRV_STARTUP_STEP(1030) TText sErrorInvalidDateFormat("TDate", "sErrorInvalidDateFormat", u"Invalid date format: $1");
 } // namespace NTexts::TDate
 namespace NTexts::TClassId {
-TText sErrorSyntax("TClassId", "sErrorSyntax");
+ZRV_STARTUP_STEP(1030) TText sErrorSyntax("TClassId", "sErrorSyntax");
 }
 namespace NTexts::TMod {
-TText sInfoTextShiftMac("TMod", "sInfoTextShiftMac");
-TText sInfoTextOptionMac("TMod", "sInfoTextOptionMac");
-TText sInfoTextCommandMac("TMod", "sInfoTextCommandMac");
-TText sInfoTextSelectionMac("TMod", "sInfoTextSelectionMac");
-TText sInfoTextViewPanMac("TMod", "sInfoTextViewPanMac");
-TText sInfoTextCopyMac("TMod", "sInfoTextCopyMac");
-TText sInfoTextSpecialMac("TMod", "sInfoTextSpecialMac");
-TText sInfoTextTimeSelectionMac("TMod", "sInfoTextTimeSelectionMac");
-TText sInfoTextSlideClipContentMac("TMod", "sInfoTextSlideClipContentMac");
-TText sInfoTextContextMenuMac("TMod", "sInfoTextContextMenuMac");
-TText sAxCommandSymbolMac("TMod", "sAxCommandSymbolMac");
-TText sAxOptionSymbolMac("TMod", "sAxOptionSymbolMac");
-TText sAxShiftSymbolMac("TMod", "sAxShiftSymbolMac");
-TText sInfoTextShiftPc("TMod", "sInfoTextShiftPc");
-TText sInfoTextOptionPc("TMod", "sInfoTextOptionPc");
-TText sInfoTextCommandPc("TMod", "sInfoTextCommandPc");
-TText sInfoTextSelectionPc("TMod", "sInfoTextSelectionPc");
-TText sInfoTextViewPanPc("TMod", "sInfoTextViewPanPc");
-TText sInfoTextCopyPc("TMod", "sInfoTextCopyPc");
-TText sInfoTextSpecialPc("TMod", "sInfoTextSpecialPc");
-TText sInfoTextTimeSelectionPc("TMod", "sInfoTextTimeSelectionPc");
-TText sInfoTextSlideClipContentPc("TMod", "sInfoTextSlideClipContentPc");
-TText sInfoTextContextMenuPc("TMod", "sInfoTextContextMenuPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextShiftMac("TMod", "sInfoTextShiftMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextOptionMac("TMod", "sInfoTextOptionMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextCommandMac("TMod", "sInfoTextCommandMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSelectionMac("TMod", "sInfoTextSelectionMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextViewPanMac("TMod", "sInfoTextViewPanMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextCopyMac("TMod", "sInfoTextCopyMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSpecialMac("TMod", "sInfoTextSpecialMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextTimeSelectionMac("TMod", "sInfoTextTimeSelectionMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSlideClipContentMac("TMod", "sInfoTextSlideClipContentMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextContextMenuMac("TMod", "sInfoTextContextMenuMac");
+ZRV_STARTUP_STEP(1030) TText sAxCommandSymbolMac("TMod", "sAxCommandSymbolMac");
+ZRV_STARTUP_STEP(1030) TText sAxOptionSymbolMac("TMod", "sAxOptionSymbolMac");
+ZRV_STARTUP_STEP(1030) TText sAxShiftSymbolMac("TMod", "sAxShiftSymbolMac");
+ZRV_STARTUP_STEP(1030) TText sInfoTextShiftPc("TMod", "sInfoTextShiftPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextOptionPc("TMod", "sInfoTextOptionPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextCommandPc("TMod", "sInfoTextCommandPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSelectionPc("TMod", "sInfoTextSelectionPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextViewPanPc("TMod", "sInfoTextViewPanPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextCopyPc("TMod", "sInfoTextCopyPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSpecialPc("TMod", "sInfoTextSpecialPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextTimeSelectionPc("TMod", "sInfoTextTimeSelectionPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextSlideClipContentPc("TMod", "sInfoTextSlideClipContentPc");
+ZRV_STARTUP_STEP(1030) TText sInfoTextContextMenuPc("TMod", "sInfoTextContextMenuPc");
 } // namespace NTexts::TMod
 namespace NTexts::AFile {
-TText sErrorCompression("AFile", "sErrorCompression");
-TText sErrorCheckSum("AFile", "sErrorCheckSum");
-TText sErrorFileTooLarge("AFile", "sErrorFileTooLarge");
+ZRV_STARTUP_STEP(1030) TText sErrorCompression("AFile", "sErrorCompression");
+ZRV_STARTUP_STEP(1030) TText sErrorCheckSum("AFile", "sErrorCheckSum");
+ZRV_STARTUP_STEP(1030) TText sErrorFileTooLarge("AFile", "sErrorFileTooLarge");
 } // namespace NTexts::AFile
 namespace NTexts::AMemoryBase {
-TText sErrorRead("AMemoryBase", "sErrorRead");
+ZRV_STARTUP_STEP(1030) TText sErrorRead("AMemoryBase", "sErrorRead");
 }
 namespace NTexts::ACompound {
-TText sErrorDocumentCorruptWhileReading("ACompound", "sErrorDocumentCorruptWhileReading");
-TText sErrorDocumentIsFromNewerVersion("ACompound", "sErrorDocumentIsFromNewerVersion");
-TText sErrorClassesMissingFromSchema("ACompound", "sErrorClassesMissingFromSchema");
+ZRV_STARTUP_STEP(1030) TText sErrorDocumentCorruptWhileReading("ACompound", "sErrorDocumentCorruptWhileReading");
+ZRV_STARTUP_STEP(1030) TText sErrorDocumentIsFromNewerVersion("ACompound", "sErrorDocumentIsFromNewerVersion");
+ZRV_STARTUP_STEP(1030) TText sErrorClassesMissingFromSchema("ACompound", "sErrorClassesMissingFromSchema");
 } // namespace NTexts::ACompound
 namespace NTexts::TXmlCompoundParser {
+ZRV_STARTUP_STEP(1030)
 TText sErrorDocumentIsFromSpecificNewerVersion("TXmlCompoundParser", "sErrorDocumentIsFromSpecificNewerVersion");
 }
 namespace NTexts::AStream {
-TText sErrorStreamSyntax("AStream", "sErrorStreamSyntax");
+ZRV_STARTUP_STEP(1030) TText sErrorStreamSyntax("AStream", "sErrorStreamSyntax");
 }
 namespace NTexts::ACommonTexts {
-TText sControlYes("ACommonTexts", "sControlYes", u"Yes");
-TText sControlOk("ACommonTexts", "sControlOk", u"OK");
-TText sControlNo("ACommonTexts", "sControlNo", u"No");
-TText sControlCancel("ACommonTexts", "sControlCancel", u"Cancel");
-TText sControlLearnMore("ACommonTexts", "sControlLearnMore");
-TText sControlAll("ACommonTexts", "sControlAll");
-TText sControlOne("ACommonTexts", "sControlOne");
-TText sControlNone("ACommonTexts", "sControlNone");
-TText sControlOn("ACommonTexts", "sControlOn");
-TText sControlOff("ACommonTexts", "sControlOff");
-TText sControlLoad("ACommonTexts", "sControlLoad");
-TText sControlSave("ACommonTexts", "sControlSave");
-TText sControlDontSave("ACommonTexts", "sControlDontSave");
-TText sControlDelete("ACommonTexts", "sControlDelete");
-TText sControlBrowse("ACommonTexts", "sControlBrowse");
-TText sControlShowPrefs("ACommonTexts", "sControlShowPrefs");
-TText sControlOpen("ACommonTexts", "sControlOpen");
-TText sControlClose("ACommonTexts", "sControlClose");
-TText sMenuRevealInFinder("ACommonTexts", "sMenuRevealInFinder");
-TText sMenuShowInExplorer("ACommonTexts", "sMenuShowInExplorer");
-TText sMenuShowInFolder("ACommonTexts", "sMenuShowInFolder");
-TText sMenuCloudSignOut("ACommonTexts", "sMenuCloudSignOut");
-TText sMenuCloudSignOutWithEmail("ACommonTexts", "sMenuCloudSignOutWithEmail");
-TText sMenuRemoteContentUnpair("ACommonTexts", "sMenuRemoteContentUnpair");
-TText sMenuShowInBrowser("ACommonTexts", "sMenuShowInBrowser");
-TText sErrorTAEDescErrorCode("ACommonTexts", "sErrorTAEDescErrorCode");
-TText sErrorTAEDescErrorMsg("ACommonTexts", "sErrorTAEDescErrorMsg");
-TText sInfoTextUnsavedChanges("ACommonTexts", "sInfoTextUnsavedChanges");
+ZRV_STARTUP_STEP(1030) TText sControlYes("ACommonTexts", "sControlYes", u"Yes");
+ZRV_STARTUP_STEP(1030) TText sControlOk("ACommonTexts", "sControlOk", u"OK");
+ZRV_STARTUP_STEP(1030) TText sControlNo("ACommonTexts", "sControlNo", u"No");
+ZRV_STARTUP_STEP(1030) TText sControlCancel("ACommonTexts", "sControlCancel", u"Cancel");
+ZRV_STARTUP_STEP(1030) TText sControlLearnMore("ACommonTexts", "sControlLearnMore");
+ZRV_STARTUP_STEP(1030) TText sControlAll("ACommonTexts", "sControlAll");
+ZRV_STARTUP_STEP(1030) TText sControlOne("ACommonTexts", "sControlOne");
+ZRV_STARTUP_STEP(1030) TText sControlNone("ACommonTexts", "sControlNone");
+ZRV_STARTUP_STEP(1030) TText sControlOn("ACommonTexts", "sControlOn");
+ZRV_STARTUP_STEP(1030) TText sControlOff("ACommonTexts", "sControlOff");
+ZRV_STARTUP_STEP(1030) TText sControlLoad("ACommonTexts", "sControlLoad");
+ZRV_STARTUP_STEP(1030) TText sControlSave("ACommonTexts", "sControlSave");
+ZRV_STARTUP_STEP(1030) TText sControlDontSave("ACommonTexts", "sControlDontSave");
+ZRV_STARTUP_STEP(1030) TText sControlDelete("ACommonTexts", "sControlDelete");
+ZRV_STARTUP_STEP(1030) TText sControlBrowse("ACommonTexts", "sControlBrowse");
+ZRV_STARTUP_STEP(1030) TText sControlShowPrefs("ACommonTexts", "sControlShowPrefs");
+ZRV_STARTUP_STEP(1030) TText sControlOpen("ACommonTexts", "sControlOpen");
+ZRV_STARTUP_STEP(1030) TText sControlClose("ACommonTexts", "sControlClose");
+ZRV_STARTUP_STEP(1030) TText sMenuRevealInFinder("ACommonTexts", "sMenuRevealInFinder");
+ZRV_STARTUP_STEP(1030) TText sMenuShowInExplorer("ACommonTexts", "sMenuShowInExplorer");
+ZRV_STARTUP_STEP(1030) TText sMenuShowInFolder("ACommonTexts", "sMenuShowInFolder");
+ZRV_STARTUP_STEP(1030) TText sMenuCloudSignOut("ACommonTexts", "sMenuCloudSignOut");
+ZRV_STARTUP_STEP(1030) TText sMenuCloudSignOutWithEmail("ACommonTexts", "sMenuCloudSignOutWithEmail");
+ZRV_STARTUP_STEP(1030) TText sMenuRemoteContentUnpair("ACommonTexts", "sMenuRemoteContentUnpair");
+ZRV_STARTUP_STEP(1030) TText sMenuShowInBrowser("ACommonTexts", "sMenuShowInBrowser");
+ZRV_STARTUP_STEP(1030) TText sErrorTAEDescErrorCode("ACommonTexts", "sErrorTAEDescErrorCode");
+ZRV_STARTUP_STEP(1030) TText sErrorTAEDescErrorMsg("ACommonTexts", "sErrorTAEDescErrorMsg");
+ZRV_STARTUP_STEP(1030) TText sInfoTextUnsavedChanges("ACommonTexts", "sInfoTextUnsavedChanges");
+ZRV_STARTUP_STEP(1030)
 TText sErrorCantCreateDirectoryWithErrCode("ACommonTexts", "sErrorCantCreateDirectoryWithErrCode");
+ZRV_STARTUP_STEP(1030)
 TText sErrorCantCreateDirectoryExistingFile("ACommonTexts", "sErrorCantCreateDirectoryExistingFile");
-TText sErrorInstallationIncomplete("ACommonTexts", "sErrorInstallationIncomplete");
-TText sManeuverTextCutClip("ACommonTexts", "sManeuverTextCutClip");
+ZRV_STARTUP_STEP(1030) TText sErrorInstallationIncomplete("ACommonTexts", "sErrorInstallationIncomplete");
+ZRV_STARTUP_STEP(1030) TText sManeuverTextCutClip("ACommonTexts", "sManeuverTextCutClip");
 } // namespace NTexts::ACommonTexts
 
-const TText SNoDatabaseFileText("No Database file found");
-const TText SDatabaseNotUsableText("Database is not usable");
-const TText SEmptyText(TString(), nullptr, nullptr);
+ZRV_STARTUP_STEP(1030) const TText SNoDatabaseFileText("No Database file found");
+ZRV_STARTUP_STEP(1030) const TText SDatabaseNotUsableText("Database is not usable");
+ZRV_STARTUP_STEP(1030) const TText SEmptyText(TString(), nullptr, nullptr);
+
+namespace {
+// Last of the rank in this file: the texts above are all built when it records the step.
+ZRV_STARTUP_STEP(1030) const TStartupStepRecord gRegisteredTexts(TStartupStep::kRegisteredTexts);
+} // namespace

@@ -1,10 +1,14 @@
 #include "shared/oxil-library/browser_id.h"
 
+#include "diagnostics/log_startup.h"
+#include "shared/base/RegisteredTexts.h"
 #include "shared/base/StartupSteps.h"
+#include "shared/system/TPerformanceMeter.h"
+#include "shared/system/TimerDispatch.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,13 +33,20 @@ TEST(BrowserId, TheLibraryIdsExistInOrderBeforeMain) {
     ASSERT_EQ(views.size(), 13u);
     EXPECT_EQ(views.front().str(), "view:X-AudioFx");
     EXPECT_EQ(views.back().str(), "view:X-Modulators");
+}
 
-    const auto &record = SStartupRecord();
-    ASSERT_FALSE(record.empty());
-    EXPECT_EQ(record.front(), TStartupStep::kEmptyStringBuffer);
-    EXPECT_EQ(record.back(), TStartupStep::kBrowserIds);
-    EXPECT_TRUE(std::is_sorted(record.begin(), record.end(),
-                               [](TStartupStep a, TStartupStep b) { return kStartupRank(a) < kStartupRank(b); }));
+TEST(BrowserId, TheLinkedStartUpStepsRanOnceInTheirOrder) {
+    // Reading each layer's step links it into this program; the document layer is not part of it.
+    ASSERT_TRUE(STimerDispatcher());
+    ASSERT_TRUE(SMemoryLog());
+    EXPECT_GT(kMsPerTick, 0.0);
+    EXPECT_STREQ(NTexts::ACommonTexts::sControlOk.Key(), "sControlOk");
+    const std::vector<TStartupStep> expected = {
+        TStartupStep::kEmptyStringBuffer,      TStartupStep::kThreadStateSlot,
+        TStartupStep::kRegisteredTexts,        TStartupStep::kEarlyMemoryLog,
+        TStartupStep::kAssertionHandler,       TStartupStep::kEarlyBoundTimerDispatcher,
+        TStartupStep::kPerformanceCounterBase, TStartupStep::kBrowserIds};
+    EXPECT_EQ(SStartupRecord(), expected);
 }
 
 } // namespace
