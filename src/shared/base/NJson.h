@@ -1,7 +1,7 @@
 #pragma once
 // NJson: the framework's thin layer over rapidjson. It gives an object builder that fills a JSON
 // object member by member from framework values, conversions of whole documents to and from text,
-// and the map spec, a declarative reader that binds member names to typed targets.
+// and the binding table, a declarative reader that binds member names to typed targets.
 //
 // Documents use rapidjson's memory-pool allocator; every string the layer puts into a document is
 // copied into that allocator. Parsing is strict: standard JSON, no comments, one root value.
