@@ -17,6 +17,7 @@
 #include "shared/base/TNarrowString.h"
 #include "shared/base/TPtr.h"
 #include "shared/system/LExecutors.h"
+#include "shared/system/ShellExecution.h"
 #include "shared/system/SystemRegistry.h"
 #include "streams/ALog.h"
 #include "streams/AUsageDataWriter.h"
@@ -28,7 +29,7 @@
 namespace {
 
 TApplicationSetupHooks gSetupHooks;
-TShellOpenFunction gShellOpen = nullptr;
+TShellOpenFunction gShellOpen = &SShellOpen;
 TPtr<LExecutors> gExecutors;
 
 // Each block's first 8 bytes point to the next one.

@@ -27,8 +27,8 @@ struct TApplicationSetupHooks {
 };
 void SSetApplicationSetupHooks(const TApplicationSetupHooks &hooks);
 
-// Opens a URL with the desktop; installed by the layer that starts processes. Without one a URL is
-// logged and not opened.
+// Opens a URL with the desktop: SShellOpen (the registered schemes go to xdg-open) unless a test
+// installs another. Set to null, a URL is logged and not opened.
 using TShellOpenFunction = void (*)(const TString &url);
 void SSetShellOpenFunction(TShellOpenFunction function);
 void SShellOpenUrl(const TString &url);

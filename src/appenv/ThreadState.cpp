@@ -2,31 +2,33 @@
 
 #include "shared/system/TThread.h"
 
+// The word itself lives with the threads (shared/system), so that the lower layers that test it
+// (the profiling log, the timer dispatcher) and these operations see one and the same value.
+
 namespace {
 
-// A C++ thread-local takes the place of the Windows TLS slot: every thread starts with 0, and no
-// counted initialiser is needed to allocate an index.
-thread_local std::uint32_t tThreadState = 0;
+std::uint32_t word() { return static_cast<std::uint32_t>(SGetThreadStateWord()); }
+void setWord(std::uint32_t value) { SSetThreadStateWord(value); }
 
 } // namespace
 
-void SSetThreadState(std::uint32_t value) { tThreadState = value; }
-void SClearThreadState() { tThreadState = 0; }
+void SSetThreadState(std::uint32_t value) { setWord(value); }
+void SClearThreadState() { setWord(0); }
 void SClearThreadStateIfArmed(bool armed) {
     if (armed)
-        tThreadState = 0;
+        setWord(0);
 }
 void SResetAndSetThreadState(std::uint32_t value) {
-    tThreadState = 0;
-    tThreadState = value;
+    setWord(0);
+    setWord(value);
 }
-std::uint32_t SThreadState() { return tThreadState == 0 ? kMainThreadState : tThreadState; }
-std::uint32_t SRawThreadState() { return tThreadState; }
+std::uint32_t SThreadState() { return word() == 0 ? kMainThreadState : word(); }
+std::uint32_t SRawThreadState() { return word(); }
 bool STestThreadState(std::uint32_t mask) {
     const std::uint32_t upper = mask & 0xFFFF0000u;
-    return (tThreadState & upper) == upper;
+    return (word() & upper) == upper;
 }
 void SMarkMainThread() {
-    tThreadState = kMainThreadState;
+    setWord(kMainThreadState);
     SSetCurrentThreadName("MainThread");
 }
