@@ -1,5 +1,7 @@
 #include "scanner/vst2_module.h"
 
+#include "shared/oxil-library/device_id.h"
+
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
@@ -161,5 +163,10 @@ void SNotifyWaveShellScan(BaseVst2Module &module, AEffect *effect, const std::st
 }
 
 std::string deviceName(std::int32_t uniqueId) { return std::to_string(uniqueId); }
+
+std::string makeDeviceId(std::int32_t uniqueId, int type, const std::string &name) {
+    return zorvant::oxil_library::makeDeviceId(kDeviceVendor, deviceName(uniqueId),
+                                               static_cast<zorvant::oxil_library::DeviceType>(type), name);
+}
 
 } // namespace zorvant::vst2

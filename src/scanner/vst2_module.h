@@ -94,11 +94,11 @@ std::string moduleName(const filesystem::path &modulePath);
 // for a module of another name.
 void SNotifyWaveShellScan(BaseVst2Module &module, AEffect *effect, const std::string &moduleName, bool start);
 
-// The device id of a VST2 plug-in is built by the device-id builder of the library front end (vendor
-// kDeviceVendor, device name deviceName of the unique id, the device type, the plug-in name as its
-// "n" text, no version). That builder is not part of the program yet: zorvant::vst2::makeDeviceId
-// joins these parts through it once it exists.
+// The device id of a VST2 plug-in: vendor "vst", the decimal unique id (a negative one keeps its
+// '-') as the device name, the device type, the plug-in name as its "n" text (none when empty), no
+// version.
 inline constexpr const char *kDeviceVendor = "vst";
 std::string deviceName(std::int32_t uniqueId);
+std::string makeDeviceId(std::int32_t uniqueId, int type, const std::string &name);
 
 } // namespace zorvant::vst2

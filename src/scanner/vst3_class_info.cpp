@@ -1,5 +1,7 @@
 #include "scanner/vst3_class_info.h"
 
+#include "shared/oxil-library/device_id.h"
+
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/vst3_interface_ptr.h"
@@ -128,5 +130,10 @@ bool hasInstrumentSubCategory(std::string_view subCategories) {
 TString classIdText(const Steinberg::FUID &cid) { return TString(cid.toGuidText().c_str()); }
 
 std::string deviceName(const Steinberg::FUID &cid) { return cid.toGuidText(); }
+
+std::string makeDeviceId(const Steinberg::FUID &cid, int type, const std::string &name) {
+    return zorvant::oxil_library::makeDeviceId(kDeviceVendor, deviceName(cid),
+                                               static_cast<zorvant::oxil_library::DeviceType>(type), name);
+}
 
 } // namespace zorvant::vst3

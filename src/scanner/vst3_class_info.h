@@ -57,11 +57,10 @@ bool hasInstrumentSubCategory(std::string_view subCategories);
 // for the bytes 00 01 .. 0f.
 TString classIdText(const Steinberg::FUID &cid);
 
-// The device id of a VST3 class is built by the device-id builder of the library front end (vendor
-// kDeviceVendor, device name deviceName of the class id, the device type, the class name as its "n"
-// text, no version). That builder is not part of the program yet: zorvant::vst3::makeDeviceId joins
-// these parts through it once it exists.
+// The device id of a VST3 class: vendor "vst3", the class-id text as the device name, the device
+// type, the class name as its "n" text (none when empty), no version.
 inline constexpr const char *kDeviceVendor = "vst3";
 std::string deviceName(const Steinberg::FUID &cid);
+std::string makeDeviceId(const Steinberg::FUID &cid, int type, const std::string &name);
 
 } // namespace zorvant::vst3

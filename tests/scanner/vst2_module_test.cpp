@@ -339,3 +339,8 @@ TEST(InstalledVst2Plugin, DragonflyHallReverbReadsAsItDeclaresItself) {
     EXPECT_FALSE(plugins[0].isInstrument);
     EXPECT_EQ(plugins[0].vstVersion, 2400);
 }
+
+TEST(Vst2Module, DeviceIdNamesThePluginByItsDecimalId) {
+    EXPECT_EQ(vst2::makeDeviceId(1234, 2, "My Delay"), "device:vst:audiofx:1234?n=My%20Delay");
+    EXPECT_EQ(vst2::makeDeviceId(-5, 1, ""), "device:vst:instr:-5");
+}

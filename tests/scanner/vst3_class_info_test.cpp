@@ -279,3 +279,12 @@ TEST(Vst3ClassInfo, BundlesWithoutTheRicherInterfacesOrWithANegativeCount) {
     EXPECT_EQ(vst3::countClasses(negative->factory()), 0);
     EXPECT_TRUE(vst3::getClassInfos(negative->factory()).empty());
 }
+
+TEST(Vst3ClassInfo, DeviceIdNamesTheClassByItsIdText) {
+    FUID::Bytes bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    const FUID cid = FUID::fromComBytes(bytes);
+    EXPECT_EQ(vst3::makeDeviceId(cid, 1, "Echo"), "device:vst3:instr:03020100-0504-0706-0809-0a0b0c0d0e0f?n=Echo");
+    EXPECT_EQ(vst3::makeDeviceId(cid, 2, ""), "device:vst3:audiofx:03020100-0504-0706-0809-0a0b0c0d0e0f");
+}
