@@ -4,6 +4,7 @@
 // beside the tests) with their standard output in a file.
 
 #include "diagnostics/log_line.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
@@ -29,53 +30,7 @@ extern char **environ;
 
 namespace ipctest {
 
-// Every line as "<category>|<level>|<text>" while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        {
-            std::lock_guard lock(mutex());
-            text().str("");
-        }
-        mPrevious = zorvant::logging::logLineFactory().exchange(&LogCapture::factory);
-    }
-    ~LogCapture() { zorvant::logging::logLineFactory().exchange(mPrevious); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    std::string lines() const {
-        std::lock_guard lock(mutex());
-        return text().str();
-    }
-    bool contains(const std::string &part) const { return lines().find(part) != std::string::npos; }
-
-private:
-    static std::mutex &mutex() {
-        static std::mutex made;
-        return made;
-    }
-    static std::ostringstream &text() {
-        static std::ostringstream stream;
-        return stream;
-    }
-    static std::shared_ptr<spdlog::logger> logger() {
-        static const auto made = [] {
-            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
-            auto result = std::make_shared<spdlog::logger>("ipc-test-capture", sink);
-            result->set_pattern("%v");
-            result->set_level(spdlog::level::trace);
-            return result;
-        }();
-        return made;
-    }
-    static zorvant::logging::LogLine factory(int32_t level, std::string_view category) {
-        zorvant::logging::LogLine line(logger(), level);
-        line.append(std::string(category) + "|" + std::to_string(level) + "|");
-        return line;
-    }
-
-    zorvant::logging::LogLineFactory mPrevious = nullptr;
-};
+using LogCapture = zorvant::testing::LogCapture;
 
 // A short folder (socket paths are limited to 107 bytes) that is new for each test.
 inline std::filesystem::path freshFolder() {

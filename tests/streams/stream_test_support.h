@@ -3,6 +3,7 @@
 // a device that records what reaches it, and small file helpers.
 
 #include "diagnostics/log_line.h"
+#include "support/log_capture.h"
 #include "shared/filesystem/path.h"
 #include "streams/AStreamDevice.h"
 
@@ -71,42 +72,7 @@ private:
     std::string mPath;
 };
 
-// Replaces the log-line factory while it lives; each line is kept as "<category>|<level>|<text>\n".
-class LogCapture {
-public:
-    LogCapture() {
-        mPrevious = zorvant::logging::logLineFactory().exchange(&LogCapture::factory);
-        text().str("");
-    }
-    ~LogCapture() { zorvant::logging::logLineFactory().exchange(mPrevious); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    std::string lines() const { return text().str(); }
-
-private:
-    static std::ostringstream &text() {
-        static std::ostringstream stream;
-        return stream;
-    }
-    static std::shared_ptr<spdlog::logger> logger() {
-        static const auto made = [] {
-            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
-            auto result = std::make_shared<spdlog::logger>("streams-test-capture", sink);
-            result->set_pattern("%v");
-            result->set_level(spdlog::level::trace);
-            return result;
-        }();
-        return made;
-    }
-    static zorvant::logging::LogLine factory(int32_t level, std::string_view category) {
-        zorvant::logging::LogLine line(logger(), level);
-        line.append(std::string(category) + "|" + std::to_string(level) + "|");
-        return line;
-    }
-
-    zorvant::logging::LogLineFactory mPrevious = nullptr;
-};
+using LogCapture = zorvant::testing::LogCapture;
 
 // A device that keeps every byte written to it and the length of every RawWrite, and reads back
 // what was written; it is not seekable unless asked to be.

@@ -3,6 +3,7 @@
 // logs, and a SQLite trace that records the statements a connection runs.
 
 #include "diagnostics/log_line.h"
+#include "support/log_capture.h"
 #include "shared/filesystem/path.h"
 
 #include <spdlog/logger.h>
@@ -42,57 +43,7 @@ private:
     std::string mPath;
 };
 
-// Replaces the log-line factory while it lives; every line is kept as "<category>|<level>|<text>".
-class LogCapture {
-public:
-    LogCapture() {
-        text().str("");
-        mPrevious = logging::logLineFactory().exchange(&LogCapture::factory);
-    }
-    ~LogCapture() { logging::logLineFactory().exchange(mPrevious); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    std::string lines() const { return text().str(); }
-    std::vector<std::string> lineList() const {
-        std::vector<std::string> result;
-        std::istringstream stream(text().str());
-        for (std::string line; std::getline(stream, line);)
-            result.push_back(line);
-        return result;
-    }
-    // Lines containing the text.
-    int count(const std::string &part) const {
-        int found = 0;
-        for (const std::string &line : lineList())
-            found += line.find(part) != std::string::npos ? 1 : 0;
-        return found;
-    }
-    void clear() { text().str(""); }
-
-private:
-    static std::ostringstream &text() {
-        static std::ostringstream stream;
-        return stream;
-    }
-    static std::shared_ptr<spdlog::logger> logger() {
-        static const auto made = [] {
-            auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(text());
-            auto result = std::make_shared<spdlog::logger>("database-test-capture", sink);
-            result->set_pattern("%v");
-            result->set_level(spdlog::level::trace);
-            return result;
-        }();
-        return made;
-    }
-    static logging::LogLine factory(int32_t level, std::string_view category) {
-        logging::LogLine line(logger(), level);
-        line.append(std::string(category) + "|" + std::to_string(level) + "|");
-        return line;
-    }
-
-    logging::LogLineFactory mPrevious = nullptr;
-};
+using LogCapture = zorvant::testing::LogCapture;
 
 // Records the SQL text of every statement the connection starts.
 class StatementTrace {

@@ -3,6 +3,7 @@
 // the layer logs.
 
 #include "diagnostics/log_line.h"
+#include "support/log_capture.h"
 #include "shared/filesystem/path.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -50,42 +51,6 @@ private:
     std::string mPath;
 };
 
-// Replaces the process's log-line factory while it lives; every line is kept as
-// "<category>|<level>|<text>" on a line of its own.
-class LogCapture {
-public:
-    LogCapture() {
-        mPrevious = logging::logLineFactory().exchange(&LogCapture::factory);
-        text().str("");
-    }
-    ~LogCapture() { logging::logLineFactory().exchange(mPrevious); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    std::string lines() const { return text().str(); }
-
-private:
-    static std::ostringstream &text() {
-        static std::ostringstream stream;
-        return stream;
-    }
-    static std::shared_ptr<spdlog::logger> logger() {
-        static const auto made = [] {
-            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text());
-            auto result = std::make_shared<spdlog::logger>("filesystem-test-capture", sink);
-            result->set_pattern("%v");
-            result->set_level(spdlog::level::trace);
-            return result;
-        }();
-        return made;
-    }
-    static logging::LogLine factory(int32_t level, std::string_view category) {
-        logging::LogLine line(logger(), level);
-        line.append(std::string(category) + "|" + std::to_string(level) + "|");
-        return line;
-    }
-
-    logging::LogLineFactory mPrevious = nullptr;
-};
+using LogCapture = zorvant::testing::LogCapture;
 
 } // namespace zorvant::filesystem::testing
