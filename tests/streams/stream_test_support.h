@@ -4,6 +4,7 @@
 
 #include "diagnostics/log_line.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 #include "shared/filesystem/path.h"
 #include "streams/AStreamDevice.h"
 
@@ -22,55 +23,7 @@
 
 namespace streams_testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/zrv-streams-XXXXXX";
-        const char *made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        mPath = pattern;
-    }
-    ~TempFolder() { (void)std::system(("rm -rf '" + mPath + "'").c_str()); }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    const std::string &utf8() const { return mPath; }
-    std::string file(const std::string &name) const { return mPath + "/" + name; }
-    zorvant::filesystem::path root() const { return zorvant::filesystem::u8path(mPath); }
-    zorvant::filesystem::path operator/(const std::string &name) const {
-        return zorvant::filesystem::u8path(file(name));
-    }
-
-    void write(const std::string &name, const std::string &content) const {
-        std::ofstream out(file(name), std::ios::binary);
-        out << content;
-    }
-    std::string read(const std::string &name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool exists(const std::string &name) const { return ::access(file(name).c_str(), F_OK) == 0; }
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        if (DIR *dir = ::opendir(mPath.c_str())) {
-            while (const dirent *entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    result.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
-
-private:
-    std::string mPath;
-};
+using TempFolder = zorvant::testing::TempFolder;
 
 using LogCapture = zorvant::testing::LogCapture;
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics/log_line.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 #include "shared/filesystem/path.h"
 
 #include <spdlog/logger.h>
@@ -20,28 +21,7 @@
 
 namespace zorvant::database::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/zrv-database-XXXXXX";
-        const char *made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        mPath = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    std::string file(const std::string &name) const { return mPath + "/" + name; }
-    filesystem::path path(const std::string &name) const { return filesystem::u8path(file(name)); }
-
-private:
-    std::string mPath;
-};
+using TempFolder = zorvant::testing::TempFolder;
 
 using LogCapture = zorvant::testing::LogCapture;
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics/log_line.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 #include "shared/filesystem/path.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -20,36 +21,7 @@
 
 namespace zorvant::filesystem::testing {
 
-// A fresh folder below the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-                              "/zrv-filesystem-XXXXXX";
-        const char *made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        mPath = pattern;
-    }
-    ~TempFolder() {
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(mPath, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    const std::string &utf8() const { return mPath; }
-    path operator/(const char *name) const { return u8path(mPath) / u8path(name); }
-    path root() const { return u8path(mPath); }
-
-    // Writes a file below the folder (name relative to it) with the given bytes.
-    void write(const std::string &name, const std::string &content) const {
-        std::ofstream file(mPath + "/" + name, std::ios::binary);
-        file << content;
-    }
-
-private:
-    std::string mPath;
-};
+using TempFolder = zorvant::testing::TempFolder;
 
 using LogCapture = zorvant::testing::LogCapture;
 
