@@ -1,5 +1,7 @@
 #include "platform/time_zone.h"
 
+#include "support/scoped_time_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,29 +9,6 @@
 
 namespace {
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *zone) {
-        if (const char *old = std::getenv("TZ")) {
-            mOld = old;
-            mHadOld = true;
-        }
-        setenv("TZ", zone, 1);
-        zorvant::platform::reload_time_zone();
-    }
-    ~ScopedTimeZone() {
-        if (mHadOld) {
-            setenv("TZ", mOld.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        zorvant::platform::reload_time_zone();
-    }
-
-private:
-    std::string mOld;
-    bool mHadOld = false;
-};
 
 // 2024-03-31 01:00:00 UTC and 2024-10-27 01:00:00 UTC.
 constexpr std::int64_t kBerlinSpring2024 = 1711846800;

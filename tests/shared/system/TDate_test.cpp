@@ -1,6 +1,6 @@
 #include "shared/system/TDate.h"
 
-#include "shared/system/ScopedTimeZone.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Sets TZ for the life of a test and puts the old value back.
+// Test helper: sets TZ for the life of a test and puts the old value back.
 
 #include "platform/time_zone.h"
 
