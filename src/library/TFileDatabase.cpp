@@ -7,7 +7,9 @@
 TFileDatabase::TFileDatabase(std::int32_t options)
     : TDatabaseControl(options), mFileKindRecord{reinterpret_cast<void *>(&TFileDatabase::MapFileTypeToFileKind),
                                                  &TFileDatabase::MapFileTypeToFileKind, this},
-      mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {}
+      mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
+    GetComponents().push_back(&mPluginsScanComponent);
+}
 
 TFileDatabase::~TFileDatabase() { mDatabase.reset(); }
 

@@ -6,6 +6,7 @@
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
 #include "library/TDatabaseControl.h"
+#include "library/TPluginsScanDbComponent.h"
 #include "shared/database/database.h"
 
 #include <memory>
@@ -27,6 +28,7 @@ public:
     zorvant::database::Transaction BeginTransaction(bool exclusive) override;
 
     std::shared_ptr<zorvant::database::Database> GetDatabase() const { return mDatabase; }
+    TPluginsScanDbComponent &GetPluginsScanComponent() noexcept { return mPluginsScanComponent; }
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -56,4 +58,5 @@ private:
     bool mWal = false;
     bool mRunCleanups = false;
     std::shared_ptr<zorvant::database::Database> mDatabase;
+    TPluginsScanDbComponent mPluginsScanComponent{this};
 };

@@ -8,6 +8,7 @@
 #include "library/TDatabaseControl.h"
 
 #include <optional>
+#include <span>
 
 class TFileDatabase;
 
@@ -22,6 +23,10 @@ struct TPluginModuleLookupRow {
 class TPluginsScanDbComponent final : public TNoopDatabaseComponent {
 public:
     explicit TPluginsScanDbComponent(TFileDatabase *database) : mDatabase(database) {}
+
+    // The statements of the plug-in tables in the order RegisterStatements files them, each under
+    // the address of its text.
+    static std::span<const TStatementDef> StatementDefinitions();
 
     void RegisterStatements() override;
 
@@ -45,6 +50,11 @@ public:
     bool ResetScannerVersionForPreliminaryDeviceIds(std::int32_t fileType);
 
 private:
+    // The registered statement of that text; throws when the database is not open.
+    TDbStatementRef Statement(const char *sql) const;
+    zorvant::database::Transaction BeginExclusive() const;
+    void RemoveOrphans();
+
     std::optional<TPluginModuleLookupRow> FindModuleByPath(const zorvant::filesystem::path &path,
                                                            std::int32_t processorMask, const TString &domainId);
     std::int32_t AddModule(const zorvant::filesystem::path &path, std::int32_t arch, std::int32_t processorMask,
