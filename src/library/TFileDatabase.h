@@ -6,10 +6,12 @@
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
 #include "library/TDatabaseControl.h"
+#include "library/TLibraryLocation.h"
 #include "library/TPluginsScanDbComponent.h"
 #include "shared/database/database.h"
 
 #include <memory>
+#include <optional>
 
 inline constexpr std::int32_t KDbOptionWalJournal = 2;
 inline constexpr std::int32_t KDbOptionRunCleanups = 4;
@@ -41,11 +43,74 @@ public:
     void RecomputeFileKinds();
     static void ThrowIfError(const std::error_code &error);
 
+    // How an existing entry is found for a location that is added or updated.
+    class IResourceIdentityStrategy {
+    public:
+        virtual ~IResourceIdentityStrategy() = default;
+        // 0 when there is none.
+        virtual std::int32_t FindResourceId(const TLibraryLocation &location) = 0;
+    };
+    // Identity by name: the entry of that name in the location's folder.
+    class TFileNameResourceIdentityStrategy final : public IResourceIdentityStrategy {
+    public:
+        explicit TFileNameResourceIdentityStrategy(TFileDatabase *database) : mDatabase(database) {}
+        std::int32_t FindResourceId(const TLibraryLocation &location) override;
+
+    private:
+        TFileDatabase *mDatabase;
+    };
+    struct TFindOrCreateFoldersResult {
+        std::int32_t mFileId = 0;
+        // At least one folder entry was inserted.
+        bool mCreated = false;
+    };
+
+    // The library's entries: files rows linked by parent_id, their closure in ancestors. Ids are
+    // positive; 0 means not found throughout.
+    bool FindRootFileId(const TLibraryLocation &location, std::int32_t &fileId);
+    std::int32_t FindChildFileId(std::int32_t parentId, const TString &name);
+    std::int32_t FindFolderIdByLocation(const TLibraryLocation &location);
+    std::int32_t FindFileIdByLocation(const TLibraryLocation &location);
+    std::int32_t FindFileIdByPath(const zorvant::filesystem::path &path);
+    std::int32_t FindOrCreateRoot(const TLibraryLocation &location);
+    TFindOrCreateFoldersResult FindOrCreateFolders(const TLibraryLocation &location);
+    // Updates the entry when existingId is positive, else inserts it below the parent. The caller
+    // holds the transaction.
+    std::int32_t InsertFile(std::int32_t existingId, std::int32_t parentId, const TString &name, std::uint32_t modTime,
+                            std::uint64_t size, std::int32_t fileTypeCode, std::optional<std::int32_t> flags);
+    // A negative scanner version keeps the stored one.
+    void UpdateFile(std::int32_t fileId, std::int32_t fileTypeCode, std::uint32_t modTime, std::uint64_t size,
+                    std::optional<std::int32_t> flags, std::int32_t scannerVersion, std::int32_t deviceType,
+                    std::int32_t deviceVendorBits, const TString &deviceId, std::int32_t subtype);
+    std::int32_t GetFileFlags(std::int32_t fileId);
+    bool IsFolder(std::int32_t fileId);
+    // noParent is set only when the entry exists.
+    std::int32_t GetParentId(std::int32_t fileId, bool &noParent);
+    std::optional<std::int32_t> GetPlaceId(std::int32_t fileId);
+    std::int32_t GetPlaceIdOrThrow(std::int32_t fileId);
+    void MovePlaceToAncestorPlace(std::int32_t fromPlaceId, std::int32_t ancestorId, std::int32_t toPlaceId);
+    void UpdateFileDevices(std::int32_t fileId);
+    void IncrementFeValuesUpdateCount();
+    std::int32_t AddOrUpdateResource(const TLibraryLocation &location, IResourceIdentityStrategy &strategy);
+
+    // Moves, copies and deletions; only path locations are targets (0 for any other).
+    std::int32_t ResolveMoveTarget(std::int32_t fileId, const TLibraryLocation &target, std::int32_t &oldParentId,
+                                   TString &newName, std::int32_t &newParentId);
+    std::int32_t MoveOrRenameFile(std::int32_t fileId, const TLibraryLocation &target);
+    std::int32_t MoveFileToPath(std::int32_t fileId, const zorvant::filesystem::path &path);
+    // Copies the entry to the target (the library's side of a copy on disk): the id of the copy.
+    std::int32_t RenameFile(std::int32_t sourceId, const TLibraryLocation &target, bool recursive);
+    std::int32_t CopyFile(std::int32_t sourceId, std::int32_t newParentId, bool recursive);
+    void DeleteFileTree(std::int32_t fileId);
+    // DeleteFileTree in a transaction; the folder of a removed file is flagged for re-import.
+    void RemoveFile(std::int32_t fileId);
+
 protected:
     void ConfigureConnection() override;
     void RegisterSqlFunctions() override;
     void CreateSchema() override;
     void CreateTemporaryObjects() override;
+    void RegisterStatements() override;
     void OnDatabaseOpened() override;
     void OnDatabaseClosing() override;
 

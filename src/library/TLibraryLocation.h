@@ -1,0 +1,54 @@
+#pragma once
+// TLibraryLocation: the parsed address of one entry of the library tree, whatever it came from: the
+// name of its root entry, the folder levels below the root and the entry's own name, with the few file
+// facts the database stores with a new entry. The database resolves it level by level (root by name,
+// then each component by parent and name, then the leaf).
+//
+// Paths follow the POSIX grammar: an absolute path has the root "/", a "//name" root (a network or
+// virtual filesystem root) the root "//name/".
+
+#include "shared/base/AFileTypes.h"
+#include "shared/base/TString.h"
+#include "shared/filesystem/path.h"
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr std::int32_t KPathLocation = 0;
+inline constexpr std::int32_t KPluginLocation = 1;
+inline constexpr std::int32_t KKeywordLocation = 2;
+inline constexpr std::int32_t KPackLocation = 3;
+
+inline constexpr std::uint32_t KNoFileTypeId = AFileTypes::MakeTypeId("----");
+inline constexpr std::uint32_t KFolderTypeId = AFileTypes::MakeTypeId("fldr");
+inline constexpr std::uint32_t KKeywordTypeId = AFileTypes::MakeTypeId("keyw");
+
+struct TLibraryLocation {
+    std::int32_t mKind = KPathLocation;
+    TString mRoot;
+    std::vector<TString> mComponents;
+    // Empty for a folder location, which names its last component (or the root itself).
+    TString mLeaf;
+    std::int32_t mFileType = static_cast<std::int32_t>(KNoFileTypeId);
+    bool mIsFolder = false;
+    // Seconds; 0 when it cannot be read.
+    std::int64_t mModTime = 0;
+    // 0 for folders and when it cannot be read.
+    std::int64_t mSize = 0;
+
+    // The location of a path on disk, with the file facts read from it. An empty path gives a cleared
+    // location. fileType is an AFileTypes enumerator; a type the registry does not know is stored as
+    // "----".
+    static TLibraryLocation FromPath(const zorvant::filesystem::path &path, AFileTypes::TFileType fileType);
+
+    void Clear();
+    // The folder's last component (the root when it has none), else the leaf.
+    TString GetName() const;
+};
+
+// The file type the library gives a path: a folder's type by the folder typing installed by the front
+// end (the plain folder type without one), anything else by its name.
+using TFolderFileTypeFunction = std::int32_t (*)(const zorvant::filesystem::path &folder);
+// Set during start-up by the layer that knows folder types; returns the one installed before.
+TFolderFileTypeFunction SSetFolderFileTypeFunction(TFolderFileTypeFunction function) noexcept;
+AFileTypes::TFileType SLibraryFileTypeOfPath(const zorvant::filesystem::path &path);
