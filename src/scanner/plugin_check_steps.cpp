@@ -1,0 +1,62 @@
+#include "scanner/plugin_check_steps.h"
+
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/path_utilities.h"
+#include "shared/oxil-library/device_id.h"
+
+using namespace zorvant::logging;
+
+namespace NPlugins {
+
+bool IsRetryState(std::int32_t scanState) {
+    return scanState == kScanStateUnfinished || scanState == kScanStateMarkedForRetry;
+}
+
+TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view formatName, std::int32_t arch,
+                                 const TString &domainId, const zorvant::filesystem::path &modulePath,
+                                 const std::string &fingerprint, const zorvant::filesystem::path &relativePath) {
+    TCheckedModule checked;
+    checked.mModule =
+        plugins.FindOrAddModule(modulePath, arch, kProcessorMaskNative, domainId, fingerprint, relativePath);
+    if (!checked.mModule.mFound) {
+        return checked;
+    }
+    const bool retry = IsRetryState(checked.mModule.mScanState);
+    openLine(kInfo, "plugscan") << formatName << ": plugin already scanned. " << (retry ? "Retry" : "Rescan");
+    for (TPluginData &plugin : plugins.LoadModulePlugins(checked.mModule.mModuleId, fingerprint, !retry)) {
+        const TString deviceId = plugin.mDeviceId;
+        checked.mStored.emplace(deviceId, std::move(plugin));
+    }
+    return checked;
+}
+
+TPluginMatch MatchStoredPlugin(const TStoredPlugins &stored, const std::string &rawDeviceId) {
+    TPluginMatch match;
+    match.mDeviceId = TString::FromUtf8(zorvant::oxil_library::normalizeDeviceId(rawDeviceId));
+    const auto found = stored.find(match.mDeviceId);
+    if (found != stored.end()) {
+        if (IsRetryState(found->second.mScanState)) {
+            match.mRetried = &found->second;
+        } else {
+            match.mKeepStored = true;
+        }
+    }
+    return match;
+}
+
+void WritePlugin(IFileSystemPlugins &plugins, std::int32_t moduleId, const TPluginMatch &match,
+                 const TPluginRecord &record) {
+    const std::int32_t pluginId =
+        match.mRetried != nullptr ? match.mRetried->mPluginId : plugins.AddPluginCandidate(moduleId, record.mName);
+    plugins.ConfirmPlugin(pluginId, match.mDeviceId, record.mName, record.mVendor, record.mVersion, record.mSdkVersion,
+                          record.mFlags);
+    plugins.SetPluginEnabled(pluginId, true);
+}
+
+TString ModuleDisplayName(const zorvant::filesystem::path &modulePath) {
+    zorvant::filesystem::path name = zorvant::filesystem::filename_of(modulePath);
+    name.replace_extension();
+    return TString(name.native());
+}
+
+} // namespace NPlugins

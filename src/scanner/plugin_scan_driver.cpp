@@ -1,0 +1,141 @@
+#include "scanner/plugin_scan_driver.h"
+
+#include "diagnostics/log_line.h"
+
+#include <exception>
+#include <map>
+
+namespace fs = zorvant::filesystem;
+using namespace zorvant::logging;
+
+namespace NPlugins {
+
+namespace {
+
+struct TDomainCandidates {
+    TCandidateMap mCandidates;
+    bool mFoldersOpened = true;
+};
+
+// Ordered by TString::operator<, which decides the order in which the domains are scanned.
+using TDomainMap = std::map<TString, TDomainCandidates>;
+
+LogLine scanLine() { return openLine(kInfo, "plugscan"); }
+
+std::uint32_t countCandidates(const TDomainMap &domains) {
+    std::uint32_t total = 0;
+    for (const auto &[domainId, domain] : domains) {
+        total += static_cast<std::uint32_t>(domain.mCandidates.size());
+    }
+    return total;
+}
+
+TDomainMap collectDomains(const std::vector<TPluginFolder> &folders, IScannerAdapter &scanner,
+                          const TScanFormat &format) {
+    TDomainMap domains;
+    for (const TPluginFolder &item : folders) {
+        scanLine() << format.mName << ": scanning plugins in " << item.mFolder << " (" << item.mDomain << ")";
+        TFolderCandidates found = format.mCollectCandidates(item.mFolder);
+        TDomainCandidates &domain = domains[item.mDomain];
+        // A candidate found before keeps its relative path.
+        for (auto &[candidate, relativePath] : found.mCandidates) {
+            domain.mCandidates.emplace(candidate, relativePath);
+        }
+        domain.mFoldersOpened = domain.mFoldersOpened && found.mFolderOpened;
+        scanner.ReportProgress(countCandidates(domains), 0);
+    }
+    return domains;
+}
+
+void resetDomains(IFileSystemPlugins &plugins, const TDomainMap &domains, IScannerAdapter &scanner,
+                  const TScanFormat &format) {
+    if (scanner.StopWasRequested()) {
+        openLine(kWarn) << format.mName << ": not resetting the stored plugins: the scan was stopped";
+        return;
+    }
+    std::vector<TString> domainIds;
+    domainIds.reserve(domains.size());
+    for (const auto &[domainId, domain] : domains) {
+        domainIds.push_back(domainId);
+    }
+    plugins.RemoveDomains(format.mArch, kProcessorMaskNative, domainIds);
+}
+
+void removeStaleModules(IFileSystemPlugins &plugins, const TString &domainId, const TDomainCandidates &domain,
+                        const std::vector<std::int32_t> &stale, IScannerAdapter &scanner, const TScanFormat &format) {
+    if (stale.empty()) {
+        return;
+    }
+    if (!domain.mFoldersOpened) {
+        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << domainId
+                        << ": its folder could not be read";
+        return;
+    }
+    if (scanner.StopWasRequested()) {
+        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << domainId
+                        << ": the scan was stopped";
+        return;
+    }
+    plugins.RemoveModuleDomain(stale, domainId);
+}
+
+} // namespace
+
+void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
+                       IScannerAdapter &scanner, const TScanFormat &format) {
+    scanLine() << format.mName << ": start scanning plugins";
+    const TDomainMap domains = collectDomains(folders, scanner, format);
+    const std::uint32_t total = countCandidates(domains);
+
+    plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
+    if (reset) {
+        resetDomains(plugins, domains, scanner, format);
+    }
+
+    std::uint32_t current = 0;
+    for (const auto &[domainId, domain] : domains) {
+        // Every known module is judged before any candidate of the domain is checked, so a module
+        // that changes during the scan is judged by its state at this moment.
+        TCandidatePaths skipped;
+        std::vector<std::int32_t> stale;
+        for (const TPluginModuleRow &row : plugins.ModulesInDomain(format.mArch, kProcessorMaskNative, domainId)) {
+            if (!domain.mCandidates.contains(row.mPath)) {
+                stale.push_back(row.mModuleId);
+                continue;
+            }
+            std::error_code ec;
+            const std::string fingerprint = format.mFingerprint(row.mPath, ec);
+            if (ec) {
+                openLine(kWarn, format.mFingerprintFailureCategory)
+                    << format.mName << ": couldn't determine fingerprint for plugin candidate: " << row.mPath;
+            }
+            if (fingerprint == row.mFingerprint && row.mScanState != kScanStateUnfinished) {
+                skipped.insert(row.mPath);
+            }
+        }
+        removeStaleModules(plugins, domainId, domain, stale, scanner, format);
+
+        for (const auto &[candidate, relativePath] : domain.mCandidates) {
+            // A stop ends this domain's loop only; the next domain asks again.
+            if (scanner.ShouldStop()) {
+                break;
+            }
+            if (!skipped.contains(candidate)) {
+                format.mCheckPlugin(domainId, candidate, relativePath);
+            }
+            ++current;
+            scanner.ReportProgress(total, current);
+        }
+    }
+    scanLine() << format.mName << ": finished scanning plugins";
+}
+
+void RunScanCatchingStandardExceptions(std::string_view formatName, const std::function<void()> &scan) {
+    try {
+        scan();
+    } catch (const std::exception &exception) {
+        openLine(kError, "cerr") << "Scanning " << formatName << " failed: " << exception.what();
+    }
+}
+
+} // namespace NPlugins

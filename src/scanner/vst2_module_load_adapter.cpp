@@ -1,0 +1,38 @@
+#include "scanner/vst2_module_load_adapter.h"
+
+#include "appenv/TApplicationInfo.h"
+#include "diagnostics/log_line.h"
+#include "scanner/module_fingerprint.h"
+#include "scanner/plugin_error.h"
+
+namespace NVst2 {
+
+TModuleLoadAdapter::TModuleLoadAdapter(const TString &language) : mLanguage(language.ToStdString()) {}
+
+std::unique_ptr<zorvant::vst2::IModule> TModuleLoadAdapter::Load(const zorvant::filesystem::path &modulePath) {
+    std::error_code ec(0, std::system_category());
+    std::unique_ptr<zorvant::vst2::IModule> module =
+        zorvant::vst2::loadModule(modulePath, mLanguage, static_cast<std::int32_t>(SVersionAsBcd()), ec);
+    if (module != nullptr && !ec) {
+        return module;
+    }
+    // "couldn't load plugin" alone does not say why: the text of dlerror (a missing library, a file
+    // of another architecture) goes with it.
+    std::string reason;
+    if (module != nullptr && ec == zorvant::plugins::PluginError::kLoadFailed) {
+        reason = module->LoadError();
+    }
+    module.reset();
+    auto line = zorvant::logging::openLine(zorvant::logging::kError, "cerr");
+    line << "VST2: Failed to load plugin: " << ec.message();
+    if (!reason.empty()) {
+        line << " (" << reason << ")";
+    }
+    return nullptr;
+}
+
+std::string TModuleLoadAdapter::Fingerprint(const zorvant::filesystem::path &modulePath, std::error_code &ec) {
+    return ModuleFingerprint(modulePath, ec);
+}
+
+} // namespace NVst2

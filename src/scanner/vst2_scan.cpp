@@ -1,0 +1,122 @@
+#include "scanner/vst2_scan.h"
+
+#include "diagnostics/log_line.h"
+#include "scanner/TScannerAdapter.h"
+#include "scanner/vst2_check_plugin.h"
+#include "shared/filesystem/canonical.h"
+#include "shared/filesystem/directory_iterator.h"
+#include "shared/filesystem/known_folders.h"
+#include "shared/filesystem/operations.h"
+#include "shared/filesystem/path_utilities.h"
+#include "shared/string/case_mapping.h"
+
+namespace fs = zorvant::filesystem;
+using namespace zorvant::logging;
+
+int SScanVst2(IRunContext &runContext, IFileSystemPlugins &plugins, bool reset, const TString &language,
+              const std::vector<TPluginFolder> &folders) {
+    NPlugins::RunScanCatchingStandardExceptions("VST2", [&] {
+        NVst2::TModuleLoadAdapter loader(language);
+        TScannerAdapter scanner(u"VST2", runContext);
+        NVst2::ScanPlugins(plugins, reset, folders, loader, scanner);
+    });
+    return 0;
+}
+
+namespace NVst2 {
+
+namespace {
+
+// Module files end in ".so" on this platform (".dll" on Windows). The extension is lower-cased
+// first, so ".SO" counts too.
+constexpr const char *kModuleExtension = ".so";
+
+bool isModuleFile(const fs::path &p) {
+    std::error_code ec;
+    if (fs::status(p, ec).type != fs::file_type::regular) {
+        return false;
+    }
+    return zorvant::string::to_lower_utf8(fs::to_utf8(p.extension())) == kModuleExtension;
+}
+
+} // namespace
+
+void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner) {
+    NPlugins::TScanFormat format;
+    format.mName = "VST2";
+    format.mArch = kPluginFormatVst2;
+    format.mFingerprintFailureCategory = "plugscan";
+    format.mCollectCandidates = [](const fs::path &folder) {
+        NPlugins::TFolderCandidates found;
+        found.mCandidates = CollectCandidates({folder}, found.mFolderOpened);
+        return found;
+    };
+    format.mFingerprint = [&loader](const fs::path &module, std::error_code &ec) {
+        return loader.Fingerprint(module, ec);
+    };
+    format.mCheckPlugin = [&](const TString &domainId, const fs::path &candidate, const fs::path &relativePath) {
+        CheckPlugin(plugins, domainId, candidate, relativePath, loader, scanner);
+    };
+    NPlugins::ScanPluginFolders(plugins, reset, folders, scanner, format);
+}
+
+NPlugins::TCandidateMap CollectCandidates(const std::vector<fs::path> &folders, bool &foldersOpened) {
+    NPlugins::TCandidateMap result;
+    TFolderWorkList workList;
+    for (const fs::path &folder : folders) {
+        workList.emplace_back(folder, fs::path());
+    }
+    // The folders of the list come first in the work list, so the first walks are theirs.
+    std::size_t roots = folders.size();
+    NPlugins::TCandidatePaths walked;
+    while (!workList.empty()) {
+        const auto [folder, relativePath] = std::move(workList.front());
+        workList.pop_front();
+        const bool root = roots > 0;
+        roots -= root ? 1 : 0;
+        if (!walked.insert(folder).second) {
+            continue;
+        }
+        if (!ScanFolder(folder, relativePath, result, workList) && root) {
+            foldersOpened = false;
+        }
+    }
+    return result;
+}
+
+bool ScanFolder(const fs::path &folder, const fs::path &relativePath, NPlugins::TCandidateMap &result,
+                TFolderWorkList &workList) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    const bool opened = !ec;
+    for (; !it.at_end(); it.increment(ec)) {
+        const fs::directory_entry &entry = *it;
+        if (ec) {
+            openLine(kWarn) << "Failed to scan folder: " << entry.path() << " (" << ec.message() << ")";
+            return opened;
+        }
+        const fs::path resolved = fs::native_form(fs::canonical(entry.path(), ec));
+        if (ec) {
+            openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
+            continue; // the next step of the listing clears the code when it succeeds
+        }
+        std::error_code statusError;
+        const fs::file_status status = fs::status(resolved, statusError);
+        if (statusError) {
+            continue;
+        }
+        if (status.type == fs::file_type::directory) {
+            workList.emplace_back(resolved, relativePath / fs::without_lnk_extension(fs::filename_of(entry.path())));
+        }
+        if (isModuleFile(resolved)) {
+            result.emplace(resolved, relativePath);
+        }
+    }
+    if (ec) {
+        openLine(kWarn) << "VST2: Failed to scan folder: " << folder << " (" << ec.message() << ")";
+    }
+    return opened;
+}
+
+} // namespace NVst2

@@ -1,0 +1,87 @@
+#include "scanner/vst3_check_plugin.h"
+
+#include "diagnostics/log_line.h"
+#include "shared/filesystem/canonical.h"
+#include "shared/oxil-library/device_id.h"
+
+#include <string>
+
+namespace fs = zorvant::filesystem;
+using namespace zorvant::logging;
+using zorvant::oxil_library::DeviceType;
+
+namespace NVst3 {
+
+namespace {
+
+constexpr const char *kAudioModuleClass = "Audio Module Class";
+
+void logFoundClass(const zorvant::vst3::ClassInfo &info, const Steinberg::PFactoryInfo &factory,
+                   const TString &className, bool retry, const std::string &rawDeviceId, const fs::path &modulePath,
+                   const std::string &fingerprint) {
+    auto line = openLine(kInfo, "plugscan");
+    line << "VST3: found" << (retry ? " [retry]" : "") << ": " << className;
+    line << "\n   vendor: " << info.vendor;
+    line << "\n   url: " << zorvant::vst3::factoryUrl(factory);
+    line << "\n   email: " << zorvant::vst3::factoryEmail(factory);
+    line << "\n   device-class-id: " << zorvant::oxil_library::deviceIdWithNameParameter(rawDeviceId);
+    line << "\n   cardinality: " << info.cardinality;
+    line << "\n   version: " << info.version;
+    line << "\n   sdkVersion: " << info.sdkVersion;
+    line << "\n   subCategories: " << info.subCategoriesString;
+    line << "\n   path: " << modulePath;
+    line << "\n   fp: " << fingerprint;
+}
+
+} // namespace
+
+void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs::path &candidate,
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner) {
+    std::error_code ec;
+    const fs::path modulePath = fs::canonical(candidate, ec);
+    if (ec) {
+        return;
+    }
+    openLine(kInfo, "plugscan") << "VST3: check plugin at path: " << modulePath;
+
+    const std::string fingerprint = loader.Fingerprint(modulePath, ec);
+    if (ec) {
+        openLine(kWarn) << "VST3: couldn't determine plugin's fingerprint: " << ec;
+    }
+    const NPlugins::TCheckedModule checked =
+        NPlugins::FindCheckedModule(plugins, "VST3", kPluginFormatVst3, domainId, modulePath, fingerprint, {});
+    const std::int32_t moduleId = checked.mModule.mModuleId;
+
+    const TString name = ModuleDisplayName(modulePath);
+    scanner.ReportCurrentPlugin(name, TString());
+
+    const std::optional<TModuleInfo> info = loader.Load(modulePath);
+    if (!info) {
+        openLine(kInfo, "plugscan") << "VST3: not a plugin";
+        plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
+        return;
+    }
+    for (const zorvant::vst3::ClassInfo &classInfo : info->mClasses) {
+        if (classInfo.category != kAudioModuleClass) {
+            continue;
+        }
+        const TString className = TString::FromUtf8(classInfo.name);
+        const DeviceType kind = zorvant::vst3::hasInstrumentSubCategory(classInfo.subCategories)
+                                    ? zorvant::oxil_library::kInstrumentDeviceType
+                                    : zorvant::oxil_library::kAudioEffectDeviceType;
+        const std::string rawDeviceId = zorvant::vst3::makeDeviceId(classInfo.cid, kind, classInfo.name);
+        const NPlugins::TPluginMatch match = NPlugins::MatchStoredPlugin(checked.mStored, rawDeviceId);
+        if (match.mKeepStored) {
+            continue;
+        }
+        scanner.ReportCurrentPlugin(name, className);
+        logFoundClass(classInfo, info->mFactoryInfo, className, match.mRetried != nullptr, rawDeviceId, modulePath,
+                      fingerprint);
+        NPlugins::WritePlugin(plugins, moduleId, match,
+                              {className, TString::FromUtf8(classInfo.vendor), TString::FromUtf8(classInfo.version),
+                               TString::FromUtf8(classInfo.sdkVersion), 1});
+    }
+    plugins.SetModuleScanStateOk(moduleId);
+}
+
+} // namespace NVst3

@@ -1,0 +1,28 @@
+#include "scanner/vst3_module_load_adapter.h"
+
+#include "diagnostics/log_line.h"
+#include "scanner/module_fingerprint.h"
+#include "scanner/vst3_module.h"
+
+#include <memory>
+
+namespace NVst3 {
+
+std::optional<TModuleInfo> TModuleLoadAdapter::Load(const zorvant::filesystem::path &candidate) {
+    std::string errorText;
+    std::unique_ptr<zorvant::vst3::Module> module = zorvant::vst3::loadModule(candidate, errorText);
+    if (module == nullptr) {
+        zorvant::logging::openLine(zorvant::logging::kError, "cerr") << "Failed to load plugin: " << errorText;
+        return std::nullopt;
+    }
+    TModuleInfo info;
+    info.mFactoryInfo = zorvant::vst3::getFactoryInfo(module->factory());
+    info.mClasses = zorvant::vst3::getClassInfos(module->factory());
+    return info;
+}
+
+std::string TModuleLoadAdapter::Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) {
+    return ModuleFingerprint(candidate, ec);
+}
+
+} // namespace NVst3

@@ -1,0 +1,42 @@
+#pragma once
+// The VST3 scan's view of its plug-in format: load a candidate and read what its factory declares,
+// and compute a candidate's fingerprint. The scan and the candidate check reach VST3 modules only
+// through it, so their tests drive them with an adapter of their own.
+
+#include "platform/vst3_abi.h"
+#include "scanner/vst3_class_info.h"
+#include "shared/filesystem/path.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace NVst3 {
+
+// What a load yields; the module is already unloaded again.
+struct TModuleInfo {
+    // All zero when the factory does not give it.
+    Steinberg::PFactoryInfo mFactoryInfo{};
+    // In the factory's order.
+    std::vector<zorvant::vst3::ClassInfo> mClasses;
+};
+
+class IModuleLoadAdapter {
+public:
+    virtual ~IModuleLoadAdapter() = default;
+    // Empty when the candidate cannot be loaded.
+    virtual std::optional<TModuleInfo> Load(const zorvant::filesystem::path &candidate) = 0;
+    virtual std::string Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) = 0;
+};
+
+class TModuleLoadAdapter final : public IModuleLoadAdapter {
+public:
+    // A candidate that cannot be loaded is reported on "cerr" as "Failed to load plugin: " and the
+    // loader's reason.
+    std::optional<TModuleInfo> Load(const zorvant::filesystem::path &candidate) override;
+    // ModuleFingerprint of the candidate.
+    std::string Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) override;
+};
+
+} // namespace NVst3
