@@ -1,0 +1,214 @@
+#include "shared/oxil-library/LFileSystem.h"
+
+#include "library/TDatabaseControl.h"
+#include "shared/database/TDbStatement.h"
+
+namespace ol = zorvant::oxil_library;
+
+namespace {
+
+constexpr TStatementDef KSqlFileBelowLibraryRoots = {
+    "KSqlFileBelowLibraryRoots",
+    "SELECT count(*) FROM ancestors AS an  WHERE an.ancestor_id IN (SELECT file_id FROM roots)    AND an.file_id = "
+    ":fileid"};
+
+} // namespace
+
+LFileSystem *LFileSystem::Instance() {
+    // Released by the exit handlers; statics made before the first call, such as the logging and
+    // the texts that closing the database may use, outlive it.
+    static TPtr<LFileSystem> instance(new LFileSystem());
+    return instance.Get();
+}
+
+LFileSystem::LFileSystem()
+    : mNotifications(new TFileSystemNotifications()), mSliceRegistry([] {
+          auto *registry = new TNoopLibrarySliceRegistry();
+          return TInterfacePair<ILibrarySliceRegistry>(registry, registry);
+      }()) {}
+
+LFileSystem::~LFileSystem() = default;
+
+void LFileSystem::Forget() {
+    mDatabase = nullptr;
+    TFileSystem::Forget();
+}
+
+TFileDatabase *LFileSystem::GetOpenDatabase() const {
+    TFileDatabase *database = mDatabase.Get();
+    if (database == nullptr || database->GetConnection() == nullptr || database->IsMarkedCorrupted())
+        return nullptr;
+    return database;
+}
+
+void LFileSystem::ReplaceDatabase(std::int32_t options) {
+    mDatabase = new TFileDatabase(options);
+    mDatabase->SetSqlTrace(TDatabaseControl::IsSqlLoggingEnabled(TString("FileSystem")));
+}
+
+void LFileSystem::OpenDatabase(const std::u16string &path, std::int32_t options, std::int32_t triggerValue,
+                               std::int32_t stalePercentage) {
+    try {
+        ReplaceDatabase(options);
+        mDatabase->Open(path, [this](std::int32_t from, std::int32_t to) { return UpgradeDatabase(from, to); });
+        mDatabase->SetOpen(true);
+        if ((options & KDbOptionRunCleanups) != 0) {
+            TPtr<TLFileSystemDbStatsTrigger> trigger =
+                TLFileSystemDbStatsTrigger::Create(mDatabase, triggerValue, static_cast<float>(stalePercentage * 0.01));
+            mStatsTrigger = trigger;
+            AddObserver(trigger->GetObserver());
+        }
+    } catch (const TException &) {
+        mDatabase = nullptr;
+        throw;
+    }
+}
+
+void LFileSystem::OpenInMemoryDatabase() {
+    try {
+        ReplaceDatabase(KDbOptionMayCreate);
+        mDatabase->OpenInMemory();
+    } catch (const TException &) {
+        mDatabase = nullptr;
+        throw;
+    }
+}
+
+bool LFileSystem::UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion) {
+    return mDatabase->Upgrade(fromVersion, toVersion);
+}
+
+void LFileSystem::MarkDatabaseCorrupted() {
+    if (TFileDatabase *database = GetOpenDatabase())
+        database->MarkCorrupted();
+}
+
+std::shared_ptr<zorvant::database::Database> LFileSystem::GetDatabase() {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetDatabase() : nullptr;
+}
+
+std::u16string LFileSystem::GetDatabasePath() {
+    if (!mDatabase || mDatabase->GetConnection() == nullptr)
+        return {};
+    return mDatabase->GetConnection()->GetPath().native();
+}
+
+TPtr<TForgetable> LFileSystem::SetVolumeChangesSource(const TInterfacePair<IOsVolumeChangesSource> &source) {
+    mVolumeChangesSource = source;
+    if (!source)
+        return nullptr;
+    return source->RegisterObserver({mNotifications.Get(), mNotifications.Get()});
+}
+
+void LFileSystem::SetAsyncFileRegister(const TInterfacePair<IAsyncFileRegister> &fileRegister) {
+    TForgetable *object = fileRegister ? dynamic_cast<TForgetable *>(fileRegister.Get()) : nullptr;
+    if (object == mAsyncFileRegister.Get())
+        return;
+    mAsyncFileRegister = object;
+}
+
+IAsyncFileRegister *LFileSystem::FindAsyncFileRegister() const {
+    return dynamic_cast<IAsyncFileRegister *>(mAsyncFileRegister.Get());
+}
+
+std::int32_t LFileSystem::DatabaseVersion() {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetLatestVersion() : -1;
+}
+
+std::int32_t LFileSystem::CountRootAncestors(std::int32_t fileId) {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr)
+        return 0;
+    TDatabaseControl::TStatementRegistry &registry = database->GetRegistry();
+    // The registry is emptied by every reopen, so the statement is registered on first use.
+    if (TDatabaseControl::FindStatement(registry, KSqlFileBelowLibraryRoots.mSql) == nullptr)
+        TDatabaseControl::RegisterStatement(registry, KSqlFileBelowLibraryRoots);
+    TDbStatementRef query = TDatabaseControl::FindStatement(registry, KSqlFileBelowLibraryRoots.mSql);
+    query->BindInt(":fileid", fileId);
+    std::int32_t count = 0;
+    if (query->Next())
+        query->GetColumnInt(0, count);
+    return count;
+}
+
+void LFileSystem::NotifyObservers(std::int32_t fileId, const TString &path, bool isFolder, bool force) {
+    mNotifications->NotifyRemoved(fileId, path, isFolder, force);
+}
+
+void LFileSystem::Analyze() {
+    if (TFileDatabase *database = GetOpenDatabase())
+        database->Analyze();
+}
+
+void LFileSystem::PrepareExit() {
+    if (mStatsTrigger) {
+        RemoveObserver(mStatsTrigger->GetObserver());
+        mStatsTrigger = nullptr;
+    }
+    // Also for a database that is no longer usable: CleanupIfEnabled itself leaves a corrupted one.
+    if (mDatabase && mDatabase->RunsCleanups())
+        mDatabase->CleanupIfEnabled();
+}
+
+bool LFileSystem::CheckForRescanOnStart() {
+    TFileDatabase *database = GetOpenDatabase();
+    // Only the rescan an upgrade asked for is known here: the comparison of the stored scanner
+    // versions with the current readers is not part of this program.
+    return database != nullptr && database->NeedsRescanFlag();
+}
+
+void LFileSystem::UpdateAsyncA(const zorvant::filesystem::path &path, const ol::MetadataChanges &changes) {
+    if (IAsyncFileRegister *fileRegister = FindAsyncFileRegister())
+        fileRegister->AddOrUpdateFile(path, changes);
+    // Without a register the metadata would be stored at once; the library's file records, which
+    // that needs, are not kept by this program's database.
+}
+
+std::int32_t LFileSystem::FindFileIdByPath(const zorvant::filesystem::path &path) {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr || path.empty())
+        return 0;
+    return database->FindFileIdByPath(path);
+}
+
+std::int32_t LFileSystem::GetParentId(std::int32_t fileId) {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr)
+        return 0;
+    bool noParent = false;
+    return database->GetParentId(fileId, noParent);
+}
+
+void LFileSystem::IncrementFeValuesUpdateCount() {
+    if (TFileDatabase *database = GetOpenDatabase())
+        database->IncrementFeValuesUpdateCount();
+}
+
+// The reads of stored metadata and file items, the keyword trees, the place ancestors, the
+// statistics and the sound-analysis values are not part of this program's database: these answer as
+// they do without one.
+
+std::optional<ol::Metadata> LFileSystem::ReadMetadata(std::int32_t) { return std::nullopt; }
+
+std::pair<std::optional<ol::Metadata>, std::int32_t>
+LFileSystem::ReadFileRecordByPath(const zorvant::filesystem::path &) {
+    return {std::nullopt, 0};
+}
+
+std::vector<std::int32_t> LFileSystem::MetadataKeysForKeywTree(std::int32_t) { return {}; }
+
+TFileSystemItem LFileSystem::GetFileByPath(const zorvant::filesystem::path &) { return {}; }
+
+TFileSystemItem LFileSystem::GetFile(std::int32_t, bool) { return {}; }
+
+std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t) { return {}; }
+
+void LFileSystem::DBStats() {}
+
+bool LFileSystem::AreDbStatsReady() { return false; }
+
+bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &) { return false; }
+
+void LFileSystem::RemoveOutdatedFeatureValues() {}

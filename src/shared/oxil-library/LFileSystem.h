@@ -1,0 +1,153 @@
+#pragma once
+// LFileSystem: the one process-wide library front end. It opens and owns the library database
+// (TFileDatabase), implements the main operations (TFileSystem) and the front end's interfaces on
+// the same object and hands those out as counted (object, interface) pairs, so the front end lives
+// as long as someone holds one. It also owns the change observers' list, the statistics trigger when
+// an open asks for one, the library-slice registry and the weak link to an asynchronous file
+// register.
+//
+// Every operation first asks GetOpenDatabase; while there is no usable database (none opened, the
+// open failed, or the connection was marked corrupted) it does nothing and answers its empty result.
+// Only the opens throw.
+//
+// Main thread only: the counts are plain and nothing locks. The first Instance call is made on the
+// main thread before any other use.
+
+#include "library/IFileSystemPlugins.h"
+#include "library/TFileDatabase.h"
+#include "shared/oxil-library/TFileSystem.h"
+#include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
+
+class LFileSystem final : public TFileSystem,
+                          public NFileSystemLibrary::ILibrary,
+                          public IFolderProperties,
+                          public IFileSystemImportExport,
+                          public IFileSystemRescan,
+                          public IFileSystemUpdate,
+                          public IFileSystemVisibility,
+                          public IFileSystemPlugins {
+public:
+    // Created on the first call; the process keeps one count until it exits.
+    static LFileSystem *Instance();
+
+    LFileSystem();
+    // Members go in the reverse of their order: the trigger, the register link, the volume-changes
+    // source, the slice registry, the notifications, the database.
+    ~LFileSystem() override;
+
+    // Releases the database, which closes it when nothing else holds it.
+    void Forget() override;
+
+    // The held database while it has a connection that is not marked corrupted; null otherwise. Not
+    // counted: valid while the front end holds the database.
+    TFileDatabase *GetOpenDatabase() const;
+    // The exit step: unregisters and releases the statistics trigger, then runs the library's
+    // clean-ups when the database was opened with the clean-up option (never on a corrupted one).
+    void PrepareExit();
+
+    // The upgrade handler of the opens: no stepwise upgrades are part of this program, so an older
+    // file is handed to TFileDatabase::Upgrade, which asks for a rescan and has the open rebuild it.
+    bool UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion);
+
+    // How many of the file's ancestors are library roots: not 0 for a file inside the library's
+    // places. 0 without a database.
+    std::int32_t CountRootAncestors(std::int32_t fileId);
+    // Tells the observers that a file left its place; suspended ones only when forced.
+    void NotifyObservers(std::int32_t fileId, const TString &path, bool isFolder, bool force);
+    TFileSystemNotifications *GetNotifications() const noexcept { return mNotifications.Get(); }
+    TLFileSystemDbStatsTrigger *GetStatsTrigger() const noexcept { return mStatsTrigger.Get(); }
+
+    // TFileSystem
+    void OpenInMemoryDatabase() override;
+    void SetFlagMember() override { mFlag = true; }
+    void OpenDatabase(const std::u16string &path, std::int32_t options, std::int32_t triggerValue,
+                      std::int32_t stalePercentage) override;
+    bool IsDatabaseOpen() override { return GetOpenDatabase() != nullptr; }
+    void MarkDatabaseCorrupted() override;
+    std::shared_ptr<zorvant::database::Database> GetDatabase() override;
+    std::u16string GetDatabasePath() override;
+    TPtr<TForgetable> SetVolumeChangesSource(const TInterfacePair<IOsVolumeChangesSource> &source) override;
+    void AddObserver(TFileSystemObserver *observer) override { mNotifications->AddObserver(observer); }
+    void RemoveObserver(TFileSystemObserver *observer) override { mNotifications->RemoveObserver(observer); }
+    void FlushObservers() override { mNotifications->Flush(); }
+    std::optional<zorvant::oxil_library::Metadata> ReadMetadata(std::int32_t fileId) override;
+    std::pair<std::optional<zorvant::oxil_library::Metadata>, std::int32_t>
+    ReadFileRecordByPath(const zorvant::filesystem::path &path) override;
+    std::vector<std::int32_t> MetadataKeysForKeywTree(std::int32_t tree) override;
+    TInterfacePair<IFileSystemUpdate> GetUpdateInterface() override { return {this, this}; }
+    TInterfacePair<IFileSystemUpdate> GetUpdateInterface2() override { return GetUpdateInterface(); }
+    std::int32_t DatabaseVersion() override;
+    bool CheckForRescanOnStart() override;
+    std::int32_t FindFileIdByPath(const zorvant::filesystem::path &path) override;
+    TFileSystemItem GetFileByPath(const zorvant::filesystem::path &path) override;
+    TFileSystemItem GetFile(std::int32_t fileId, bool checkExistence) override;
+    std::int32_t GetParentId(std::int32_t fileId) override;
+    std::vector<std::int32_t> GetPlaceAncestors(std::int32_t fileId) override;
+    TInterfacePair<IFolderProperties> GetFolderPropertiesInterface() override { return {this, this}; }
+    TInterfacePair<IFolderProperties> GetFolderPropertiesInterface2() override {
+        return GetFolderPropertiesInterface();
+    }
+    TInterfacePair<NFileSystemLibrary::ILibrary> GetLibraryInterface() override { return {this, this}; }
+    TInterfacePair<IFileSystemVisibility> GetVisibilityInterface() override { return {this, this}; }
+    TInterfacePair<IFileSystemRescan> GetRescanInterface() override { return {this, this}; }
+    TInterfacePair<IFileSystemImportExport> GetImportExportInterface() override { return {this, this}; }
+    TInterfacePair<IFileSystemPlugins> GetPluginsInterface() override { return {this, this}; }
+    TInterfacePair<ILibrarySliceRegistry> GetLibrarySliceRegistry() override { return mSliceRegistry; }
+    void SetLibrarySliceRegistry(const TInterfacePair<ILibrarySliceRegistry> &registry) override {
+        mSliceRegistry = registry;
+    }
+    void SetAsyncFileRegister(const TInterfacePair<IAsyncFileRegister> &fileRegister) override;
+    void Analyze() override;
+    void DBStats() override;
+    bool AreDbStatsReady() override;
+    bool CleanupKeywordsAndAncestors(const zorvant::filesystem::path &userKeywordsFile) override;
+    void RemoveOutdatedFeatureValues() override;
+    void IncrementFeValuesUpdateCount() override;
+
+    // IFolderProperties
+    zorvant::oxil_library::MetadataChanges ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) override;
+    zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
+                                                                       const TFolderProperties &properties) override;
+
+    // IFileSystemUpdate
+    void UpdateAsyncA(const zorvant::filesystem::path &path,
+                      const zorvant::oxil_library::MetadataChanges &changes) override;
+
+    // IFileSystemPlugins: each forwards to the plug-in scan component of the open database.
+    TFindModuleResult FindOrAddModule(const zorvant::filesystem::path &path, std::int32_t arch,
+                                      std::int32_t processorMask, const TString &domainId,
+                                      const std::string &fingerprint,
+                                      const zorvant::filesystem::path &relativePath) override;
+    TPluginDataVector LoadModulePlugins(std::int32_t moduleId, const std::string &fingerprint,
+                                        bool deleteStored) override;
+    std::int32_t AddPluginCandidate(std::int32_t moduleId, const TString &name) override;
+    void ConfirmPlugin(std::int32_t pluginId, const TString &deviceId, const TString &name, const TString &vendor,
+                       const TString &version, const TString &sdkVersion, std::int32_t flags) override;
+    void SetModuleScanStateOk(std::int32_t moduleId) override;
+    void SetModuleScanState(std::int32_t moduleId, std::int32_t scanState) override;
+    void MarkUnfinishedScansFailed(std::int32_t processorMask) override;
+    void RemoveDomains(std::int32_t arch, std::int32_t processorMask, const std::vector<TString> &domainIds) override;
+    TPluginModuleRows ModulesInDomain(std::int32_t arch, std::int32_t processorMask, const TString &domainId) override;
+    void RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds, const TString &domainId) override;
+    TPluginDataVector SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly) override;
+    void SetPluginEnabled(std::int32_t pluginId, bool enabled) override;
+    void SetDomainEnabled(std::int32_t arch, std::int32_t processorMask, const TString &domainId,
+                          bool enabled) override;
+    std::vector<TString> DeviceIdsByGlob(std::int32_t processorMask, const TString &pattern) override;
+    bool ResetScannerVersionForPreliminaryDeviceIds(std::int32_t fileType) override;
+
+private:
+    // Steps shared by both opens: a new database with the options, its SQL trace set.
+    void ReplaceDatabase(std::int32_t options);
+    // The linked register while its object lives and is one; null otherwise.
+    IAsyncFileRegister *FindAsyncFileRegister() const;
+
+    TPtr<TFileDatabase> mDatabase;
+    TPtr<TFileSystemNotifications> mNotifications;
+    // Set by SetFlagMember; nothing in this program reads it.
+    bool mFlag = false;
+    TInterfacePair<ILibrarySliceRegistry> mSliceRegistry;
+    TInterfacePair<IOsVolumeChangesSource> mVolumeChangesSource;
+    TWeakPtr<TForgetable> mAsyncFileRegister;
+    TPtr<TLFileSystemDbStatsTrigger> mStatsTrigger;
+};

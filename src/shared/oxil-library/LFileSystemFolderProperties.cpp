@@ -1,0 +1,63 @@
+#include "shared/oxil-library/LFileSystem.h"
+
+#include "shared/oxil-library/TMetadataReaderRegistry.h"
+#include "shared/oxil-library/builtin_devices.h"
+#include "shared/oxil-library/metadata_keys.h"
+
+namespace ol = zorvant::oxil_library;
+
+namespace {
+
+void ReplaceText(ol::MetadataChanges &changes, ol::MetadataKeyId key, const TString &value) {
+    changes.deleteAllFor(key);
+    changes.addStringValue(key, value.ToStdString());
+}
+
+void ReplaceTextUnlessEmpty(ol::MetadataChanges &changes, ol::MetadataKeyId key, const TString &value) {
+    changes.deleteAllFor(key);
+    if (!value.IsEmpty())
+        changes.addStringValue(key, value.ToStdString());
+}
+
+void SetFlag(ol::MetadataChanges &changes, ol::MetadataKeyId key, bool flag) {
+    changes.deleteAllFor(key);
+    if (flag)
+        changes.addIntValue(key, 1);
+}
+
+} // namespace
+
+ol::MetadataChanges LFileSystem::ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) {
+    if (TMetadataReader *reader = SFindMetadataReader(SFolderFileType(folder)))
+        return reader->ReadMetadata(folder);
+    return {};
+}
+
+ol::MetadataChanges LFileSystem::FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
+                                                             const TFolderProperties &properties) {
+    ol::MetadataChanges changes;
+    if (!properties.mDeviceId.IsEmpty()) {
+        ReplaceText(changes, ol::keyId("FoDv"), properties.mDeviceId);
+        ReplaceText(changes, ol::keyId("DvId"), properties.mDeviceId);
+        const std::string deviceId = properties.mDeviceId.ToStdString();
+        for (const TString &alias : SBuiltinDeviceTypeAliases(deviceId))
+            if (!alias.IsEmpty())
+                changes.addStringValue(ol::keyId("DvAN"), alias.ToStdString());
+    }
+    if (!properties.mDeviceFolderEquivalent.IsEmpty())
+        ReplaceText(changes, ol::keyId("FoDE"), properties.mDeviceFolderEquivalent);
+    if (!properties.mDeviceType.IsEmpty())
+        ReplaceText(changes, ol::keyId("DvTy"), properties.mDeviceType);
+    SetFlag(changes, ol::keyId("FoPr"), properties.mProtected);
+    SetFlag(changes, ol::keyId("FoTp"), properties.mTemplates);
+    ReplaceTextUnlessEmpty(changes, ol::keyId("PaId"), properties.mPackId);
+    changes.deleteAllFor(ol::keyId("PaVr"));
+    if (properties.mPackVersion != TVersionTriple{})
+        changes.addStringValue(ol::keyId("PaVr"), SFormatVersionTriple(properties.mPackVersion).ToStdString());
+    ReplaceTextUnlessEmpty(changes, ol::keyId("PaNm"), properties.mPackName);
+    SetFlag(changes, ol::keyId("FoHC"), properties.mHiddenInBrowser);
+    SetFlag(changes, ol::keyId("FoBt"), properties.mBuiltInContent);
+    ReplaceTextUnlessEmpty(changes, ol::keyId("PaVn"), properties.mSourceVendor);
+    changes.mFileType = AFileTypes::GetTypeId(SFolderFileTypeOf(folder, properties));
+    return changes;
+}
