@@ -14,8 +14,14 @@ po::variables_map SParseOptions(const TArgumentList &arguments, const po::option
     std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
     po::command_line_parser parser(rest);
     parser.options(description).style(po::command_line_style::default_style);
+    // Without a positional description boost quietly drops a stray word; an empty one makes it an
+    // error. The lenient parse (logging options picked out of another program's command line) lets
+    // such words pass like the options it does not know.
+    const po::positional_options_description noPositionals;
     if (allowUnregistered)
         parser.allow_unregistered();
+    else
+        parser.positional(noPositionals);
     po::variables_map options;
     po::store(parser.run(), options);
     po::notify(options);

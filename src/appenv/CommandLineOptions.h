@@ -10,7 +10,8 @@
 
 using TArgumentList = std::vector<std::string>;
 
-// Errors of boost::program_options propagate. With allowUnregistered, unknown options are dropped.
+// Errors of boost::program_options propagate. With allowUnregistered, unknown options (and stray
+// words) are dropped; without it both are errors.
 boost::program_options::variables_map SParseOptions(const TArgumentList &arguments,
                                                     const boost::program_options::options_description &description,
                                                     bool allowUnregistered);

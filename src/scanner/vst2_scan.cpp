@@ -31,12 +31,19 @@ namespace {
 // first, so ".SO" counts too.
 constexpr const char *kModuleExtension = ".so";
 
-bool isModuleFile(const fs::path &p) {
-    std::error_code ec;
-    if (fs::status(p, ec).type != fs::file_type::regular) {
+bool isModuleFile(const fs::path &p, const fs::file_status &status) {
+    if (status.type != fs::file_type::regular) {
         return false;
     }
     return zorvant::string::to_lower_utf8(fs::to_utf8(p.extension())) == kModuleExtension;
+}
+
+// What the listing itself says of an entry (the type of its directory record, no system call):
+// a plain file or folder, not a link.
+bool isPlainEntry(const fs::directory_entry &entry) {
+    std::error_code ignored;
+    const fs::file_type type = entry.symlink_status(ignored).type;
+    return type == fs::file_type::regular || type == fs::file_type::directory;
 }
 
 } // namespace
@@ -90,26 +97,40 @@ bool ScanFolder(const fs::path &folder, const fs::path &relativePath, NPlugins::
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     const bool opened = !ec;
+    // A plain entry's canonical path is the folder's canonical path and its name, and its status is
+    // the type the listing gave: that spares a status read of every element of every entry's path,
+    // which is most of a rescan's cost. Links, and entries of a folder that cannot be made
+    // canonical, are resolved element by element.
+    std::error_code folderError;
+    const fs::path canonicalFolder = opened ? fs::native_form(fs::canonical(folder, folderError)) : fs::path();
     for (; !it.at_end(); it.increment(ec)) {
         const fs::directory_entry &entry = *it;
         if (ec) {
             openLine(kWarn) << "Failed to scan folder: " << entry.path() << " (" << ec.message() << ")";
             return opened;
         }
-        const fs::path resolved = fs::native_form(fs::canonical(entry.path(), ec));
-        if (ec) {
-            openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
-            continue; // the next step of the listing clears the code when it succeeds
-        }
-        std::error_code statusError;
-        const fs::file_status status = fs::status(resolved, statusError);
-        if (statusError) {
-            continue;
+        fs::path resolved;
+        fs::file_status status;
+        if (!opened || folderError || !isPlainEntry(entry)) {
+            resolved = fs::native_form(fs::canonical(entry.path(), ec));
+            if (ec) {
+                openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
+                continue; // the next step of the listing clears the code when it succeeds
+            }
+            std::error_code statusError;
+            status = fs::status(resolved, statusError);
+            if (statusError) {
+                continue;
+            }
+        } else {
+            resolved = canonicalFolder / fs::filename_of(entry.path());
+            std::error_code ignored;
+            status = entry.symlink_status(ignored);
         }
         if (status.type == fs::file_type::directory) {
             workList.emplace_back(resolved, relativePath / fs::without_lnk_extension(fs::filename_of(entry.path())));
         }
-        if (isModuleFile(resolved)) {
+        if (isModuleFile(resolved, status)) {
             result.emplace(resolved, relativePath);
         }
     }

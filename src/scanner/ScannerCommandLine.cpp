@@ -1,0 +1,90 @@
+#include "scanner/ScannerCommandLine.h"
+
+#include "diagnostics/log_line.h"
+#include "scanner/TNullRunContext.h"
+#include "scanner/TRunContext.h"
+#include "shared/base/StringConversions.h"
+#include "shared/base/TException.h"
+#include "shared/base/split.h"
+#include "shared/oxil-library/LFileSystem.h"
+
+#include <sstream>
+
+namespace po = boost::program_options;
+
+namespace {
+constexpr unsigned kLineLength = 80;
+constexpr unsigned kMinDescriptionWidth = 40;
+} // namespace
+
+TScannerOptionDescriptions::TScannerOptionDescriptions()
+    : mOwn("VudivaVadezaz options", kLineLength, kMinDescriptionWidth),
+      mValid("Valid options", kLineLength, kMinDescriptionWidth) {
+    // clang-format off
+    mOwn.add_options()
+        ("help,h", "this help")
+        ("cid", po::value<std::string>(), "communication channel id")
+        ("db,d", po::value<std::string>(), "path to database")
+        ("vst3", po::value<std::string>(), "paths to scan for vst3 plugins")
+        ("vst2", po::value<std::string>(), "paths to scan for vst2 plugins")
+        ("reset", po::value<std::string>(), "reset plugin data before scanning. Possible values: 'all', 'vst2', 'vst3'")
+        ("lang,l", po::value<std::string>(), "language to use; defaults to 'EN'")
+        ("verbose,v", po::bool_switch()->default_value(false), "verbose output");
+    // clang-format on
+    mValid.add(mOwn);
+    mValid.add(po::options_description());
+}
+
+bool SResetRequested(const po::variables_map &options, const std::string &formatName) {
+    if (!options.count("reset"))
+        return false;
+    const std::string &value = options["reset"].as<std::string>();
+    return value == "all" || value == formatName;
+}
+
+std::vector<TPluginFolder> SPluginPaths(const po::variables_map &options, const std::string &optionName) {
+    std::vector<TPluginFolder> folders;
+    if (!options.count(optionName))
+        return folders;
+    const std::string &value = options[optionName].as<std::string>();
+    for (std::string_view piece : zorvant::string::split(value, ",")) {
+        const std::size_t equals = piece.find('=');
+        TPluginFolder folder;
+        folder.mDomain = TString::FromUtf8(piece.substr(0, equals));
+        if (equals != std::string_view::npos)
+            folder.mFolder = zorvant::filesystem::path(SUtf8ToWide(std::string(piece.substr(equals + 1))));
+        folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+zorvant::filesystem::path SDatabasePath(const po::variables_map &options) {
+    if (!options.count("db"))
+        return {};
+    return zorvant::filesystem::path(SUtf8ToWide(options["db"].as<std::string>()));
+}
+
+void SPrintUsage(const po::options_description &description) {
+    std::ostringstream text;
+    text << description;
+    zorvant::logging::openLine(zorvant::logging::kInfo, "cout") << text.str();
+}
+
+std::unique_ptr<IRunContext> SCreateRunContext(const po::variables_map &options) {
+    if (!options.count("cid"))
+        return std::make_unique<TNullRunContext>();
+    auto context = std::make_unique<TRunContext>(options["cid"].as<std::string>());
+    context->Start();
+    return context;
+}
+
+bool SOpenDatabase(const zorvant::filesystem::path &databasePath) {
+    try {
+        LFileSystem::Instance()->OpenDatabase(databasePath.native(), 2, 1, 1);
+        return true;
+    } catch (const TException &exception) {
+        zorvant::logging::openLine(zorvant::logging::kError, "cerr")
+            << "Error opening Database: " << exception.GetMessage();
+        return false;
+    }
+}

@@ -1,0 +1,19 @@
+#include "scanner/ScannerHooks.h"
+
+#include "scanner/TVst3PresetMetadataReader.h"
+#include "shared/oxil-library/LFileSystem.h"
+#include "shared/oxil-library/LibraryFrontEndHooks.h"
+
+namespace {
+
+std::vector<TString> deviceIdsByGlob(std::int32_t processorMask, const TString &pattern) {
+    auto plugins = LFileSystem::Instance()->GetPluginsInterface();
+    return plugins ? plugins->DeviceIdsByGlob(processorMask, pattern) : std::vector<TString>();
+}
+
+} // namespace
+
+void SInstallScannerHooks() {
+    SInstallLibraryFrontEndHooks();
+    SSetDeviceIdsByGlob(&deviceIdsByGlob);
+}

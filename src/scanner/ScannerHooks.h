@@ -1,0 +1,6 @@
+#pragma once
+// The hooks through which the lower layers reach the library front end and the scanner at run time:
+// the library front end's own (exit step, reader clean-up, metadata-key lookup) and the preset
+// reader's plug-in table query. Installed once by the entry point before the set-up.
+
+void SInstallScannerHooks();

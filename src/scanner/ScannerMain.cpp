@@ -1,0 +1,132 @@
+#include "scanner/ScannerMain.h"
+
+#include "appenv/ApplicationSetup.h"
+#include "appenv/CommandLineOptions.h"
+#include "appenv/DebugOptions.h"
+#include "appenv/LoggingOptions.h"
+#include "appenv/Messages.h"
+#include "appenv/StartupDebugOptions.h"
+#include "appenv/TApplicationInfo.h"
+#include "appenv/TPcAppEnv.h"
+#include "appenv/ThreadState.h"
+#include "diagnostics/log_config.h"
+#include "diagnostics/log_line.h"
+#include "diagnostics/log_startup.h"
+#include "scanner/ScannerCommandLine.h"
+#include "scanner/ScannerHooks.h"
+#include "scanner/TVst3PresetMetadataReader.h"
+#include "scanner/vst2_scan.h"
+#include "scanner/vst3_scan.h"
+#include "shared/base/TException.h"
+#include "shared/oxil-library/LFileSystem.h"
+
+#include <optional>
+#include <string>
+
+namespace po = boost::program_options;
+using namespace zorvant::logging;
+
+namespace {
+
+LogLine errorLine() { return openLine(kError, "cerr"); }
+
+void configureConsoleCategories() {
+    configureLogger("cerr", {{kToStderr, true}, {kLevel, int32_t(kInfo)}, {kPattern, std::string("%l: %v")}});
+    configureLogger("cout", {{kToStdout, true}, {kLevel, int32_t(kInfo)}, {kPattern, std::string("%v")}});
+}
+
+void configureScanCategory(bool verbose) {
+    configureLogger("plugscan", {{kToStdout, verbose}, {kLevel, int32_t(kInfo)}});
+}
+
+void runScans(const po::variables_map &options, IRunContext &runContext) {
+    const std::vector<TPluginFolder> vst3Folders = SPluginPaths(options, "vst3");
+    if (!vst3Folders.empty()) {
+        auto plugins = LFileSystem::Instance()->GetPluginsInterface();
+        try {
+            SScanVst3(runContext, *plugins, SResetRequested(options, "vst3"), vst3Folders);
+        } catch (const TException &exception) {
+            errorLine() << "Scanning VST3 failed: " << exception.GetMessage();
+        }
+    }
+    const std::vector<TPluginFolder> vst2Folders = SPluginPaths(options, "vst2");
+    if (!vst2Folders.empty()) {
+        const TString language =
+            options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
+        auto plugins = LFileSystem::Instance()->GetPluginsInterface();
+        try {
+            SScanVst2(runContext, *plugins, SResetRequested(options, "vst2"), language, vst2Folders);
+        } catch (const TException &exception) {
+            errorLine() << "Scanning VST2 failed: " << exception.GetMessage();
+        }
+    }
+}
+
+} // namespace
+
+int SScannerMain(int argumentCount, const char16_t *const *arguments) {
+    SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
+    NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
+
+    TScannerOptionDescriptions descriptions;
+
+    // Nothing is reported before logging and the console categories exist.
+    const TArgumentList utf8Arguments = SArgumentsToUtf8(argumentCount, arguments);
+    po::variables_map options;
+    std::optional<std::string> parseError;
+    try {
+        options = SParseOptions(utf8Arguments, descriptions.mValid, false);
+    } catch (const po::error &error) {
+        parseError = error.what();
+    }
+
+    SMarkMainThread();
+    SLoadDebugOptions();
+    SApplyCommandLineDebugOptions(utf8Arguments);
+    SApplyStartupDebugOptions();
+    SSetMessageHandler(&SDefaultErrorHook);
+
+    const std::filesystem::path logFile =
+        SLogFilePath(std::filesystem::path(NAppEnv::SLogFilesFolder().u8string()), "VudivaVadezaz.txt");
+    SStartLogging(SParseOptionsOrExit(utf8Arguments, zorvant::logging::loggingOptions()), logFile);
+    configureConsoleCategories();
+
+    if (parseError) {
+        errorLine() << *parseError;
+        SPrintUsage(descriptions.mOwn);
+        return 1;
+    }
+    if (options.count("help") || (!options.count("vst3") && !options.count("vst2"))) {
+        SPrintUsage(descriptions.mValid);
+        return 1;
+    }
+    const bool verbose = options.count("verbose") && options["verbose"].as<bool>();
+    configureScanCategory(verbose);
+
+    SInstallScannerHooks();
+    SSetupApplication();
+    SRegisterVst3PresetMetadataReader();
+
+    const zorvant::filesystem::path databasePath = SDatabasePath(options);
+    if (databasePath.empty()) {
+        errorLine() << "No database path";
+        SPrintUsage(descriptions.mOwn);
+        // The framework is up by now: end it in order too, so nothing is left running.
+        Exit();
+        return 1;
+    }
+    if (verbose)
+        openLine(kInfo, "plugscan") << "Database: " << databasePath;
+
+    std::unique_ptr<IRunContext> runContext = SCreateRunContext(options);
+    int exitCode = 0;
+    if (SOpenDatabase(databasePath)) {
+        runScans(options, *runContext);
+        runContext->Send(TString(u"scan"), TString(u"done"));
+    } else {
+        exitCode = 1;
+    }
+    Exit();
+    runContext.reset();
+    return exitCode;
+}

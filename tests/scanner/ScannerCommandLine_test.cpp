@@ -1,0 +1,91 @@
+#include "scanner/ScannerCommandLine.h"
+
+#include "appenv/CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace po = boost::program_options;
+
+namespace {
+
+po::variables_map parse(const std::vector<std::string> &arguments) {
+    static TScannerOptionDescriptions descriptions;
+    TArgumentList list{"VudivaVadezaz"};
+    list.insert(list.end(), arguments.begin(), arguments.end());
+    return SParseOptions(list, descriptions.mValid, false);
+}
+
+std::string describe(const std::vector<TPluginFolder> &folders) {
+    std::string text;
+    for (const TPluginFolder &folder : folders)
+        text += "[" + folder.mDomain.ToStdString() + "|" + folder.mFolder.u8string() + "]";
+    return text;
+}
+
+} // namespace
+
+TEST(ScannerCommandLine, PluginPathsSplitAtCommasAndTheFirstEquals) {
+    const struct {
+        std::string mValue;
+        std::string mExpected;
+    } cases[] = {
+        {"a=/x,b", "[a|/x][b|]"},
+        {",", "[|][|]"},
+        {"", ""},
+        {"a=", "[a|]"},
+        {"a=/x=y,,b=/z,", "[a|/x=y][|][b|/z][|]"},
+        {"d\xC3\xA9=/m\xC3\xBCsic", "[d\xC3\xA9|/m\xC3\xBCsic]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(describe(SPluginPaths(parse({"--vst3", c.mValue}), "vst3")), c.mExpected) << c.mValue;
+    EXPECT_TRUE(SPluginPaths(parse({"--vst3", "a=/x"}), "vst2").empty());
+}
+
+TEST(ScannerCommandLine, ResetIsExactAndCaseSensitive) {
+    const struct {
+        std::vector<std::string> mArguments;
+        bool mVst3;
+        bool mVst2;
+    } cases[] = {
+        {{}, false, false},
+        {{"--reset", "all"}, true, true},
+        {{"--reset", "vst2"}, false, true},
+        {{"--reset", "vst3"}, true, false},
+        {{"--reset", "ALL"}, false, false},
+        {{"--reset", "vst2,vst3"}, false, false},
+    };
+    for (const auto &c : cases) {
+        const po::variables_map options = parse(c.mArguments);
+        EXPECT_EQ(SResetRequested(options, "vst3"), c.mVst3);
+        EXPECT_EQ(SResetRequested(options, "vst2"), c.mVst2);
+    }
+}
+
+TEST(ScannerCommandLine, DatabasePathIsEmptyWithoutDb) {
+    EXPECT_TRUE(SDatabasePath(parse({})).empty());
+    EXPECT_EQ(SDatabasePath(parse({"-d", "/t/lib.db"})).u8string(), "/t/lib.db");
+}
+
+TEST(ScannerCommandLine, ParseErrorsOfTheOptionsLibrary) {
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--bogus"}, {"--db"}, {"--db", "a", "--db", "b"}, {"stray"}, {"--log.level=info"}})
+        EXPECT_THROW(parse(arguments), po::error) << arguments[0];
+}
+
+TEST(ScannerCommandLine, UsageTextPutsEveryDescriptionInColumn25) {
+    TScannerOptionDescriptions descriptions;
+    std::ostringstream text;
+    text << descriptions.mValid;
+    const std::string usage = text.str();
+    EXPECT_EQ(usage.rfind("Valid options:\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("VudivaVadezaz options:\n"), std::string::npos);
+    EXPECT_NE(usage.find("  -h [ --help ]          this help\n"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("  -d [ --db ] arg        path to database\n"), std::string::npos) << usage;
+    // The one description longer than 56 characters goes on over an indented line.
+    EXPECT_NE(usage.find("  --reset arg            reset plugin data before scanning. Possible values: \n"
+                         "                         'all', 'vst2', 'vst3'\n"),
+              std::string::npos)
+        << usage;
+}

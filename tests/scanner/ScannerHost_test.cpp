@@ -1,0 +1,132 @@
+// The scanner executable with a host at the other end of its channel: nanocat, or the fake host for
+// exact sequences.
+
+#include "scanner_run_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace scantest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScannerHost : public ::testing::Test {
+protected:
+    zrv_test::TemporaryFolder mFolder;
+    fs::path mDb;
+    fs::path mModules;
+    std::string mChannel;
+
+    void SetUp() override {
+        mDb = createDatabase(T());
+        mModules = T() / "vst2";
+        fs::create_directories(mModules);
+        for (const char *name : {"effect", "synth"})
+            fs::copy(fixturesFolder() / "vst2" / (std::string("zrv-vst2-") + name + ".so"), mModules);
+        // Socket paths are short: the temporary folder's own path may be long.
+        mSocketFolder = ipctest::freshFolder();
+        mChannel = (mSocketFolder / "h.ipc").string();
+    }
+    void TearDown() override { fs::remove_all(mSocketFolder); }
+    const fs::path &T() const { return mFolder.path(); }
+
+    RunResult scan(const std::string &channel, std::chrono::milliseconds limit = 60s) {
+        return runScanner({"--db", mDb.string(), "--cid", channel, "--vst2", "lx=" + mModules.string()}, T(), limit);
+    }
+
+    fs::path mSocketFolder;
+};
+
+// The frames of nanocat's --hex output, one per line, as their bytes.
+std::vector<std::string> hexFrames(const std::string &output) {
+    std::vector<std::string> frames;
+    for (const std::string &line : ipctest::splitLines(output)) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 3 < line.size(); ++i)
+            if (line[i] == '\\' && line[i + 1] == 'x') {
+                bytes.push_back(static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16)));
+                i += 3;
+            }
+        if (!bytes.empty())
+            frames.push_back(bytes);
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
+    ipctest::ChildProcess host({"nanocat", "--pair", "--bind", "ipc://" + mChannel, "--hex", "-D", "\x01", "-i", "1"},
+                               T() / "nanocat.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    const RunResult run = scan(mChannel);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    // nanocat writes each frame in hex: wait for the bytes of "done".
+    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65", 5s)) << host.Output();
+    const std::vector<std::string> frames = hexFrames(host.Output());
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames.front(), std::string(1, '\0'));
+    const std::string done("\x04\x05\0\0\0\x05\0\0\0scan\0done\0", 19);
+    EXPECT_EQ(frames.back(), done);
+    std::string lastUpdate;
+    int plugins = 0;
+    for (const std::string &frame : frames) {
+        if (frame.find("update") != std::string::npos)
+            lastUpdate = frame;
+        plugins += frame.find("{\"name\":\"VST2: zrv-vst2-") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_NE(lastUpdate.find("{\"total\":2,\"current\":2}"), std::string::npos) << lastUpdate;
+    // The module names, and each module's plug-in in brackets.
+    EXPECT_EQ(plugins, 4);
+}
+
+TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1"}, T() / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    const RunResult run = scan(mChannel);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    ASSERT_EQ(host.Wait(5s), 0);
+    const std::string output = host.Output();
+    EXPECT_NE(output.find("scan done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("update 2 2"), std::string::npos) << output;
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "1");
+}
+
+TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--delay", "2000"}, T() / "host.txt");
+    const RunResult run = scan(mChannel);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    ASSERT_EQ(host.Wait(5s), 0);
+    const std::string output = host.Output();
+    EXPECT_NE(output.find("update 2 2"), std::string::npos) << output;
+    EXPECT_NE(output.find("scan done"), std::string::npos) << output;
+}
+
+TEST_F(ScannerHost, NoHostAtAllEndsAfterTheLaunchTimeout) {
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = scan(mChannel, 60s);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 40s);
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "2");
+}
+
+TEST_F(ScannerHost, OverlongChannelIdScansWithoutALink) {
+    const RunResult run = scan("/tmp/" + std::string(200, 'c'));
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_TRUE(
+        run.ErrHas("error: Scanner: Failed to set up IPC channel. .. shutting down because: File name too long"))
+        << run.mErr;
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "2");
+}
+
+TEST_F(ScannerHost, RescanLoadsNothingAndStillReportsEveryCandidate) {
+    ASSERT_EQ(runScanner({"--db", mDb.string(), "--vst2", "lx=" + mModules.string()}, T()).mExitCode, 0);
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel}, T() / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    EXPECT_EQ(scan(mChannel).mExitCode, 0);
+    ASSERT_EQ(host.Wait(5s), 0);
+    const std::string output = host.Output();
+    EXPECT_NE(output.find("update 2 0\nupdate 2 1\nupdate 2 2\nscan done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("current-plugin"), std::string::npos) << output;
+}

@@ -1,0 +1,99 @@
+// The scanner executable's command line, exit codes and database opening, run as the host runs it.
+
+#include "scanner_run_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace scantest;
+
+namespace {
+
+class ScannerMain : public ::testing::Test {
+protected:
+    zrv_test::TemporaryFolder mFolder;
+    const std::filesystem::path &T() const { return mFolder.path(); }
+};
+
+} // namespace
+
+TEST_F(ScannerMain, CommandLinesThatEndWithTheUsage) {
+    const struct {
+        std::vector<std::string> mArguments;
+        std::string mUsageCaption;
+        std::string mError;
+    } cases[] = {
+        {{}, "Valid options:", ""},
+        {{"--help"}, "Valid options:", ""},
+        {{"--db", "x.db"}, "Valid options:", ""},
+        // The parse error wins over "help".
+        {{"--help", "--bogus"}, "VudivaVadezaz options:", "error: unrecognised option '--bogus'"},
+        {{"--vst3"}, "VudivaVadezaz options:", "error: the required argument for option '--vst3' is missing"},
+        {{"--vst3", "a=" + T().string()}, "VudivaVadezaz options:", "error: No database path"},
+        {{"--vst3", "a", "--db", ""}, "VudivaVadezaz options:", "error: No database path"},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = runScanner(c.mArguments, T());
+        const std::string what = c.mArguments.empty() ? "(none)" : c.mArguments[0];
+        EXPECT_EQ(run.mExitCode, 1) << what;
+        EXPECT_EQ(run.mOut.rfind(c.mUsageCaption, 0), 0u) << what << "\n" << run.mOut;
+        if (c.mError.empty())
+            EXPECT_EQ(run.mErr, "") << what;
+        else
+            EXPECT_EQ(run.mErr, c.mError + "\n") << what;
+    }
+}
+
+TEST_F(ScannerMain, DatabasesThatDoNotOpen) {
+    const std::filesystem::path old = createDatabase(T(), "old.db");
+    execute(old, "UPDATE version SET version = 1217");
+    const std::filesystem::path other = createDatabase(T(), "other.db");
+    execute(other, "UPDATE version SET platform = 2");
+    const struct {
+        std::filesystem::path mDatabase;
+        std::string mMessage;
+    } cases[] = {
+        {T() / "missing.db", "No Database file found"},
+        {old, "Database is not usable"},
+        {other, "Database is not usable"},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = runScanner({"--db", c.mDatabase.string(), "--vst2", "a=" + T().string()}, T());
+        EXPECT_EQ(run.mExitCode, 1) << c.mDatabase;
+        EXPECT_EQ(run.mErr, "error: Error opening Database: " + c.mMessage + "\n") << c.mDatabase;
+    }
+    // Neither file is created, upgraded or rebuilt.
+    EXPECT_FALSE(std::filesystem::exists(T() / "missing.db"));
+    EXPECT_EQ(queryOne(old, "SELECT version FROM version"), "1217");
+    EXPECT_EQ(queryOne(other, "SELECT platform FROM version"), "2");
+}
+
+TEST_F(ScannerMain, EmptyFolderListScansNothingAndSucceeds) {
+    const std::filesystem::path db = createDatabase(T());
+    const RunResult run = runScanner({"--db", db.string(), "--vst3", "", "--verbose"}, T());
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mErr, "");
+    EXPECT_TRUE(run.OutHas("Database: \"" + db.string() + "\"")) << run.mOut;
+    EXPECT_FALSE(run.OutHas("VST3: start scanning plugins"));
+}
+
+TEST_F(ScannerMain, PluginTablesHaveTheirColumns) {
+    const std::filesystem::path db = createDatabase(T());
+    ASSERT_EQ(runScanner({"--db", db.string(), "--vst3", ""}, T()).mExitCode, 0);
+    const struct {
+        std::string mTable;
+        std::string mColumns;
+    } tables[] = {
+        {"plugin_modules", "module_id INTEGER|path TEXT|arch INTEGER 0|processor INTEGER 0|scanstate INTEGER "
+                           "0|fingerprint TEXT"},
+        {"plugin_domains", "id TEXT|module_id INTEGER 0|relpath TEXT|enabled INTEGER 0"},
+        {"plugins", "plugin_id INTEGER|module_id INTEGER 0|dev_identifier TEXT|name TEXT|vendor TEXT|version "
+                    "TEXT|sdk_version TEXT|flags INTEGER 0|scanstate INTEGER 0|enabled INTEGER 0"},
+    };
+    for (const auto &table : tables) {
+        std::string columns;
+        for (const auto &row :
+             query(db, "SELECT name, type, dflt_value FROM pragma_table_info('" + table.mTable + "')"))
+            columns += (columns.empty() ? "" : "|") + row[0] + " " + row[1] + (row[2] == "NULL" ? "" : " " + row[2]);
+        EXPECT_EQ(columns, table.mColumns);
+    }
+}

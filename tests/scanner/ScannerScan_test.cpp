@@ -1,0 +1,198 @@
+// Whole scans through the scanner executable: real test modules in real folders, a real library
+// database read back through SQL.
+
+#include "scanner_run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+using namespace scantest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScannerScan : public ::testing::Test {
+protected:
+    zrv_test::TemporaryFolder mFolder;
+    fs::path mDb;
+
+    void SetUp() override { mDb = createDatabase(T()); }
+    const fs::path &T() const { return mFolder.path(); }
+
+    // A folder of the test with copies of fixture modules (VST2 files or VST3 bundles).
+    fs::path folderWith(const std::string &name, const std::vector<fs::path> &modules) {
+        const fs::path folder = T() / name;
+        fs::create_directories(folder);
+        for (const fs::path &module : modules)
+            fs::copy(module, folder / module.filename(), fs::copy_options::recursive);
+        return folder;
+    }
+    static fs::path vst2(const std::string &name) { return fixturesFolder() / "vst2" / ("zrv-vst2-" + name + ".so"); }
+    static fs::path vst3(const std::string &name) { return fixturesFolder() / "vst3" / (name + ".vst3"); }
+
+    RunResult scan(const std::vector<std::string> &arguments) {
+        std::vector<std::string> all{"--db", mDb.string(), "--verbose"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runScanner(all, T());
+    }
+};
+
+} // namespace
+
+TEST_F(ScannerScan, Vst3BundlesOfOneDomain) {
+    const fs::path folder = folderWith("vst3", {vst3("ZrvFactory3"), vst3("ZrvFactory2"), vst3("ZrvNoFactory"),
+                                                vst3("ZrvEntryFails"), vst3("ZrvNegativeCount")});
+    const RunResult run = scan({"--vst3", "main=" + folder.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+
+    const Rows rows = query(mDb, "SELECT p.dev_identifier, p.name, p.vendor, p.flags, p.scanstate, p.enabled "
+                                 "FROM plugins AS p ORDER BY p.dev_identifier");
+    const Rows expected = {
+        {"device:vst3:audiofx:01234567-89ab-cdef-fedc-ba9876543210", "Harbor Compressor", "Northwind Audio", "1", "1",
+         "1"},
+        {"device:vst3:audiofx:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "Glacier Reverb", "Fjordline Instruments", "1",
+         "1", "1"},
+        {"device:vst3:instr:fedcba98-7654-3210-0123-456789abcdef", "Fj\xC3\xB8rd Pad", "Northwind Audio", "1", "1",
+         "1"},
+    };
+    EXPECT_EQ(rows, expected);
+    const std::map<std::string, int> states = moduleStates(mDb);
+    EXPECT_EQ(states.at("ZrvFactory3.vst3"), 1);
+    EXPECT_EQ(states.at("ZrvFactory2.vst3"), 1);
+    EXPECT_EQ(states.at("ZrvNoFactory.vst3"), 3);
+    EXPECT_EQ(states.at("ZrvEntryFails.vst3"), 3);
+    EXPECT_EQ(states.at("ZrvNegativeCount.vst3"), 1);
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_domains WHERE id = 'main' AND enabled = 1"), "5");
+    EXPECT_TRUE(run.OutHas("VST3: found: Harbor Compressor\n   vendor: Northwind Audio\n")) << run.mOut;
+    EXPECT_TRUE(run.ErrHas("error: Failed to load plugin: ")) << run.mErr;
+}
+
+TEST_F(ScannerScan, Vst2ModulesRowsAndFailures) {
+    const fs::path folder = folderWith("vst2", {vst2("effect"), vst2("synth"), vst2("shell"), vst2("noentry")});
+    // Files that only look like modules.
+    {
+        std::ofstream random(folder / "x.so", std::ios::binary);
+        std::mt19937 generator(7);
+        for (int i = 0; i < 4096; ++i)
+            random.put(static_cast<char>(generator()));
+        std::ifstream elf(vst2("effect"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(elf)), std::istreambuf_iterator<char>());
+        std::ofstream(folder / "truncated.so", std::ios::binary) << bytes.substr(0, 200);
+        std::string other = bytes;
+        other[18] = static_cast<char>(0xB7); // e_machine: AArch64
+        other[19] = 0;
+        std::ofstream(folder / "aarch64.so", std::ios::binary) << other;
+    }
+    const RunResult run = scan({"--vst2", "lx=" + folder.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    const std::map<std::string, int> states = moduleStates(mDb);
+    for (const char *name : {"zrv-vst2-effect.so", "zrv-vst2-synth.so", "zrv-vst2-shell.so"})
+        EXPECT_EQ(states.at(name), 1) << name;
+    for (const char *name : {"zrv-vst2-noentry.so", "x.so", "truncated.so", "aarch64.so"})
+        EXPECT_EQ(states.at(name), 3) << name;
+    EXPECT_EQ(countLines(run.mErr, "error: VST2: Failed to load plugin: "), 4) << run.mErr;
+    EXPECT_TRUE(run.OutHas("VST2: not a plugin"));
+    // The shell gives one row per named sub-plug-in, each with flags 1.
+    const Rows shellRows =
+        query(mDb, "SELECT p.flags, count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
+                   "WHERE m.path LIKE '%shell.so' GROUP BY p.flags");
+    ASSERT_EQ(shellRows.size(), 1u);
+    EXPECT_EQ(shellRows[0][0], "1");
+    EXPECT_GE(std::stoi(shellRows[0][1]), 3);
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins WHERE dev_identifier LIKE 'device:vst:%' AND scanstate = 1"),
+              std::to_string(2 + std::stoi(shellRows[0][1])));
+}
+
+TEST_F(ScannerScan, RescanLoadsNothingResetRenumbersAndDeletedModulesVanish) {
+    const fs::path folder = folderWith("vst2", {vst2("effect"), vst2("synth")});
+    const std::vector<std::string> arguments{"--vst2", "lx=" + folder.string()};
+    ASSERT_EQ(scan(arguments).mExitCode, 0);
+    const std::string idsBefore = queryOne(mDb, "SELECT group_concat(module_id) FROM plugin_modules");
+
+    const RunResult again = scan(arguments);
+    EXPECT_EQ(again.mExitCode, 0);
+    EXPECT_FALSE(again.OutHas("check plugin at path")) << again.mOut;
+    EXPECT_EQ(queryOne(mDb, "SELECT group_concat(module_id) FROM plugin_modules"), idsBefore);
+
+    std::vector<std::string> reset = arguments;
+    reset.insert(reset.end(), {"--reset", "vst2"});
+    const RunResult renewed = scan(reset);
+    EXPECT_EQ(renewed.mExitCode, 0);
+    EXPECT_EQ(countLines(renewed.mOut, "VST2: check plugin at path: "), 2);
+    const Rows ids = query(mDb, "SELECT module_id FROM plugin_modules");
+    ASSERT_EQ(ids.size(), 2u);
+    for (const auto &row : ids)
+        EXPECT_EQ(idsBefore.find(row[0]), std::string::npos) << idsBefore << " / " << row[0];
+
+    fs::remove(folder / "zrv-vst2-synth.so");
+    EXPECT_EQ(scan(arguments).mExitCode, 0);
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE path LIKE '%synth.so'"), "0");
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins WHERE module_id NOT IN (SELECT module_id FROM "
+                            "plugin_modules)"),
+              "0");
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "1");
+}
+
+// A plug-in that brings the process down is retried once and then marked failed; it is loaded again
+// only when its file changes.
+TEST_F(ScannerScan, CrashingModuleIsRetriedOnceThenFailed) {
+    const fs::path a = folderWith("a", {vst2("effect")});
+    const fs::path b = folderWith("b", {vst2("crash")});
+    const fs::path c = folderWith("c", {vst2("synth")});
+    const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string() + ",c=" + c.string()};
+    const auto states = [&] { return moduleStates(mDb); };
+
+    const RunResult run1 = scan(arguments);
+    EXPECT_NE(run1.mExitCode, 0);
+    EXPECT_EQ(states(), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 0}}));
+
+    const RunResult run2 = scan(arguments);
+    EXPECT_EQ(run2.mExitCode, 0) << run2.mErr;
+    EXPECT_EQ(states(), (std::map<std::string, int>{
+                            {"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 4}, {"zrv-vst2-synth.so", 1}}));
+
+    const RunResult run3 = scan(arguments);
+    EXPECT_EQ(run3.mExitCode, 0);
+    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 2);
+    EXPECT_FALSE(run3.OutHas("check plugin at path")) << run3.mOut;
+
+    const fs::path crash = b / "zrv-vst2-crash.so";
+    fs::last_write_time(crash, fs::last_write_time(crash) + std::chrono::hours(1));
+    const RunResult run4 = scan(arguments);
+    EXPECT_NE(run4.mExitCode, 0);
+    EXPECT_TRUE(run4.OutHas("VST2: check plugin at path: \"" + fs::canonical(crash).string())) << run4.mOut;
+}
+
+// Each of the two scans settles unfinished states once, so a run of both formats does it twice.
+TEST_F(ScannerScan, BothFormatsRunTheCleanUpTwice) {
+    execute(mDb, "INSERT INTO plugin_modules (module_id, path, arch, processor, scanstate, fingerprint) "
+                 "VALUES (90, '/gone/left.so', 2, 1, 0, '1:1');"
+                 "INSERT INTO plugin_domains (id, module_id, relpath, enabled) VALUES ('elsewhere', 90, '', 1);");
+    const fs::path empty = folderWith("empty", {});
+    ASSERT_EQ(scan({"--vst2", "x=" + empty.string()}).mExitCode, 0);
+    EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "4");
+    execute(mDb, "UPDATE plugin_modules SET scanstate = 0 WHERE module_id = 90");
+    ASSERT_EQ(scan({"--vst3", "x=" + empty.string(), "--vst2", "x=" + empty.string()}).mExitCode, 0);
+    EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "2");
+}
+
+// Modules nobody here wrote: Debian's reverb plug-ins, when they are installed.
+TEST_F(ScannerScan, DebianLinuxVstPlugins) {
+    const fs::path lxvst = "/usr/lib/lxvst";
+    if (!fs::exists(lxvst / "DragonflyRoomReverb-vst.so"))
+        GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    int modules = 0;
+    for (const auto &entry : fs::directory_iterator(lxvst))
+        modules += entry.path().extension() == ".so" ? 1 : 0;
+    const RunResult run = scan({"--vst2", "lx=" + lxvst.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(countLines(run.mOut, "VST2: found: "), modules) << run.mOut;
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins WHERE scanstate = 1 AND name LIKE 'Dragonfly%' "
+                            "AND dev_identifier LIKE 'device:vst:%'"),
+              std::to_string(modules));
+    const RunResult again = scan({"--vst2", "lx=" + lxvst.string()});
+    EXPECT_EQ(again.mExitCode, 0);
+    EXPECT_FALSE(again.OutHas("check plugin at path")) << again.mOut;
+}

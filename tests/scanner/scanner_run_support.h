@@ -1,0 +1,152 @@
+#pragma once
+// Runs the real scanner executable and the database tool as child processes and reads the library
+// database they leave behind through SQLite directly, as the host would.
+
+#include "ipc_test_support.h"
+#include "plugin_test_support.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace scantest {
+
+inline std::string scannerPath() { return ZRV_SCANNER_EXE; }
+inline std::string createDbPath() { return ZRV_CREATE_DB_EXE; }
+inline std::filesystem::path fixturesFolder() { return std::filesystem::path(ZRV_TEST_BINARY_DIR) / "fixtures"; }
+
+struct RunResult {
+    int mExitCode = -1;
+    std::string mOut;
+    std::string mErr;
+
+    bool OutHas(const std::string &text) const { return mOut.find(text) != std::string::npos; }
+    bool ErrHas(const std::string &text) const { return mErr.find(text) != std::string::npos; }
+};
+
+// Runs a program with its outputs in files of the folder and the log files below it (HOME and
+// XDG_STATE_HOME point there), at most the limit; a child still running then is killed (-1).
+inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
+                            std::chrono::milliseconds limit = std::chrono::seconds(60),
+                            const std::vector<std::string> &extraEnvironment = {}) {
+    static int counter = 0;
+    const std::string stem = "run-" + std::to_string(++counter);
+    const std::filesystem::path out = folder / (stem + ".out");
+    const std::filesystem::path err = folder / (stem + ".err");
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_STATE_HOME=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("HOME=" + (folder / "home").string());
+    environment.push_back("XDG_STATE_HOME=" + (folder / "home/state").string());
+    for (const std::string &entry : extraEnvironment)
+        environment.push_back(entry);
+    std::vector<char *> argv, envp;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    RunResult result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (true) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.mOut = ipctest::readFile(out);
+    result.mErr = ipctest::readFile(err);
+    return result;
+}
+
+inline RunResult runScanner(std::vector<std::string> arguments, const std::filesystem::path &folder,
+                            std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    arguments.insert(arguments.begin(), scannerPath());
+    return runProgram(arguments, folder, limit);
+}
+
+// A fresh library database made by the tool, as the host makes one.
+inline std::filesystem::path createDatabase(const std::filesystem::path &folder, const std::string &name = "lib.db") {
+    const std::filesystem::path file = folder / name;
+    runProgram({createDbPath(), file.string()}, folder);
+    return file;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row of the query, each column as text ("NULL" for a null).
+inline Rows query(const std::filesystem::path &database, const std::string &sql) {
+    Rows rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                    const unsigned char *text = sqlite3_column_text(statement, i);
+                    row.push_back(text ? reinterpret_cast<const char *>(text) : "NULL");
+                }
+                rows.push_back(row);
+            }
+            sqlite3_finalize(statement);
+        } else {
+            rows.push_back({std::string("error: ") + sqlite3_errmsg(db)});
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+inline std::string queryOne(const std::filesystem::path &database, const std::string &sql) {
+    const Rows rows = query(database, sql);
+    return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+}
+
+inline void execute(const std::filesystem::path &database, const std::string &sql) {
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Module scan states by the name of the module file or bundle (the last element of its path).
+inline std::map<std::string, int> moduleStates(const std::filesystem::path &database) {
+    std::map<std::string, int> states;
+    for (const auto &row : query(database, "SELECT path, scanstate FROM plugin_modules"))
+        states[std::filesystem::path(row[0]).filename().string()] = std::stoi(row[1]);
+    return states;
+}
+
+inline int countLines(const std::string &text, const std::string &needle) {
+    int count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
+} // namespace scantest
