@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <map>
+#include <utility>
 
 namespace fs = zorvant::filesystem;
 using namespace zorvant::logging;
@@ -37,9 +38,13 @@ TDomainMap collectDomains(const std::vector<TPluginFolder> &folders, IScannerAda
         scanLine() << format.mName << ": scanning plugins in " << item.mFolder << " (" << item.mDomain << ")";
         TFolderCandidates found = format.mCollectCandidates(item.mFolder);
         TDomainCandidates &domain = domains[item.mDomain];
-        // A candidate found before keeps its relative path.
-        for (auto &[candidate, relativePath] : found.mCandidates) {
-            domain.mCandidates.emplace(candidate, relativePath);
+        if (domain.mCandidates.empty()) {
+            domain.mCandidates = std::move(found.mCandidates);
+        } else {
+            // A candidate found before keeps its relative path.
+            for (auto &[candidate, relativePath] : found.mCandidates) {
+                domain.mCandidates.emplace(candidate, relativePath);
+            }
         }
         domain.mFoldersOpened = domain.mFoldersOpened && found.mFolderOpened;
         scanner.ReportProgress(countCandidates(domains), 0);
@@ -96,9 +101,11 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
     for (const auto &[domainId, domain] : domains) {
         // Every known module is judged before any candidate of the domain is checked, so a module
         // that changes during the scan is judged by its state at this moment.
+        const TPluginModuleRows rows = plugins.ModulesInDomain(format.mArch, kProcessorMaskNative, domainId);
         TCandidatePaths skipped;
+        skipped.reserve(rows.size());
         std::vector<std::int32_t> stale;
-        for (const TPluginModuleRow &row : plugins.ModulesInDomain(format.mArch, kProcessorMaskNative, domainId)) {
+        for (const TPluginModuleRow &row : rows) {
             if (!domain.mCandidates.contains(row.mPath)) {
                 stale.push_back(row.mModuleId);
                 continue;

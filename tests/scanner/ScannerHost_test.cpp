@@ -130,3 +130,14 @@ TEST_F(ScannerHost, RescanLoadsNothingAndStillReportsEveryCandidate) {
     EXPECT_NE(output.find("update 2 0\nupdate 2 1\nupdate 2 2\nscan done"), std::string::npos) << output;
     EXPECT_EQ(output.find("current-plugin"), std::string::npos) << output;
 }
+
+// Without a database path the run ends before a run context exists: the host hears nothing.
+TEST_F(ScannerHost, NoDatabasePathSendsNothing) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--limit", "1500"}, T() / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    const RunResult run = runScanner({"--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T());
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_EQ(run.mErr, "error: No database path\n");
+    host.Wait(5s);
+    EXPECT_EQ(host.Output(), "bound\nreceive ended: Connection timed out\n");
+}
