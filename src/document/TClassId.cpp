@@ -1,0 +1,35 @@
+#include "document/TClassId.h"
+
+#include "document/BaseTypes.h"
+#include "shared/base/TException.h"
+
+namespace {
+
+bool IsNameUnit(char16_t unit) {
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+           unit == u'<' || unit == u'>';
+}
+
+bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+} // namespace
+
+void TClassId::SetName(TString name) {
+    mId = SBaseTypeId(name);
+    mName = std::move(name);
+}
+
+void TClassId::SetFromText(const TString &text) {
+    const std::u16string_view units = text.View();
+    const std::size_t colon = units.find(u':');
+    const std::u16string_view name = units.substr(0, colon);
+    const std::u16string_view suffix =
+        colon == std::u16string_view::npos ? std::u16string_view() : units.substr(colon + 1);
+    for (const char16_t unit : name)
+        if (!IsNameUnit(unit))
+            throw TException(sErrorSyntax, text);
+    for (const char16_t unit : suffix)
+        if (!IsDigit(unit))
+            throw TException(sErrorSyntax, text);
+    SetName(colon == std::u16string_view::npos ? text : TString(name));
+}
