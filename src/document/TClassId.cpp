@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsNameUnit(char16_t unit) {
-    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
-           unit == u'<' || unit == u'>';
-}
-
 bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 } // namespace

@@ -26,6 +26,14 @@ public:
     // decimal digits, which are checked and then ignored. Anything else throws sErrorSyntax with the
     // text as $1 and leaves the class id as it was.
     void SetFromText(const TString &text);
+    // The name the stream readers use for SetFromText.
+    void Parse(const TString &text) { SetFromText(text); }
+    // Whether the unit may stand in a class name: an ASCII letter or digit, '<' or '>'. The binary
+    // reader checks stored names by the same rule.
+    static bool IsNameUnit(char16_t unit) noexcept {
+        return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+               unit == u'<' || unit == u'>';
+    }
 
     std::int32_t Id() const noexcept { return mId; }
     const TString &Name() const noexcept { return mName; }

@@ -24,6 +24,11 @@ template <class T> std::string Difference(T left, T right) {
     return report.mMessage.ToStdString();
 }
 
+std::int32_t UsedBlocks(std::size_t size) {
+    const auto statistics = SSmallBlockPoolStatistics(size);
+    return statistics.mChunkCount * statistics.mBlocksPerChunk - statistics.mFreeBlocks;
+}
+
 template <class E> TArray<E> Array(std::initializer_list<E> elements) {
     return TArray<E>(elements.begin(), static_cast<std::int32_t>(elements.size()));
 }
@@ -134,6 +139,16 @@ TEST(TBaseTypeHolder, TakeMovesTheBufferAndEmptiesTheSource) {
     EXPECT_EQ(holder.Value().Size(), 2);
     EXPECT_TRUE(source.IsEmpty());
     EXPECT_EQ(source.Data(), nullptr);
+}
+
+TEST(TBaseTypeHolder, DeletingThroughTheBaseReleasesTheHoldersOwnSize) {
+    using TRectHolder = TConcreteBaseTypeHolder<TBasicRect<int>>;
+    static_assert(sizeof(TRectHolder) == 24);
+    const std::int32_t used = UsedBlocks(sizeof(TRectHolder));
+    TBaseTypeHolder *holder = new TRectHolder(TBasicRect<int>{1, 2, 3, 4});
+    EXPECT_EQ(UsedBlocks(sizeof(TRectHolder)), used + 1);
+    delete holder;
+    EXPECT_EQ(UsedBlocks(sizeof(TRectHolder)), used);
 }
 
 TEST(TBaseTypeHolder, TypeInfoNamesTheHeldValueType) {

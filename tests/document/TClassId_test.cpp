@@ -66,6 +66,9 @@ TEST(TClassId, SetFromTextTakesTheNameBeforeAnOptionalColonAndDigits) {
         EXPECT_EQ(classId.Id(), testCase.mId) << testCase.mText;
         EXPECT_EQ(classId.Name().ToStdString(), testCase.mName) << testCase.mText;
     }
+    TClassId parsed;
+    parsed.Parse(TString("Double:3"));
+    EXPECT_TRUE(parsed == TClassId(23, TString("Double")));
 }
 
 TEST(TClassId, SetFromTextRejectsOtherUnitsAndLeavesTheClassIdAlone) {
