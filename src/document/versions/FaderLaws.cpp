@@ -174,6 +174,10 @@ const std::vector<float> &SFaderLawTable(int volumeType, TFaderLaw law) {
 }
 
 float SFaderGainAt(const std::vector<float> &table, float position) {
+    return SInterpolateFaderGain(table, position, true);
+}
+
+float SInterpolateFaderGain(const std::vector<float> &table, float position, bool snapUpwards) {
     if (!(position > 0.0f))
         return table.front();
     if (position >= 1.0f)
@@ -183,7 +187,7 @@ float SFaderGainAt(const std::vector<float> &table, float position) {
     // Snap fractions within the float rounding of a whole percent onto it.
     if (f <= 0x1p-17)
         f = 0.0;
-    else if (f >= 1.0 - 0x1p-17)
+    else if (snapUpwards && f >= 1.0 - 0x1p-17)
         f = 1.0;
     const double low = table[i];
     return static_cast<float>(std::fma(f, table[i + 1], std::fma(-low, f, low)));

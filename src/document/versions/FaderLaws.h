@@ -39,6 +39,9 @@ const std::vector<float> &SFaderLawTable(int volumeType, TFaderLaw law);
 
 // Gain at a position (0 to 1) by linear interpolation between the table's entries.
 float SFaderGainAt(const std::vector<float> &table, float position);
+// The same interpolation; a fraction within 2^-17 of a whole percent counts as that percent, the one
+// above only when asked (the level converters never snap upwards).
+float SInterpolateFaderGain(const std::vector<float> &table, float position, bool snapUpwards);
 // Position (0 to 1) of a gain: the inverse of SFaderGainAt over an ascending table.
 float SFaderPositionOf(const std::vector<float> &table, float gain);
 
