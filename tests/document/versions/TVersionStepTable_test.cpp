@@ -1,0 +1,113 @@
+#include "document/versions/TVersionStepTable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace NDocumentVersions {
+namespace {
+
+void FirstStep(LAbstractNode *, LAbstractNode *) {}
+void SecondStep(LAbstractNode *, LAbstractNode *) {}
+
+std::vector<int> Versions(const TVersionStepTable &table) {
+    std::vector<int> versions;
+    for (const TVersionStep &entry : table.Entries())
+        versions.push_back(entry.mVersion);
+    return versions;
+}
+
+TClassId Class(const char *name) { return TClassId(0, TString(name)); }
+
+TEST(TVersionStepTable, AnEmptyTableHasVersionZero) {
+    TVersionStepTable table;
+    EXPECT_EQ(table.CurrentVersion(), 0);
+    EXPECT_EQ(table.NewestVersionFor({TString("MidiTrack")}), 0);
+    EXPECT_FALSE(table.HasSteps(Class("MidiTrack")));
+    table.AddMarker(140);
+    EXPECT_EQ(Versions(table), std::vector<int>{140});
+    EXPECT_EQ(table.CurrentVersion(), 140);
+}
+
+TEST(TVersionStepTable, ARunOfMarkersLeavesOneEntryWithTheLastVersion) {
+    TVersionStepTable table;
+    table.AddStep(11202, &FirstStep, "MidiTrack");
+    table.AddMarker(11, 3);
+    table.AddMarker(12, 0);
+    table.AddStep(12001, &SecondStep, "AudioTrack");
+    table.AddMarker(12006);
+    EXPECT_EQ(Versions(table), (std::vector<int>{11202, 12000, 12001, 12006}));
+    const TVersionStep &marker = table.Entries()[1];
+    EXPECT_EQ(marker.mStep, nullptr);
+    EXPECT_TRUE(marker.mClasses.empty());
+    EXPECT_EQ(table.Entries()[2].mStep, &SecondStep);
+    // The current version counts markers too.
+    EXPECT_EQ(table.CurrentVersion(), 12006);
+}
+
+TEST(TVersionStepTable, ComposedMarkersOpenTheirRun) {
+    const std::vector<std::pair<std::pair<int, int>, int>> cases = {
+        {{11, 2}, 11200}, {{11, 3}, 11300}, {{12, 0}, 12000}};
+    for (const auto &[ab, version] : cases) {
+        TVersionStepTable table;
+        table.AddMarker(ab.first, ab.second);
+        EXPECT_EQ(Versions(table), std::vector<int>{version});
+    }
+}
+
+TEST(TVersionStepTable, NewestVersionForTakesTheLatestEntryListingAClassOfTheSet) {
+    TVersionStepTable table;
+    table.AddStep(12, &FirstStep, "AudioTrack,MidiTrack");
+    table.AddStep(13, &SecondStep, "Sampler");
+    table.AddStep(14, &FirstStep, "MidiTrack");
+    table.AddMarker(15);
+    const std::vector<std::pair<TClassNameSet, int>> cases = {{{TString("AudioTrack"), TString("Sampler")}, 13},
+                                                              {{TString("AudioTrack")}, 12},
+                                                              {{TString("Sampler"), TString("MidiTrack")}, 14},
+                                                              {{TString("Unlisted"), TString("midiTrack")}, 0},
+                                                              {{}, 0}};
+    for (const auto &[names, version] : cases)
+        EXPECT_EQ(table.NewestVersionFor(names), version);
+}
+
+TEST(TVersionStepTable, HasStepsMatchesIdAndNameExactly) {
+    TVersionStepTable table;
+    table.AddStep(12037, &FirstStep, "InstrumentYorra, MidiTrack");
+    table.AddStep(12038, &FirstStep, "Bool");
+    const std::vector<std::pair<TClassId, bool>> cases = {
+        {Class("InstrumentYorra"), true},       {Class(" MidiTrack"), true},  {Class("MidiTrack"), false},
+        {Class("instrumentYorra"), false},      {Class("Instrument"), false}, {Class("Bool"), true},
+        {TClassId(16, TString("Bool")), false}, {TClassId(), false}};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(table.HasSteps(cases[i].first), cases[i].second) << "case " << i;
+}
+
+// The readers ask for every array; the table is complete before the first question.
+TEST(TVersionStepTable, HasStepsKeepsItsFirstAnswer) {
+    TVersionStepTable table;
+    EXPECT_FALSE(table.HasSteps(Class("Sampler")));
+    table.AddStep(13, &SecondStep, "Sampler");
+    EXPECT_FALSE(table.HasSteps(Class("Sampler")));
+    EXPECT_TRUE(table.Entries().back().ContainsClass(Class("Sampler")));
+}
+
+TEST(TVersionStep, MeetsClassesByNameAlone) {
+    const TVersionStep entry{7, {TClassId(0, TString("Scene")), TClassId(0, TString("Clip"))}, &FirstStep};
+    EXPECT_TRUE(entry.MeetsClasses({TString("Clip")}));
+    EXPECT_FALSE(entry.MeetsClasses({TString("clip"), TString("Track")}));
+    EXPECT_TRUE(entry.ContainsClass(TClassId(0, TString("Scene"))));
+    EXPECT_FALSE(entry.ContainsClass(TClassId(17, TString("Scene"))));
+    EXPECT_FALSE(SContainsClassId({}, TClassId(0, TString("Scene"))));
+}
+
+TEST(VersionSteps, TheProcessWideTableAnswersThroughTheFreeFunctions) {
+    const int before = CurrentVersion();
+    AddVersionStep(before + 1, &FirstStep, "ProcessWideProbe");
+    AddVersionMarker(before + 2);
+    EXPECT_EQ(CurrentVersion(), before + 2);
+    EXPECT_EQ(NewestVersionFor({TString("ProcessWideProbe")}), before + 1);
+    EXPECT_TRUE(HasVersionSteps(TClassId(0, TString("ProcessWideProbe"))));
+}
+
+} // namespace
+} // namespace NDocumentVersions
