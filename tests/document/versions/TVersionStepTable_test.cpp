@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace NDocumentVersions {
@@ -98,6 +99,46 @@ TEST(TVersionStep, MeetsClassesByNameAlone) {
     EXPECT_TRUE(entry.ContainsClass(TClassId(0, TString("Scene"))));
     EXPECT_FALSE(entry.ContainsClass(TClassId(17, TString("Scene"))));
     EXPECT_FALSE(SContainsClassId({}, TClassId(0, TString("Scene"))));
+}
+
+// The host's registrations by kind, in closed ranges of versions: runs of markers collapse, so the
+// 488 registrations leave 380 entries.
+TEST(TVersionStepTable, TheHostsRegistrationsLeaveOneMarkerPerRun) {
+    const std::vector<std::pair<int, int>> markers = {
+        {140, 140},     {221, 260},     {264, 270},     {275, 275},    {288, 288}, {291, 291},     {294, 294},
+        {297, 297},     {308, 308},     {310, 310},     {327, 348},    {350, 350}, {352, 352},     {356, 356},
+        {360, 364},     {371, 373},     {378, 402},     {408, 410},    {422, 422}, {11200, 11200}, {11300, 11300},
+        {12000, 12000}, {12006, 12006}, {12013, 12019}, {12031, 12034}};
+    const std::vector<std::pair<int, int>> steps = {
+        {1, 139},       {141, 220},     {261, 261},     {271, 274},    {276, 287}, {289, 290}, {292, 293},
+        {295, 296},     {298, 307},     {309, 309},     {311, 326},    {349, 349}, {351, 351}, {353, 355},
+        {357, 359},     {365, 370},     {374, 377},     {403, 407},    {411, 421}, {423, 436}, {11201, 11202},
+        {12001, 12005}, {12007, 12012}, {12020, 12030}, {12035, 12049}};
+    std::map<int, bool> registrations; // version -> has a step
+    for (const auto &[first, last] : markers)
+        for (int version = first; version <= last; ++version)
+            registrations.emplace(version, false);
+    for (const auto &[first, last] : steps)
+        for (int version = first; version <= last; ++version)
+            registrations.emplace(version, true);
+    ASSERT_EQ(registrations.size(), 488u);
+
+    TVersionStepTable table;
+    for (const auto &[version, hasStep] : registrations) {
+        if (hasStep)
+            table.AddStep(version, &FirstStep, "Probe");
+        else
+            table.AddMarker(version);
+    }
+    std::vector<int> markerEntries;
+    for (const TVersionStep &entry : table.Entries())
+        if (entry.mStep == nullptr)
+            markerEntries.push_back(entry.mVersion);
+    EXPECT_EQ(table.Entries().size(), 380u);
+    EXPECT_EQ(markerEntries, (std::vector<int>{140, 260, 270, 275, 288, 291, 294, 297,   308,   310,   348,   350,
+                                               352, 356, 364, 373, 402, 410, 422, 11200, 12000, 12006, 12019, 12034}));
+    EXPECT_EQ(table.CurrentVersion(), 12049);
+    EXPECT_EQ(table.NewestVersionFor({TString("Probe")}), 12049);
 }
 
 TEST(VersionSteps, TheProcessWideTableAnswersThroughTheFreeFunctions) {
