@@ -10,10 +10,13 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <mutex>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 namespace zorvant::logging {
 
@@ -224,26 +227,65 @@ void prepareLogFile(const LogConfig &config, bool truncate, int64_t sizeLimit) {
     file.close();
 }
 
+namespace {
+
+// The parts of one piece "name[=[+]level][>target]": the name runs up to the first '=' or '>';
+// a level must be one of the six words; a target is at least one character and no line end.
+// Written out rather than as a regular expression: std::regex recurses once per character, so a
+// long category text (it comes from the environment and the command line) could exhaust the stack.
+struct CategoryPiece {
+    std::string_view name;
+    std::string_view level; // with its '+', empty when absent
+    std::optional<std::string_view> target;
+};
+
+std::optional<CategoryPiece> splitCategoryPiece(std::string_view piece) {
+    static constexpr std::string_view kLevels[] = {"error", "warn", "warning", "info", "debug", "off"};
+    CategoryPiece parts;
+    const size_t nameEnd = std::min(piece.find_first_of("=>"), piece.size());
+    if (nameEnd == 0)
+        return std::nullopt;
+    parts.name = piece.substr(0, nameEnd);
+    std::string_view rest = piece.substr(nameEnd);
+    if (!rest.empty() && rest.front() == '=') {
+        const size_t levelEnd = std::min(rest.find('>'), rest.size());
+        parts.level = rest.substr(1, levelEnd - 1);
+        std::string_view word = parts.level;
+        if (!word.empty() && word.front() == '+')
+            word.remove_prefix(1);
+        if (std::find(std::begin(kLevels), std::end(kLevels), word) == std::end(kLevels))
+            return std::nullopt;
+        rest = rest.substr(levelEnd);
+    }
+    if (!rest.empty()) {
+        const std::string_view target = rest.substr(1);
+        if (target.empty() || target.find_first_of("\r\n") != std::string_view::npos)
+            return std::nullopt;
+        parts.target = target;
+    }
+    return parts;
+}
+
+} // namespace
+
 std::vector<CategorySpec> parseCategorySpecs(std::string_view text) {
-    static const std::regex kPiece("([^>=]+)(=\\+?(error|warn|warning|info|debug|off))?(>.+)?", std::regex::ECMAScript);
     std::vector<CategorySpec> specs;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
-        const std::string piece(
-            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        std::smatch match;
-        if (std::regex_match(piece, match, kPiece)) {
+        const std::string_view piece =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (const std::optional<CategoryPiece> parts = splitCategoryPiece(piece)) {
             CategorySpec spec;
-            std::string name = match[1].str();
-            const bool namePlus = !name.empty() && name.front() == '+';
+            std::string name(parts->name);
+            const bool namePlus = name.front() == '+';
             if (namePlus)
                 name.erase(0, 1);
-            std::string levelWord = match[2].matched ? match[2].str().substr(1) : std::string();
+            std::string levelWord(parts->level);
             const bool levelPlus = !levelWord.empty() && levelWord.front() == '+';
             if (levelPlus)
                 levelWord.erase(0, 1);
-            const std::string target = match[4].matched ? match[4].str().substr(1) : std::string();
+            const std::string target(parts->target.value_or(std::string_view()));
 
             spec.name = std::move(name);
             spec.toStdout = namePlus || levelPlus || target == "[1]";

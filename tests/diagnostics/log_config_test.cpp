@@ -70,6 +70,11 @@ TEST(CategorySpecs, ParseNamesLevelsAndTargets) {
         {"db=off", {{"db", kOff, false, false, false, ""}}},
         {"db=verbose,net=error", {{"net", kError, false, false, false, ""}}},
         {"", {}},
+        // What the grammar refuses: a piece with no name, "=" without a known level, an empty target,
+        // a target with a line end, a second '+'.
+        {"=info,>x.txt,db=,db>,db>a\nb,db=++info,db=info=x", {}},
+        // A target may hold '=' and '>'.
+        {"db=error>a=b>c", {{"db", kError, false, false, false, "a=b>c"}}},
     };
     for (const auto &c : cases) {
         const auto specs = parseCategorySpecs(c.text);
@@ -84,6 +89,16 @@ TEST(CategorySpecs, ParseNamesLevelsAndTargets) {
             EXPECT_EQ(specs[i].file, e.file) << c.text;
         }
     }
+}
+
+// The category text comes from outside (environment, command line): a long one is parsed, not a
+// stack overflow.
+TEST(CategorySpecs, ALongTextIsParsedWithoutRecursion) {
+    const std::string name(1 << 20, 'a');
+    const auto specs = parseCategorySpecs(name + "=debug>" + name);
+    ASSERT_EQ(specs.size(), 1u);
+    EXPECT_EQ(specs[0].name, name);
+    EXPECT_EQ(specs[0].file, name);
 }
 
 TEST(LogLevelNames, FirstRecognisedSourceWins) {
