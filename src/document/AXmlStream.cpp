@@ -1,5 +1,6 @@
 #include "document/AXmlStream.h"
 
+#include "document/BaseTypes.h"
 #include "document/SXmlSafeEncode.h"
 #include "shared/base/StringConversions.h"
 #include "shared/base/TException.h"
@@ -194,6 +195,109 @@ void AXmlStream::WriteUtf8(const TString &text) {
     const std::u16string_view units = text.View();
     const std::string bytes = zorvant::string::utf16_to_utf8(units.data(), units.data() + units.size());
     WriteBytes(bytes.data(), bytes.size());
+}
+
+void AXmlStream::WriteBaseValueAttribute(const TString &name, const void *value, const TClassId &type) {
+    const auto number = [&](auto write) {
+        BeginAttributeNamed(name, '"');
+        write();
+        EndAttribute('"');
+    };
+    const auto text = [&](const TString &unescaped) {
+        TString escaped;
+        const char quote = SXmlEscape(unescaped, escaped);
+        BeginAttributeNamed(name, quote);
+        WriteUtf8(escaped);
+        EndAttribute(quote);
+    };
+    switch (type.Id()) {
+    case NBaseTypeId::kBool:
+        number([&] { WriteBool(*static_cast<const bool *>(value)); });
+        break;
+    case NBaseTypeId::kInt:
+        number([&] { WriteInt(*static_cast<const int *>(value)); });
+        break;
+    case NBaseTypeId::kFloat:
+        number([&] { WriteFloat(*static_cast<const float *>(value)); });
+        break;
+    case NBaseTypeId::kChar:
+        // The unit itself, escaped like a text: the XML reader takes a Char as exactly one unit.
+        text(TString(std::u16string_view(static_cast<const char16_t *>(value), 1)));
+        break;
+    case NBaseTypeId::kString:
+        text(*static_cast<const TString *>(value));
+        break;
+    case NBaseTypeId::kDouble:
+        number([&] { WriteDouble(*static_cast<const double *>(value)); });
+        break;
+    case NBaseTypeId::kInt64:
+        number([&] { WriteInt64(*static_cast<const long long *>(value)); });
+        break;
+    default:
+        break;
+    }
+}
+
+void AXmlStream::WriteBaseValue(const void *value, const TClassId &type) {
+    const auto coordinate = [this](const char *name, int field) {
+        BeginAttribute(name, '"');
+        WriteInt(field);
+        EndAttribute('"');
+    };
+    const auto content = [this](const auto &elements) {
+        if (elements.IsEmpty())
+            return;
+        WriteRaw(">");
+        WriteLineEnd();
+        mState = kAfterEndTag;
+        WriteArray(elements);
+    };
+    switch (type.Id()) {
+    case NBaseTypeId::kPoint: {
+        const auto &point = *static_cast<const TBasicPoint<int> *>(value);
+        coordinate("X", point.mX);
+        coordinate("Y", point.mY);
+        break;
+    }
+    case NBaseTypeId::kRect: {
+        const auto &rect = *static_cast<const TBasicRect<int> *>(value);
+        coordinate("Top", rect.mTop);
+        coordinate("Left", rect.mLeft);
+        coordinate("Bottom", rect.mBottom);
+        coordinate("Right", rect.mRight);
+        break;
+    }
+    case NBaseTypeId::kClassId:
+        WriteAttribute("Name", static_cast<const TClassId *>(value)->Name());
+        break;
+    case NBaseTypeId::kArray8:
+        content(*static_cast<const TArray<signed char> *>(value));
+        break;
+    case NBaseTypeId::kArrayU8:
+        content(*static_cast<const TArray<unsigned char> *>(value));
+        break;
+    case NBaseTypeId::kArray16:
+        content(*static_cast<const TArray<short> *>(value));
+        break;
+    case NBaseTypeId::kArrayU16:
+        content(*static_cast<const TArray<unsigned short> *>(value));
+        break;
+    case NBaseTypeId::kArray32:
+        content(*static_cast<const TArray<int> *>(value));
+        break;
+    case NBaseTypeId::kArrayU32:
+        content(*static_cast<const TArray<unsigned int> *>(value));
+        break;
+    case NBaseTypeId::kArrayFloat:
+        content(*static_cast<const TArray<float> *>(value));
+        break;
+    case NBaseTypeId::kArrayBool:
+        content(*static_cast<const TArray<bool> *>(value));
+        break;
+    default:
+        WriteBaseValueAttribute(TString("Value"), value, type);
+        break;
+    }
 }
 
 void AXmlStream::WriteArray(const bool *elements, std::int32_t count) {

@@ -8,6 +8,7 @@
 // The stream does not check its own state: an attribute written when no start tag is open lands
 // where the output stands. Device failures pass through as exceptions. One thread per stream.
 
+#include "document/TClassId.h"
 #include "shared/base/TArray.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
@@ -77,6 +78,14 @@ public:
     void WriteDouble(double value);
     void WriteFloat(float value);
     void WriteUtf8(const TString &text);
+
+    // A base value at the address, of the base type of the class id, as an attribute: Bool, Int,
+    // Float, Char, String, Double and Int64 have an attribute form; any other type writes nothing.
+    void WriteBaseValueAttribute(const TString &name, const void *value, const TClassId &type);
+    // A base value on its member's element, just begun: Point and Rect as their coordinate
+    // attributes, a class id as "Name", a non-empty array as the element's content, anything else as
+    // the attribute "Value".
+    void WriteBaseValue(const void *value, const TClassId &type);
 
     // Array dumps: bools as "1" and "0", 80 to a line; 8-bit elements as hex bytes; wider elements as
     // hex with the most significant byte first. No elements, nothing written.

@@ -1,5 +1,6 @@
 #include "document/AXmlStream.h"
 
+#include "document/BaseTypes.h"
 #include "document/SXmlSafeEncode.h"
 #include "document/TXmlParser.h"
 #include "shared/base/TException.h"
@@ -76,6 +77,22 @@ TEST(AXmlStream, AttributeFramesAroundAValueTheCallerWrites) {
     }),
               " X=\"-12\" Y='-9223372036854775808'");
     EXPECT_EQ(stream->State(), AXmlStream::kStartTagOpen);
+}
+
+TEST(AXmlStream, EverythingGoesThroughTheDevicesWriteBuffer) {
+    TStreamFixture stream;
+    stream.mDevice->BeginWriteBuffer(0);
+    stream->WriteDeclaration();
+    stream->BeginElement("A");
+    stream->WriteAttribute("V", "x");
+    const std::uint16_t values[] = {1};
+    const TArray<unsigned short> array(values, 1);
+    stream->WriteBaseValue(&array, SBaseTypeClassId<TArray<unsigned short>>());
+    stream->EndElement();
+    stream->NewlineAndReset();
+    EXPECT_TRUE(stream.mDevice->mWrites.empty());
+    stream.mDevice->EndWriteBuffer();
+    EXPECT_EQ(stream.Output(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<A V=\"x\">\r\n\t0001\r\n</A>\r\n");
 }
 
 TEST(AXmlStream, UnbalancedEndElementWritesNothing) {
@@ -239,6 +256,74 @@ TEST(AXmlStream, BoolArrayBreaksTheLineAfterEvery80) {
         first += "10";
     EXPECT_EQ(stream.Written([&values](AXmlStream &s) { s.WriteArray(values, 81); }), "\t\t" + first + "\r\n\t\t1");
     EXPECT_EQ(stream.Written([&values](AXmlStream &s) { s.WriteArray(values, 80); }), "\t\t" + first);
+}
+
+TEST(AXmlStream, BaseValueAttributesInTheirXmlForms) {
+    const bool yes = true;
+    const int number = -7;
+    const float half = 0.5f;
+    const char16_t unit = u'"';
+    const TString text("it's");
+    const double large = 1e20;
+    const long long wide = 1LL << 40;
+    const TBasicPoint<int> point{3, 4};
+    struct TAttributeCase {
+        const void *mValue;
+        TClassId mType;
+        std::string mText;
+    };
+    const std::vector<TAttributeCase> cases = {
+        {&yes, SBaseTypeClassId<bool>(), " V=\"true\""},
+        {&number, SBaseTypeClassId<int>(), " V=\"-7\""},
+        {&half, SBaseTypeClassId<float>(), " V=\"0.5\""},
+        {&unit, SBaseTypeClassId<char16_t>(), " V='\"'"},
+        {&text, SBaseTypeClassId<TString>(), " V=\"it's\""},
+        {&large, SBaseTypeClassId<double>(), " V=\"100000000000000000000\""},
+        {&wide, SBaseTypeClassId<long long>(), " V=\"1099511627776\""},
+        {&point, SBaseTypeClassId<TBasicPoint<int>>(), ""},
+    };
+    for (const TAttributeCase &test : cases) {
+        TStreamFixture stream;
+        EXPECT_EQ(stream.Written([&test](AXmlStream &s) { s.WriteBaseValueAttribute("V", test.mValue, test.mType); }),
+                  test.mText)
+            << test.mType.Name().ToStdString();
+    }
+}
+
+TEST(AXmlStream, BaseValuesOnTheirMemberElement) {
+    const TBasicPoint<int> point{3, -4};
+    const TBasicRect<int> rect{1, 2, 3, 4};
+    const TClassId classId(TString("AFileRef"));
+    const std::int16_t shorts[] = {0x1234};
+    const TArray<short> array16(shorts, 1);
+    const TArray<bool> bools;
+    const bool flags[] = {true, false, true};
+    const TArray<bool> someBools(flags, 3);
+    const double value = 0.25;
+    struct TValueCase {
+        const void *mValue;
+        TClassId mType;
+        std::string mElement;
+    };
+    const std::vector<TValueCase> cases = {
+        {&point, SBaseTypeClassId<TBasicPoint<int>>(), "\r\n<M X=\"3\" Y=\"-4\" />"},
+        {&rect, SBaseTypeClassId<TBasicRect<int>>(), "\r\n<M Top=\"1\" Left=\"2\" Bottom=\"3\" Right=\"4\" />"},
+        {&classId, SBaseTypeClassId<TClassId>(), "\r\n<M Name=\"AFileRef\" />"},
+        {&array16, SBaseTypeClassId<TArray<short>>(), "\r\n<M>\r\n\t1234\r\n</M>"},
+        {&someBools, SBaseTypeClassId<TArray<bool>>(), "\r\n<M>\r\n\t101\r\n</M>"},
+        {&bools, SBaseTypeClassId<TArray<bool>>(), "\r\n<M />"},
+        {&value, SBaseTypeClassId<double>(), "\r\n<M Value=\"0.25\" />"},
+    };
+    for (const TValueCase &test : cases) {
+        TStreamFixture stream;
+        EXPECT_EQ(stream.Written([&test](AXmlStream &s) {
+            s.BeginElement("M");
+            s.WriteBaseValue(test.mValue, test.mType);
+            s.EndElement();
+        }),
+                  test.mElement)
+            << test.mType.Name().ToStdString();
+    }
 }
 
 // Collects the attributes a reader sees.
