@@ -1,0 +1,14 @@
+#include "document/SThrowDocumentCorrupt.h"
+
+#include "shared/base/RegisteredTexts.h"
+#include "shared/base/TException.h"
+#include "streams/AStreamDevice.h"
+
+void SThrowDocumentCorrupt(AStreamDevice *device, const TString &message) {
+    const TString path = device != nullptr ? device->PathText() : TString();
+    throw TException(NTexts::ACompound::sErrorDocumentCorruptWhileReading, path, message);
+}
+
+void SThrowDocumentCorrupt(AStreamDevice *device, const char *message) {
+    SThrowDocumentCorrupt(device, TString(message));
+}
