@@ -1,0 +1,465 @@
+#include "document/ATextStream.h"
+
+#include "shared/base/TException.h"
+#include "shared/base/TText.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr char16_t kLineFeed = u'\n';
+constexpr char16_t kCarriageReturn = u'\r';
+constexpr char16_t kLineSeparator = 0x2028;
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+} // namespace
+
+void ATextStream::SetDevice(TPtr<AStreamDevice> device) {
+    if (device == mDevice)
+        return;
+    mDevice = std::move(device);
+    mLinesRead = 0;
+    mColumn = 0;
+    // The line of the previous device would otherwise be read again from its start.
+    mLine = TString();
+    mTokenPending = false;
+    mDelimiterPutBack = false;
+    mAtEnd = false;
+    mEncoding = kEncodingNone;
+    mCharPutBack = false;
+    if (mDevice && mDevice->IsWritable() && !mDevice->IsReadable())
+        SetUtf8();
+}
+
+// Writing.
+
+void ATextStream::AppendUnit(std::string &bytes, char16_t unit) const {
+    if (mEncoding == kEncodingUtf8) {
+        // Unit by unit: the two units of a surrogate pair become two 3-byte sequences.
+        if (unit < 0x80) {
+            bytes.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            bytes.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            bytes.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            bytes.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+    } else if (mEncoding == kEncodingUtf16) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        if (mSwap != 0) {
+            bytes.push_back(high);
+            bytes.push_back(low);
+        } else {
+            bytes.push_back(low);
+            bytes.push_back(high);
+        }
+    }
+}
+
+void ATextStream::WriteUnits(const char16_t *units, std::int32_t count) {
+    if (mEncoding == kEncodingNone || count <= 0)
+        return;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * 2);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (units[i] == kLineFeed) {
+            AppendUnit(bytes, u'\\');
+            AppendUnit(bytes, u'n');
+        } else {
+            AppendUnit(bytes, units[i]);
+        }
+    }
+    Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void ATextStream::WriteUtf8Char(char16_t unit) {
+    std::string bytes;
+    const std::int32_t encoding = std::exchange(mEncoding, kEncodingUtf8);
+    AppendUnit(bytes, unit);
+    mEncoding = encoding;
+    Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void ATextStream::WriteUtf16Unit(char16_t unit) {
+    std::string bytes;
+    const std::int32_t encoding = std::exchange(mEncoding, kEncodingUtf16);
+    AppendUnit(bytes, unit);
+    mEncoding = encoding;
+    Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void ATextStream::WriteText(const TString &text) { WriteUnits(text.Data(), text.Length()); }
+
+void ATextStream::WriteAscii(const char *text) { WriteText(TString(text)); }
+
+void ATextStream::WriteByteOrderMark() {
+    if (mEncoding == kEncodingUtf8)
+        Device()->WriteUtf8Bom();
+    else if (mEncoding == kEncodingUtf16)
+        Device()->WriteUtf16Bom(mSwap != 0);
+}
+
+void ATextStream::WriteNewline() {
+    if (mEncoding == kEncodingNone)
+        return;
+    std::string bytes;
+    AppendUnit(bytes, kCarriageReturn);
+    AppendUnit(bytes, kLineFeed);
+    Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void ATextStream::WriteIndent() {
+    for (int level = 0; level < mDepth; ++level)
+        WriteAscii("  ");
+}
+
+void ATextStream::Dedent() {
+    if (mDepth <= 0) {
+        TString detail("Parse error at ");
+        detail.AppendInt64(mLinesRead + 1);
+        detail += ": Too many closing brackets";
+        ThrowSyntaxError(detail);
+    }
+    --mDepth;
+}
+
+void ATextStream::OpenBlock() {
+    WriteNewline();
+    WriteIndent();
+    WriteAscii("{");
+    ++mDepth;
+    WriteNewline();
+}
+
+void ATextStream::CloseBlock() {
+    Dedent();
+    WriteIndent();
+    WriteAscii("}");
+}
+
+void ATextStream::WriteMemberHead(const TClassId &type, const TString &name) {
+    WriteIndent();
+    Write(type);
+    WriteSeparator();
+    WriteText(name);
+}
+
+void ATextStream::WriteIndentedClassId(const TClassId &type) {
+    WriteIndent();
+    Write(type);
+}
+
+void ATextStream::EndMember() {
+    WriteAscii(";");
+    WriteNewline();
+}
+
+void ATextStream::Write(const TClassId &value) { WriteText(value.Name()); }
+
+void ATextStream::Write(const TString &value) {
+    TStringBuilder quoted;
+    quoted.AppendChar(u'"');
+    for (const char16_t unit : value.View()) {
+        if (unit == u'\\' || unit == u'"')
+            quoted.AppendChar(u'\\');
+        quoted.AppendChar(unit);
+    }
+    quoted.AppendChar(u'"');
+    WriteUnits(quoted.Data(), quoted.Length());
+}
+
+void ATextStream::Write(const TBasicPoint<int> &value) {
+    WriteAscii("{ ");
+    Write(value.mX);
+    WriteSeparator();
+    Write(value.mY);
+    WriteAscii(" }");
+}
+
+void ATextStream::Write(const TBasicRect<int> &value) {
+    WriteAscii("{ ");
+    Write(TBasicPoint<int>{value.mTop, value.mLeft});
+    WriteSeparator();
+    Write(TBasicPoint<int>{value.mBottom, value.mRight});
+    WriteAscii(" }");
+}
+
+void ATextStream::Write(char16_t value) { Write(static_cast<int>(value)); }
+
+void ATextStream::Write(double value) {
+    if (value == std::floor(value) && value >= -1073741824.0 && value <= 1073741823.0)
+        return Write(static_cast<int>(value));
+    WriteText(TString::FromDoubleG(value));
+}
+
+void ATextStream::Write(long long value) { WriteText(TString::FromInt64(value)); }
+
+void ATextStream::Write(int value) { WriteText(TString::FromInt(value)); }
+
+void ATextStream::Write(bool value) { WriteAscii(value ? "true" : "false"); }
+
+// Reading.
+
+bool ATextStream::ReadBytes(std::int32_t count, void *buffer) {
+    if (!mDevice)
+        return false;
+    std::int32_t got = 0;
+    return mDevice->Read(buffer, count, &got) && got == count;
+}
+
+bool ATextStream::ReadChar(char16_t &unit) {
+    if (mEncoding == kEncodingUtf16) {
+        std::uint8_t bytes[2];
+        if (!ReadBytes(2, bytes))
+            return false;
+        unit = mSwap != 0 ? static_cast<char16_t>(bytes[0] << 8 | bytes[1])
+                          : static_cast<char16_t>(bytes[1] << 8 | bytes[0]);
+        return true;
+    }
+    std::uint8_t lead = 0;
+    if (!ReadBytes(1, &lead))
+        return false;
+    if (lead < 0x80) {
+        unit = lead;
+        return true;
+    }
+    std::int32_t more = 0;
+    if (lead >= 0xC0 && lead < 0xE0)
+        more = 1;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        more = 2;
+    else if (lead >= 0xF0 && lead < 0xF8)
+        more = 3;
+    else if (lead >= 0xF8 && lead < 0xFC)
+        more = 4;
+    else if (lead >= 0xFC && lead < 0xFE)
+        more = 5;
+    else
+        return false;
+    std::uint8_t rest[5];
+    if (!ReadBytes(more, rest))
+        return false;
+    if (more == 1) {
+        unit = static_cast<char16_t>((lead & 0x1F) << 6 | (rest[0] & 0x3F));
+    } else if (more == 2) {
+        unit = static_cast<char16_t>((lead & 0x0F) << 12 | (rest[0] & 0x3F) << 6 | (rest[1] & 0x3F));
+    } else {
+        // Beyond the 16-bit units.
+        unit = u'?';
+    }
+    return true;
+}
+
+bool ATextStream::ReadLine(TString &line) {
+    TStringBuilder units;
+    char16_t unit = 0;
+    while (true) {
+        if (mCharPutBack) {
+            mCharPutBack = false;
+            unit = mPutBackChar;
+        } else if (!ReadChar(unit)) {
+            break;
+        }
+        if (unit == kLineFeed || unit == kLineSeparator || unit == kParagraphSeparator) {
+            line = units.ToString();
+            return true;
+        }
+        if (unit == kCarriageReturn) {
+            char16_t next = 0;
+            if (ReadChar(next) && next != kLineFeed) {
+                mPutBackChar = next;
+                mCharPutBack = true;
+            }
+            line = units.ToString();
+            return true;
+        }
+        units.AppendChar(unit);
+    }
+    if (units.Length() == 0)
+        return false;
+    line = units.ToString();
+    return true;
+}
+
+void ATextStream::NextChar() {
+    if (mColumn >= mLine.Length()) {
+        TString line;
+        do {
+            if (!ReadLine(line)) {
+                mAtEnd = true;
+                return;
+            }
+            ++mLinesRead;
+        } while (line.IsEmpty());
+        mLine = std::move(line);
+        mColumn = 0;
+    }
+    mChar = mLine.At(mColumn++);
+    mToken.AppendChar(mChar);
+}
+
+void ATextStream::NextToken() {
+    if (mDelimiterPutBack) {
+        mDelimiterPutBack = false;
+        mToken.Clear();
+        mToken.AppendChar(mPutBackDelimiter);
+    } else {
+        do {
+            mToken.Clear();
+            NextChar();
+            if (mAtEnd)
+                return;
+        } while (IsBlank());
+        if (mChar == u'"') {
+            mToken.Clear();
+            while (true) {
+                NextChar();
+                if (mAtEnd)
+                    return;
+                if (mChar == u'\\') {
+                    mToken.RemoveLast();
+                    if (mColumn < mLine.Length()) {
+                        const char16_t escaped = mLine.At(mColumn++);
+                        mToken.AppendChar(escaped == u'n' ? kLineFeed : escaped);
+                    }
+                } else if (mChar == u'"') {
+                    mToken.RemoveLast();
+                    break;
+                }
+            }
+        } else if (!IsDelimiter()) {
+            while (true) {
+                NextChar();
+                if (mAtEnd)
+                    return;
+                if (IsBlank()) {
+                    mToken.RemoveLast();
+                    break;
+                }
+                if (IsDelimiter()) {
+                    mToken.RemoveLast();
+                    mPutBackDelimiter = mChar;
+                    mDelimiterPutBack = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (mToken.Length() == 1 && mToken.Data()[0] == u'{')
+        ++mDepth;
+    else if (mToken.Length() == 1 && mToken.Data()[0] == u'}')
+        Dedent();
+    mTokenPending = true;
+}
+
+TString ATextStream::PeekToken() {
+    if (!mTokenPending) {
+        NextToken();
+        if (mAtEnd)
+            ThrowSyntaxError(TString("Unexpected end of file."));
+    }
+    return mToken.ToString();
+}
+
+TString ATextStream::TakeToken() {
+    TString token = PeekToken();
+    ConsumeToken();
+    return token;
+}
+
+void ATextStream::Expect(const TString &text) {
+    const TString token = PeekToken();
+    if (token != text)
+        ThrowSyntaxError(TText::Format(TText("Parse error at $1: Encountered \"$2\"; expected \"$3\"."), PositionText(),
+                                       token, text));
+    ConsumeToken();
+}
+
+bool ATextStream::IsOpenBraceNext() { return PeekToken() == TString("{"); }
+
+bool ATextStream::ConsumeCloseBrace() {
+    if (PeekToken() != TString("}"))
+        return false;
+    ConsumeToken();
+    return true;
+}
+
+void ATextStream::SkipMember() {
+    const int depth = mDepth;
+    while (true) {
+        const TString token = TakeToken();
+        if (mDepth == depth && token == TString(";"))
+            return;
+    }
+}
+
+void ATextStream::ReadMemberHead(TClassId &type, TString &name) {
+    Read(type);
+    Read(name);
+}
+
+TString ATextStream::PositionText() {
+    TString text("ln ");
+    text.AppendInt64(Position());
+    text += " col ";
+    text.AppendInt(mColumn + 1);
+    return text;
+}
+
+void ATextStream::ReadRaw(bool *values, int count) {
+    for (int i = 0; i < count; ++i) {
+        // A token that is no bool leaves the element alone, and the buffer is fresh.
+        values[i] = false;
+        Read(values[i]);
+    }
+}
+
+void ATextStream::Read(TClassId &value) { value.Parse(TakeToken()); }
+
+void ATextStream::Read(TBasicPoint<int> &value) {
+    Expect(TString("{"));
+    Read(value.mX);
+    Read(value.mY);
+    Expect(TString("}"));
+}
+
+void ATextStream::Read(TBasicRect<int> &value) {
+    TBasicPoint<int> topLeft;
+    TBasicPoint<int> bottomRight;
+    Expect(TString("{"));
+    Read(topLeft);
+    Read(bottomRight);
+    Expect(TString("}"));
+    value = {topLeft.mX, topLeft.mY, bottomRight.mX, bottomRight.mY};
+}
+
+void ATextStream::Read(TString &value) { value = TakeToken(); }
+
+void ATextStream::Read(char16_t &value) { value = static_cast<char16_t>(ReadIntToken()); }
+
+void ATextStream::Read(double &value) { value = TakeToken().ToDouble(); }
+
+void ATextStream::Read(float &value) { value = TakeToken().ToFloat(); }
+
+void ATextStream::Read(unsigned long long &value) { value = TakeToken().ToUInt64(); }
+
+void ATextStream::Read(long long &value) { value = TakeToken().ToInt64(); }
+
+void ATextStream::Read(int &value) { value = ReadIntToken(); }
+
+void ATextStream::Read(bool &value) {
+    const TString token = TakeToken().ToLower();
+    if (token == TString("true"))
+        value = true;
+    else if (token == TString("false"))
+        value = false;
+}
+
+void ATextStream::ThrowSyntaxError(const TString &detail) {
+    const TString path = mDevice ? mDevice->PathText() : TString();
+    throw TException(sErrorStreamSyntax, path, detail);
+}
