@@ -269,6 +269,12 @@ void ABinStream::SkipList(const TClassTable &classTable) {
 }
 
 void ABinStream::SkipStored(const TClassId &type, const TClassTable &classTable) {
+    std::vector<const TClassTableEntry *> compounds;
+    SkipStoredWithin(type, classTable, compounds);
+}
+
+void ABinStream::SkipStoredWithin(const TClassId &type, const TClassTable &classTable,
+                                  std::vector<const TClassTableEntry *> &compounds) {
     if (SIsBaseTypeId(type.Id()))
         return SkipValue(type.Id());
     const TClassTableEntry *entry = classTable.Find(type);
@@ -283,8 +289,17 @@ void ABinStream::SkipStored(const TClassId &type, const TClassTable &classTable)
     case TClassTableEntry::kKindByteBag:
         return SkipByteBag();
     case 0:
+        // A compound stored inside itself, with no list between that the data could end, would be
+        // skipped without end.
+        if (std::find(compounds.begin(), compounds.end(), entry) != compounds.end()) {
+            TString detail("Class contains itself in the class table: ");
+            detail += type.Name();
+            SThrowDocumentCorrupt(Device(), detail);
+        }
+        compounds.push_back(entry);
         for (const TClassTableMember &member : entry->mMembers)
-            SkipStored(member.mType, classTable);
+            SkipStoredWithin(member.mType, classTable, compounds);
+        compounds.pop_back();
         return;
     default: {
         TString detail("Unknown class kind in the class table: ");

@@ -6,8 +6,10 @@
 #include "document/AStream.h"
 
 #include <cstdint>
+#include <vector>
 
 class TClassTable;
+struct TClassTableEntry;
 
 class ABinStream : public AStream {
 public:
@@ -88,6 +90,9 @@ public:
     void SkipStored(const TClassId &type, const TClassTable &classTable);
 
 private:
+    // compounds: the compound classes being skipped around this value, outermost first.
+    void SkipStoredWithin(const TClassId &type, const TClassTable &classTable,
+                          std::vector<const TClassTableEntry *> &compounds);
     template <class T> void ReadSwapped(T *values, int count);
     template <class T> void WriteSwapped(const T *values, int count);
     void ReadBytes(void *bytes, int count);

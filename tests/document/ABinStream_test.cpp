@@ -274,4 +274,16 @@ TEST_F(BinStream, SkipStoredPassesOverCompoundsListsAndByteBags) {
               "corrupt /documents/Song.doc: Class missing from the class table: Nope");
 }
 
+TEST_F(BinStream, SkipStoredRefusesACompoundStoredInsideItself) {
+    TClassTable table;
+    TClassTableEntry outer{TClassId(0, TString("Outer")), 0, {}};
+    outer.mMembers.push_back({TString("Inner"), TClassId(0, TString("Inner"))});
+    TClassTableEntry inner{TClassId(0, TString("Inner")), 0, {}};
+    inner.mMembers.push_back({TString("Back"), TClassId(0, TString("Outer"))});
+    table.Add(outer);
+    table.Add(inner);
+    EXPECT_EQ(ErrorOf([&] { mStream->SkipStored(TClassId(0, TString("Outer")), table); }),
+              "corrupt /documents/Song.doc: Class contains itself in the class table: Outer");
+}
+
 } // namespace
