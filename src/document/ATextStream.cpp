@@ -76,21 +76,17 @@ void ATextStream::WriteUnits(const char16_t *units, std::int32_t count) {
     Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
-void ATextStream::WriteUtf8Char(char16_t unit) {
+void ATextStream::WriteUnitIn(std::int32_t encoding, char16_t unit) {
     std::string bytes;
-    const std::int32_t encoding = std::exchange(mEncoding, kEncodingUtf8);
+    const std::int32_t own = std::exchange(mEncoding, encoding);
     AppendUnit(bytes, unit);
-    mEncoding = encoding;
+    mEncoding = own;
     Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
-void ATextStream::WriteUtf16Unit(char16_t unit) {
-    std::string bytes;
-    const std::int32_t encoding = std::exchange(mEncoding, kEncodingUtf16);
-    AppendUnit(bytes, unit);
-    mEncoding = encoding;
-    Device()->Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-}
+void ATextStream::WriteUtf8Char(char16_t unit) { WriteUnitIn(kEncodingUtf8, unit); }
+
+void ATextStream::WriteUtf16Unit(char16_t unit) { WriteUnitIn(kEncodingUtf16, unit); }
 
 void ATextStream::WriteText(const TString &text) { WriteUnits(text.Data(), text.Length()); }
 

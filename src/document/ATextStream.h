@@ -199,6 +199,7 @@ private:
     void WriteAscii(const char *text);
     void WriteUnits(const char16_t *units, std::int32_t count);
     void AppendUnit(std::string &bytes, char16_t unit) const;
+    void WriteUnitIn(std::int32_t encoding, char16_t unit);
     [[noreturn]] void ThrowSyntaxError(const TString &detail);
 
     TString mLine;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using document_testing::ErrorOf;
 using document_testing::TByteDevice;
 using document_testing::TTextContentScope;
 using Bytes = std::vector<std::uint8_t>;
@@ -29,14 +30,6 @@ struct BinStream : ::testing::Test {
     void Load(Bytes bytes) {
         mDevice->mBytes = std::move(bytes);
         mDevice->mPosition = 0;
-    }
-    template <class F> std::string ErrorOf(F &&operation) {
-        try {
-            operation();
-        } catch (const TException &error) {
-            return error.GetMessage().ToStdString();
-        }
-        return "no error";
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+using document_testing::ErrorOf;
 using document_testing::TByteDevice;
 using document_testing::TTextContentScope;
 
@@ -41,14 +42,6 @@ struct TextStream : ::testing::Test {
         } catch (const TException &) {
         }
         return tokens;
-    }
-    template <class F> std::string ErrorOf(F &&operation) {
-        try {
-            operation();
-        } catch (const TException &error) {
-            return error.GetMessage().ToStdString();
-        }
-        return "no error";
     }
 };
 

@@ -2,6 +2,7 @@
 // Helpers of the document stream tests: a device over a byte vector whose readability and path the
 // test chooses, and a scope that gives a registered error text a content with its placeholders.
 
+#include "shared/base/TException.h"
 #include "shared/base/TText.h"
 #include "streams/AStreamDevice.h"
 
@@ -79,5 +80,15 @@ private:
     TText &mText;
     TString mSaved;
 };
+
+// The message of the TException the operation throws, "no error" when it throws none.
+template <class F> std::string ErrorOf(F &&operation) {
+    try {
+        operation();
+    } catch (const TException &error) {
+        return error.GetMessage().ToStdString();
+    }
+    return "no error";
+}
 
 } // namespace document_testing
