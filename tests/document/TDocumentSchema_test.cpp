@@ -1,0 +1,289 @@
+#include "document/TDocumentSchema.h"
+
+#include "LinkedRegistry.h"
+#include "appenv/DebugOptions.h"
+#include "appenv/Messages.h"
+#include "appenv/ResourceManager.h"
+#include "document/SchemaCheck.h"
+#include "document/TXmlSchemaParser.h"
+#include "shared/base/TException.h"
+#include "streams/LRawMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TTextDevice : public LRawMemory {
+public:
+    explicit TTextDevice(std::string bytes) : mBytes(std::move(bytes)) {
+        SetExternalBuffer(mBytes.data(), mBytes.size());
+        Open(kOpenRead);
+    }
+    void Close() override {
+        ++mCloses;
+        LRawMemory::Close();
+    }
+    std::string mBytes;
+    int mCloses = 0;
+};
+
+// Schema resources from memory; counts the questions it is asked.
+class TMemoryResources : public AResourceManager {
+public:
+    bool FileExists(const TString &name) override {
+        mAsked.push_back(name.ToStdString());
+        return mFiles.contains(name.ToStdString());
+    }
+    bool FolderExists(const TString &) override { return false; }
+    std::vector<TString> ListFiles(const TString &, const AFileTypes::TFileTypeMask &) override { return {}; }
+    std::vector<TString> ListFolders(const TString &) override { return {}; }
+    TPtr<AStreamDevice> OpenResource(const TString &name) override {
+        mLastDevice = TPtr<TTextDevice>(new TTextDevice(mFiles.at(name.ToStdString())));
+        return TPtr<AStreamDevice>(mLastDevice.Get());
+    }
+    TString GetFullPath(const TString &name) override { return name; }
+    TString GetRelativeName(const TString &fullPath) override { return fullPath; }
+
+    std::map<std::string, std::string> mFiles;
+    std::vector<std::string> mAsked;
+    TPtr<TTextDevice> mLastDevice;
+};
+
+TPtr<AStreamDevice> Device(const std::string &text) { return TPtr<AStreamDevice>(new TTextDevice(text)); }
+
+const char *const kSchemaFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                "<ZorvantSchema Version=\"5\" TranslatorNumber=\"12\" ChangeCount=\"2\">\r\n"
+                                "\t<FileRef>\r\n"
+                                "\t\t<Path Class=\"String\" Type=\"-4\" />\r\n"
+                                "\t\t<Slots.3 Class=\"Int\" Type=\"-4\" />\r\n"
+                                "\t\t<Pts Class=\"Point\" Type=\"-3\" ArrayTranslator=\"PointTranslator\" />\r\n"
+                                "\t</FileRef>\r\n"
+                                "\t<Ext InternalName=\"TestCompound\">\r\n"
+                                "\t\t<DirXml Class=\"String\" Type=\"-4\" InternalName=\"Dir\" />\r\n"
+                                "\t</Ext>\r\n"
+                                "</ZorvantSchema>\r\n";
+
+TCompoundModel Model(const char *className, const char *xmlName = "") {
+    TCompoundModel model;
+    model.mClassId = TClassId(TString(className));
+    model.mExternalName = TString(xmlName);
+    return model;
+}
+
+TEST(TDocumentSchema, IndexesKeepTheFirstModelOfAKey) {
+    TDocumentSchema schema(3, 1);
+    std::vector<TCompoundModel> models = {Model("Song", "SongXml"), Model("Song"), Model("Clip")};
+    models[1].mKind = 7;
+    schema.SetModels(std::move(models));
+    EXPECT_EQ(schema.FindByName(TString("Song")), nullptr);
+    schema.BuildIndexes();
+    ASSERT_NE(schema.FindByName(TString("Song")), nullptr);
+    EXPECT_EQ(schema.FindByName(TString("Song")), &schema.Models()[0]);
+    EXPECT_EQ(schema.FindByXmlName(TString("SongXml")), &schema.Models()[0]);
+    EXPECT_EQ(schema.FindByXmlName(TString("Song")), &schema.Models()[1]);
+    EXPECT_EQ(schema.FindByXmlName(TString("Clip")), &schema.Models()[2]);
+    EXPECT_EQ(schema.FindByName(TString("SongXml")), nullptr);
+
+    // New models drop the old entries, which would point at freed models.
+    schema.SetModels({Model("Other")});
+    EXPECT_EQ(schema.FindByName(TString("Song")), nullptr);
+    schema.BuildIndexes();
+    EXPECT_NE(schema.FindByName(TString("Other")), nullptr);
+}
+
+TEST(SLoadSchema, ReadsModelsMembersAndNumbers) {
+    const std::unique_ptr<TDocumentSchema> schema = SLoadSchema(Device(kSchemaFile));
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(schema->TranslatorNumber(), 12);
+    EXPECT_EQ(schema->ChangeCount(), 2);
+    ASSERT_EQ(schema->Models().size(), 2u);
+
+    const TCompoundModel *fileRef = schema->FindByName(TString("FileRef"));
+    ASSERT_NE(fileRef, nullptr);
+    EXPECT_TRUE(fileRef->mExternalName.IsEmpty());
+    ASSERT_EQ(fileRef->mMembers.size(), 3u);
+    EXPECT_EQ(fileRef->mMembers[0].mName.ToStdString(), "Path");
+    EXPECT_EQ(fileRef->mMembers[0].mClassId, TClassId(20, TString("String")));
+    EXPECT_EQ(fileRef->mMembers[0].mType, -4);
+    EXPECT_FALSE(fileRef->mMembers[0].mTranslatorClassId.IsValid());
+    EXPECT_EQ(fileRef->mMembers[1].mName.ToStdString(), "Slots[3]");
+    EXPECT_EQ(fileRef->mMembers[2].mTranslatorClassId, TClassId(TString("PointTranslator")));
+
+    const TCompoundModel *test = schema->FindByXmlName(TString("Ext"));
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test, schema->FindByName(TString("TestCompound")));
+    ASSERT_EQ(test->mMembers.size(), 1u);
+    EXPECT_EQ(test->mMembers[0].mName.ToStdString(), "Dir");
+    EXPECT_EQ(test->mMembers[0].mExternalName.ToStdString(), "DirXml");
+}
+
+TEST(SLoadSchema, AcceptsVersionFourWithTheOlderTranslatorAttribute) {
+    const std::unique_ptr<TDocumentSchema> schema =
+        SLoadSchema(Device("<ZorvantSchema Version=\"4\" TranslatorCount=\"7\"><A/></ZorvantSchema>"));
+    EXPECT_EQ(schema->TranslatorNumber(), 7);
+    EXPECT_EQ(schema->ChangeCount(), TDocumentSchema::kNotAssigned);
+    EXPECT_NE(schema->FindByName(TString("A")), nullptr);
+}
+
+TEST(TXmlSchemaParser, RefusesMalformedSchemaFiles) {
+    const struct {
+        const char *mText;
+        const char *mMessagePart;
+    } cases[] = {
+        {"<Zorvant Version=\"5\" TranslatorNumber=\"1\"/>", "Expected 'ZorvantSchema' root node, got 'Zorvant'"},
+        {"<ZorvantSchema TranslatorNumber=\"1\"/>", "Required attribute 'Version' missing"},
+        {"<ZorvantSchema Version=\"6\" TranslatorNumber=\"1\"/>", "Unsupported schema version (6)"},
+        {"<ZorvantSchema Version=\"5\"/>", "Required attribute 'TranslatorNumber' missing"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"-1\"/>", "Illegal value for int attribute: -1"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Type=\"-4\"/></A></ZorvantSchema>",
+         "Required attribute 'Class' missing"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Class=\"Int\" Type=\"x\"/></A></ZorvantSchema>",
+         "Illegal value for int attribute: x"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Class=\"Int\" Type=\"1\"><x/></m></A>"
+         "</ZorvantSchema>",
+         "Unexpected element 'x'"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A>", "no element found"},
+    };
+    for (const auto &entry : cases) {
+        TPtr<TXmlSchemaParser> parser(new TXmlSchemaParser);
+        parser->SetSource(Device(entry.mText));
+        parser->Parse();
+        EXPECT_TRUE(parser->HasError()) << entry.mText;
+        EXPECT_NE(parser->ErrorText().ToStdString().find(entry.mMessagePart), std::string::npos)
+            << entry.mText << " gave " << parser->ErrorText().ToStdString();
+    }
+}
+
+TEST(SLoadSchema, AFileThatDoesNotParseThrowsTheDocumentError) {
+    try {
+        SLoadSchema(Device("<ZorvantSchema Version=\"9\" TranslatorNumber=\"1\"/>"));
+        ADD_FAILURE() << "no exception";
+    } catch (const TException &exception) {
+        EXPECT_EQ(exception.GetKey().ToStdString(), "sErrorDocumentCorruptWhileReading");
+    }
+}
+
+struct SchemaResources : ::testing::Test {
+    TPtr<TMemoryResources> mResources{new TMemoryResources};
+    void SetUp() override { SSetSchemaResources(TPtr<AResourceManager>(mResources.Get())); }
+    void TearDown() override { SSetSchemaResources(nullptr); }
+};
+
+TEST_F(SchemaResources, AMissingVersionIsAskedForOnce) {
+    EXPECT_EQ(SSchemaOfVersion(TString("missing-1")), nullptr);
+    EXPECT_EQ(SSchemaOfVersion(TString("missing-1")), nullptr);
+    EXPECT_EQ(mResources->mAsked, std::vector<std::string>{"missing-1.txt"});
+}
+
+TEST_F(SchemaResources, AVersionSchemaIsLoadedOnceAndItsDeviceClosed) {
+    mResources->mFiles["found-1.txt"] = kSchemaFile;
+    TDocumentSchema *schema = SSchemaOfVersion(TString("found-1"));
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(schema->ChangeCount(), 2);
+    EXPECT_EQ(mResources->mLastDevice->mCloses, 1);
+    EXPECT_EQ(SSchemaOfVersion(TString("found-1")), schema);
+    EXPECT_EQ(mResources->mAsked.size(), 1u);
+}
+
+TEST_F(SchemaResources, ACorruptSchemaThrowsAndIsNotKept) {
+    mResources->mFiles["corrupt-1.txt"] = "<ZorvantSchema Version=\"5\"";
+    EXPECT_THROW(SSchemaOfVersion(TString("corrupt-1")), TException);
+    EXPECT_EQ(mResources->mLastDevice->mCloses, 1);
+    EXPECT_THROW(SSchemaOfVersion(TString("corrupt-1")), TException);
+    EXPECT_EQ(mResources->mAsked.size(), 2u);
+}
+
+TEST(SSchemasEqual, ComparesEveryModelAndMemberInOrder) {
+    SLinkRegistryOnce();
+    const TDocumentSchema &current = *SCurrentSchema();
+    auto copy = std::make_unique<TDocumentSchema>(1, 1);
+    copy->SetModels(current.Models());
+    EXPECT_TRUE(SSchemasEqual(current, *copy));
+
+    std::vector<TCompoundModel> changed = current.Models();
+    ASSERT_FALSE(changed.empty());
+    changed.back().mMembers.push_back({TString("New"), TString(), TClassId(17, TString("Int")), TClassId(), -4});
+    copy->SetModels(changed);
+    EXPECT_FALSE(SSchemasEqual(current, *copy));
+
+    changed = current.Models();
+    changed.pop_back();
+    copy->SetModels(changed);
+    EXPECT_FALSE(SSchemasEqual(current, *copy));
+}
+
+// Records what the message boxes showed and gives a fixed answer.
+struct SchemaReactions : ::testing::Test {
+    static inline std::vector<std::string> sShown;
+    static inline std::int32_t sAnswer = 0;
+    TMessageHandler mPrevious = nullptr;
+    bool mWasLoaded = false;
+
+    static std::int32_t Handler(std::int32_t kind, const TString &, const TString &text, const char *, std::int32_t,
+                                bool) {
+        sShown.push_back(std::to_string(kind) + " " + text.ToStdString());
+        return sAnswer;
+    }
+    void SetUp() override {
+        sShown.clear();
+        sAnswer = 0;
+        mPrevious = SGetMessageHandler();
+        SSetMessageHandler(&Handler);
+        auto &store = SDebugOptions();
+        mWasLoaded = store.mLoaded;
+        store.mSets.emplace_front();
+        store.mLoaded = true;
+    }
+    void TearDown() override {
+        SSetMessageHandler(mPrevious);
+        auto &store = SDebugOptions();
+        store.mSets.pop_front();
+        store.mLoaded = mWasLoaded;
+    }
+    static void Skip() { LOptionsHelper::ParseOptionText("-SkipMissingSchemaWarning"); }
+};
+
+TEST_F(SchemaReactions, PromptsShowTheirTextsUnlessTheOptionIsSet) {
+    SSchemaMissingPrompt(TString("/res/Schema/$2.txt"));
+    SSchemaChangedPrompt();
+    EXPECT_EQ(sShown, (std::vector<std::string>{
+                          "0 No schema for current version.\n\nI'll write one now (/res/Schema/$2.txt); don't forget "
+                          "to add it to git and commit it.",
+                          "3 Current schema has changed. Consider whether you need a document translator!\n\n"
+                          "Overwrite current schema? (Click \u201CNo\u201D to exit.)"}));
+}
+
+TEST_F(SchemaReactions, TheOptionSilencesThePrompts) {
+    Skip();
+    SSchemaMissingPrompt(TString("x"));
+    SSchemaChangedPrompt();
+    SSchemaNotFoundFatal();
+    EXPECT_TRUE(sShown.empty());
+}
+
+using SchemaReactionsDeathTest = SchemaReactions;
+
+TEST_F(SchemaReactionsDeathTest, HardReactionsEndTheProcessWithExitCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SSchemaCorruptMessage(TString("/res/s.txt")), ::testing::ExitedWithCode(1), "");
+    sAnswer = 1;
+    EXPECT_EXIT(SSchemaChangedPrompt(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(SSchemaNotFoundLogExit(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(SSchemaChangedFatal(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(SSchemaNotFoundFatal(), ::testing::ExitedWithCode(1), "");
+    Skip();
+    // The corrupt message is not silenced.
+    EXPECT_EXIT(SSchemaCorruptMessage(TString("/res/s.txt")), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(SchemaReactions, AnswerYesToTheChangedPromptGoesOn) {
+    sAnswer = 0;
+    SSchemaChangedPrompt();
+    EXPECT_EQ(sShown.size(), 1u);
+}
+
+} // namespace
