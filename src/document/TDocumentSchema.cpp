@@ -2,11 +2,12 @@
 
 #include "appenv/AppEnv.h"
 #include "appenv/ResourceManager.h"
+#include "document/AXmlStream.h"
+#include "document/SThrowDocumentCorrupt.h"
 #include "document/TClassDescription.h"
 #include "document/TXmlSchemaParser.h"
-#include "shared/base/RegisteredTexts.h"
-#include "shared/base/TException.h"
 #include "streams/AStreamDevice.h"
+#include "streams/LFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,8 +30,29 @@ TPtr<AResourceManager> &SchemaResourceManager() {
     return manager;
 }
 
-[[noreturn]] void ThrowDocumentErrorAt(AStreamDevice &device, const TString &message) {
-    throw TException(NTexts::ACompound::sErrorDocumentCorruptWhileReading, device.PathText(), message);
+constexpr std::int32_t kSchemaFileVersion = 5;
+constexpr std::int32_t kSchemaFileType = 22;
+
+void WriteMember(AXmlStream &stream, const TCompoundModel::TMemberModel &member) {
+    const bool named = !member.mExternalName.IsEmpty();
+    stream.BeginElement(named ? member.mExternalName : member.mName);
+    stream.WriteAttribute("Class", member.mClassId.Name());
+    stream.WriteAttribute("Type", TString::FromInt(member.mType));
+    if (member.mType == NClassKind::kArray)
+        stream.WriteAttribute("ArrayTranslator", member.mTranslatorClassId.Name());
+    if (named)
+        stream.WriteAttribute("InternalName", member.mName);
+    stream.EndElement();
+}
+
+void WriteModel(AXmlStream &stream, const TCompoundModel &model) {
+    const bool named = !model.mExternalName.IsEmpty();
+    stream.BeginElement(named ? model.mExternalName : model.mClassId.Name());
+    if (named)
+        stream.WriteAttribute("InternalName", model.mClassId.Name());
+    for (const TCompoundModel::TMemberModel &member : model.mMembers)
+        WriteMember(stream, member);
+    stream.EndElement();
 }
 
 } // namespace
@@ -111,13 +133,34 @@ std::unique_ptr<TDocumentSchema> SLoadSchema(const TPtr<AStreamDevice> &device) 
     parser->SetSource(device);
     parser->Parse();
     if (parser->HasError())
-        ThrowDocumentErrorAt(*device, parser->ErrorText());
+        SThrowDocumentCorrupt(device.Get(), parser->ErrorText());
     std::unique_ptr<TDocumentSchema> schema = parser->TakeSchema();
     if (!schema)
-        ThrowDocumentErrorAt(*device, TString("No schema found"));
+        SThrowDocumentCorrupt(device.Get(), "No schema found");
     schema->SetModels(parser->TakeModels());
     schema->BuildIndexes();
     return schema;
+}
+
+// A failed write leaves the device unclosed, so the safe save puts nothing in place of the file.
+void SWriteSchema(const TDocumentSchema &schema, const zorvant::filesystem::path &path) {
+    const TPtr<LFile> file = LFile::Create();
+    file->SetPath(path);
+    file->SetPathWithFileType(kSchemaFileType);
+    file->Open(AStreamDevice::kOpenWrite);
+    const TPtr<AXmlStream> stream(new AXmlStream);
+    stream->SetDevice(TPtr<AStreamDevice>(file.Get()));
+    stream->WriteDeclaration();
+    stream->BeginElement(TString("ZorvantSchema"));
+    stream->WriteAttribute("Version", TString::FromInt(kSchemaFileVersion));
+    stream->WriteAttribute("TranslatorNumber", TString::FromInt(schema.TranslatorNumber()));
+    if (schema.ChangeCount() > 0)
+        stream->WriteAttribute("ChangeCount", TString::FromInt(schema.ChangeCount()));
+    for (const TCompoundModel &model : schema.Models())
+        WriteModel(*stream, model);
+    stream->EndElement();
+    stream->NewlineAndReset();
+    file->Close();
 }
 
 TPtr<AResourceManager> SSchemaResources() {

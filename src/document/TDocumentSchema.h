@@ -73,6 +73,11 @@ std::unique_ptr<TDocumentSchema> SLoadSchemaResource(const TString &minorVersion
 // the device.
 std::unique_ptr<TDocumentSchema> SLoadSchema(const TPtr<AStreamDevice> &device);
 
+// Writes the schema file: the declaration, the root "ZorvantSchema" with "Version" 5, "TranslatorNumber"
+// and, when above 0, "ChangeCount", then one element per model with one empty element per member. The
+// path gets the extension of the schema file type when it has none.
+void SWriteSchema(const TDocumentSchema &schema, const zorvant::filesystem::path &path);
+
 // The resource manager of the schema files: the application's resources below "Schema", made on first
 // use. Setting one replaces it (null: made again on the next use).
 TPtr<AResourceManager> SSchemaResources();

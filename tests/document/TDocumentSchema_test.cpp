@@ -8,10 +8,13 @@
 #include "document/TXmlSchemaParser.h"
 #include "shared/base/TException.h"
 #include "streams/LRawMemory.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,78 @@ TEST(SLoadSchema, AFileThatDoesNotParseThrowsTheDocumentError) {
     } catch (const TException &exception) {
         EXPECT_EQ(exception.GetKey().ToStdString(), "sErrorDocumentCorruptWhileReading");
     }
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TCompoundModel::TMemberModel Member(const char *name, const char *xmlName, TClassId classId, std::int32_t type,
+                                    TClassId translator = TClassId()) {
+    return {TString(name), TString(xmlName), std::move(classId), std::move(translator), type};
+}
+
+TEST(SWriteSchema, WritesTheRootModelsAndMembersAsTheReaderTakesThemBack) {
+    zorvant::testing::TempFolder folder;
+    TDocumentSchema schema(12, 2);
+    TCompoundModel fileRef = Model("FileRef");
+    fileRef.mMembers = {Member("Path", "", TClassId(20, TString("String")), -4),
+                        Member("Slots[3]", "", TClassId(17, TString("Int")), -4),
+                        Member("Pts", "", TClassId(TString("PointArray")), -3, TClassId(TString("PointTranslator")))};
+    TCompoundModel test = Model("TestCompound", "Ext");
+    test.mMembers = {Member("Dir", "DirXml", TClassId(20, TString("String")), -4)};
+    std::vector<TCompoundModel> models;
+    models.push_back(fileRef);
+    models.push_back(test);
+    schema.SetModels(std::move(models));
+    schema.BuildIndexes();
+
+    SWriteSchema(schema, folder.root() / zorvant::filesystem::path(u"12"));
+    const std::string written = ReadFile(folder.file("12.txt"));
+    EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<ZorvantSchema Version=\"5\" TranslatorNumber=\"12\" ChangeCount=\"2\">\r\n"
+                       "\t<FileRef>\r\n"
+                       "\t\t<Path Class=\"String\" Type=\"-4\" />\r\n"
+                       "\t\t<Slots.3 Class=\"Int\" Type=\"-4\" />\r\n"
+                       "\t\t<Pts Class=\"PointArray\" Type=\"-3\" ArrayTranslator=\"PointTranslator\" />\r\n"
+                       "\t</FileRef>\r\n"
+                       "\t<Ext InternalName=\"TestCompound\">\r\n"
+                       "\t\t<DirXml Class=\"String\" Type=\"-4\" InternalName=\"Dir\" />\r\n"
+                       "\t</Ext>\r\n"
+                       "</ZorvantSchema>\r\n");
+
+    const std::unique_ptr<TDocumentSchema> read = SLoadSchema(Device(written));
+    EXPECT_TRUE(SSchemasEqual(schema, *read));
+    EXPECT_EQ(read->TranslatorNumber(), 12);
+    EXPECT_EQ(read->ChangeCount(), 2);
+}
+
+TEST(SWriteSchema, AChangeCountOfZeroOrLessIsLeftOut) {
+    zorvant::testing::TempFolder folder;
+    for (const std::int32_t changeCount : {0, TDocumentSchema::kNotAssigned}) {
+        TDocumentSchema schema(3, changeCount);
+        schema.SetModels({Model("Empty")});
+        SWriteSchema(schema, folder.root() / zorvant::filesystem::path(u"s.txt"));
+        EXPECT_EQ(ReadFile(folder.file("s.txt")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                  "<ZorvantSchema Version=\"5\" TranslatorNumber=\"3\">\r\n"
+                                                  "\t<Empty />\r\n"
+                                                  "</ZorvantSchema>\r\n");
+    }
+}
+
+TEST(SWriteSchema, TheCurrentClassesSurviveTheRoundTrip) {
+    SLinkRegistryOnce();
+    zorvant::testing::TempFolder folder;
+    // The reader takes only assigned translator numbers, as the owner of a schema file assigns them.
+    TDocumentSchema current(4, 1);
+    current.SetModels(SCurrentSchema()->Models());
+    SWriteSchema(current, folder.root() / zorvant::filesystem::path(u"current.txt"));
+    const std::unique_ptr<TDocumentSchema> read = SLoadSchema(Device(ReadFile(folder.file("current.txt"))));
+    EXPECT_TRUE(SSchemasEqual(current, *read));
+    EXPECT_NE(read->FindByName(TString("TestCompound")), nullptr);
 }
 
 struct SchemaResources : ::testing::Test {
