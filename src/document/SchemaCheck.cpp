@@ -4,6 +4,8 @@
 #include "appenv/Messages.h"
 #include "diagnostics/log_line.h"
 #include "shared/base/FatalExit.h"
+#include "shared/base/TException.h"
+#include "streams/LFile.h"
 
 #include <algorithm>
 
@@ -30,6 +32,22 @@ bool SameModels(const TCompoundModel &a, const TCompoundModel &b) {
 
 bool SSchemasEqual(const TDocumentSchema &a, const TDocumentSchema &b) {
     return std::equal(a.Models().begin(), a.Models().end(), b.Models().begin(), b.Models().end(), SameModels);
+}
+
+TSchemaFileState SCompareWithSchemaFile(const TDocumentSchema &schema, const zorvant::filesystem::path &file) {
+    const TPtr<LFile> device = LFile::Create();
+    device->SetPath(file);
+    if (!device->Exists())
+        return TSchemaFileState::kMissing;
+    std::unique_ptr<TDocumentSchema> stored;
+    try {
+        device->Open(AStreamDevice::kOpenRead);
+        stored = SLoadSchema(TPtr<AStreamDevice>(device.Get()));
+        device->Close();
+    } catch (const TException &) {
+        return TSchemaFileState::kCorrupt;
+    }
+    return SSchemasEqual(schema, *stored) ? TSchemaFileState::kSame : TSchemaFileState::kChanged;
 }
 
 void SSchemaMissingPrompt(const TString &schemaPath) {

@@ -8,10 +8,24 @@
 
 #include "document/TDocumentSchema.h"
 #include "shared/base/TString.h"
+#include "shared/filesystem/path.h"
+
+#include <cstdint>
 
 // Whether the two schemas hold the same models in the same order: class ids, XML names, kinds and
 // every member model alike. Their numbers are not compared.
 bool SSchemasEqual(const TDocumentSchema &a, const TDocumentSchema &b);
+
+enum class TSchemaFileState : std::int32_t {
+    kSame = 0,
+    kMissing = 1,
+    kCorrupt = 2,
+    kChanged = 3,
+};
+
+// How the schema file at the path stands to the schema: missing, not loadable, with other models, or
+// the same. The caller picks the reaction.
+TSchemaFileState SCompareWithSchemaFile(const TDocumentSchema &schema, const zorvant::filesystem::path &file);
 
 void SSchemaMissingPrompt(const TString &schemaPath);
 // Shows the message, then ends the process; not silenced by the option.

@@ -242,6 +242,22 @@ TEST(SWriteSchema, TheCurrentClassesSurviveTheRoundTrip) {
     EXPECT_NE(read->FindByName(TString("TestCompound")), nullptr);
 }
 
+TEST(SCompareWithSchemaFile, TellsMissingCorruptChangedAndSameFiles) {
+    zorvant::testing::TempFolder folder;
+    TDocumentSchema schema(1, 1);
+    schema.SetModels({Model("A"), Model("B")});
+    TDocumentSchema other(1, 1);
+    other.SetModels({Model("A")});
+    const zorvant::filesystem::path file = folder.root() / zorvant::filesystem::path(u"1.txt");
+
+    EXPECT_EQ(SCompareWithSchemaFile(schema, file), TSchemaFileState::kMissing);
+    SWriteSchema(schema, file);
+    EXPECT_EQ(SCompareWithSchemaFile(schema, file), TSchemaFileState::kSame);
+    EXPECT_EQ(SCompareWithSchemaFile(other, file), TSchemaFileState::kChanged);
+    std::ofstream(folder.file("1.txt"), std::ios::binary | std::ios::trunc) << "<ZorvantSchema Version=";
+    EXPECT_EQ(SCompareWithSchemaFile(schema, file), TSchemaFileState::kCorrupt);
+}
+
 struct SchemaResources : ::testing::Test {
     TPtr<TMemoryResources> mResources{new TMemoryResources};
     void SetUp() override { SSetSchemaResources(TPtr<AResourceManager>(mResources.Get())); }
