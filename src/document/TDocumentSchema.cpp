@@ -113,8 +113,12 @@ TDocumentSchema *SSchemaOfVersion(const TString &minorVersion) {
 std::unique_ptr<TDocumentSchema> SLoadSchemaResource(const TString &minorVersion) {
     TString name = minorVersion;
     name += ".txt";
+    // The version text comes from the document being read: one that would lead out of the schema
+    // folder names no schema.
+    if (!SIsSafeResourceName(name))
+        return nullptr;
     const TPtr<AResourceManager> resources = SSchemaResources();
-    if (!resources->FileExists(name))
+    if (!resources || !resources->FileExists(name))
         return nullptr;
     const TPtr<AStreamDevice> device = resources->OpenResource(name);
     std::unique_ptr<TDocumentSchema> schema;
@@ -165,8 +169,11 @@ void SWriteSchema(const TDocumentSchema &schema, const zorvant::filesystem::path
 
 TPtr<AResourceManager> SSchemaResources() {
     TPtr<AResourceManager> &manager = SchemaResourceManager();
-    if (!manager)
-        manager = AResourceManager::SCreateNested(AResourceManager::SGetDefault(), TString("Schema"));
+    if (!manager) {
+        const TPtr<AResourceManager> resources = AResourceManager::SGetDefault();
+        if (resources)
+            manager = AResourceManager::SCreateNested(resources, TString("Schema"));
+    }
     return manager;
 }
 

@@ -67,7 +67,8 @@ void SBuildCurrentSchema();
 // loads it; the answer, also a missing schema, is kept. A schema file that does not load throws the
 // document error and nothing is kept.
 TDocumentSchema *SSchemaOfVersion(const TString &minorVersion);
-// The resource minorVersion + ".txt" of the schema resources, loaded; null when there is none.
+// The resource minorVersion + ".txt" of the schema resources, loaded; null when there is none or the
+// name would lead out of the schema folder.
 std::unique_ptr<TDocumentSchema> SLoadSchemaResource(const TString &minorVersion);
 // Parses a schema file; a file that does not parse, or holds no schema, throws the document error at
 // the device.
@@ -79,7 +80,8 @@ std::unique_ptr<TDocumentSchema> SLoadSchema(const TPtr<AStreamDevice> &device);
 void SWriteSchema(const TDocumentSchema &schema, const zorvant::filesystem::path &path);
 
 // The resource manager of the schema files: the application's resources below "Schema", made on first
-// use. Setting one replaces it (null: made again on the next use).
+// use; null while the application has no resource manager. Setting one replaces it (null: made again
+// on the next use).
 TPtr<AResourceManager> SSchemaResources();
 void SSetSchemaResources(const TPtr<AResourceManager> &manager);
 

@@ -270,6 +270,20 @@ TEST_F(SchemaResources, AMissingVersionIsAskedForOnce) {
     EXPECT_EQ(mResources->mAsked, std::vector<std::string>{"missing-1.txt"});
 }
 
+TEST_F(SchemaResources, AVersionThatLeadsOutOfTheSchemaFolderHasNoSchema) {
+    mResources->mFiles["../escape.txt"] = kSchemaFile;
+    EXPECT_EQ(SSchemaOfVersion(TString("../escape")), nullptr);
+    EXPECT_TRUE(mResources->mAsked.empty());
+}
+
+TEST(SLoadSchemaResource, NoResourceManagerGivesNoSchema) {
+    const TPtr<AResourceManager> previous = AResourceManager::SGetDefault();
+    AResourceManager::SSetDefault(nullptr);
+    SSetSchemaResources(nullptr);
+    EXPECT_EQ(SLoadSchemaResource(TString("any")), nullptr);
+    AResourceManager::SSetDefault(previous);
+}
+
 TEST_F(SchemaResources, AVersionSchemaIsLoadedOnceAndItsDeviceClosed) {
     mResources->mFiles["found-1.txt"] = kSchemaFile;
     TDocumentSchema *schema = SSchemaOfVersion(TString("found-1"));
