@@ -128,7 +128,9 @@ void TClassDescription::IndexMembers() {
 }
 
 // A class first visited while unused is walked again once something marks it used (MarkUsed clears
-// marking done). A member class that is not registered has nothing to mark and is passed over.
+// marking done). Marking done is set before the members are walked, so a class that holds itself,
+// directly or further down, ends the walk. A member class that is not registered has nothing to mark
+// and is passed over.
 void TClassDescription::MarkMemberClasses() {
     if (mMarkingDone)
         return;

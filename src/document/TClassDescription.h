@@ -32,7 +32,7 @@ public:
 
     static constexpr std::int32_t kRegistryCapacity = 4096;
 
-    // The name must be an 8-bit constant. The base is the ACompound description when none is given
+    // The name is 8-bit text. The base is the ACompound description when none is given
     // (ACompound's own description is its own base). Appends the description to Registry.
     TClassDescription(const char *registeredName, TFactory factory, TMemberDefinition defineMembers, std::int32_t kind,
                       TClassDescription *base = nullptr);

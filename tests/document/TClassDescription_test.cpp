@@ -19,8 +19,9 @@
 namespace {
 
 // Classes of this test program, registered after the framework's: a base with two members, a derived
-// class that adds a compound member and a transient one, the class it holds, which only the marking
-// walk makes used, and a class nothing uses.
+// class that adds a compound member, a transient one and an array; the class it holds, registered
+// before it, which only the marking walk makes used, so the walk must visit it again and reach the class
+// that it holds in turn, which holds itself; and a class nothing uses.
 struct TRegBaseObject {
     int mA = 0;
     TString mB;
@@ -28,6 +29,8 @@ struct TRegBaseObject {
 
 extern TClassDescription gRegBase;
 extern TClassDescription gRegDerived;
+extern TClassDescription gRegHeld;
+extern TClassDescription gRegDeep;
 
 void DefineRegBase() {
     TClassDescription::AddMember(gRegBase, -1, -1, offsetof(TRegBaseObject, mA), "mA", nullptr, SBaseTypeClassId<int>(),
@@ -46,9 +49,20 @@ void DefineRegDerived() {
                                  NClassKind::kArray, 0, TClassId(TString("RegTranslator")));
 }
 
+void DefineRegHeld() {
+    TClassDescription::AddMember(gRegHeld, -1, -1, 8, "mpDeep", "", TClassId(TString("RegDeep")), NClassKind::kCompound,
+                                 0);
+}
+
+void DefineRegDeep() {
+    TClassDescription::AddMember(gRegDeep, -1, -1, 8, "mpSelf", "", TClassId(TString("RegDeep")), NClassKind::kCompound,
+                                 0);
+}
+
 TClassDescription gRegBase{"ARegBase", nullptr, DefineRegBase, NClassKind::kCompound};
+TClassDescription gRegHeld{"ARegHeld", nullptr, DefineRegHeld, NClassKind::kCompound};
 TClassDescription gRegDerived{"ARegDerived", nullptr, DefineRegDerived, NClassKind::kCompound, &gRegBase};
-TClassDescription gRegHeld{"ARegHeld", nullptr, nullptr, NClassKind::kCompound};
+TClassDescription gRegDeep{"ARegDeep", nullptr, DefineRegDeep, NClassKind::kCompound};
 TClassDescription gRegUnused{"ARegUnused", nullptr, nullptr, NClassKind::kCompound};
 
 std::vector<std::string> MemberNames(const TClassDescription &description) {
@@ -158,6 +172,7 @@ TEST(TClassDescription, MarkingFollowsCompoundMembersOfUsedClasses) {
     SLinkRegistryOnce();
     EXPECT_TRUE(gRegDerived.IsUsed());
     EXPECT_TRUE(gRegHeld.IsUsed());
+    EXPECT_TRUE(gRegDeep.IsUsed());
     EXPECT_FALSE(gRegBase.IsUsed());
     EXPECT_FALSE(gRegUnused.IsUsed());
     EXPECT_FALSE(SCompoundDescription().IsUsed());
@@ -170,7 +185,7 @@ TEST(TClassDescription, TheCurrentSchemaHoldsTheUsedCompoundClassesSortedByName)
     std::vector<std::string> names;
     for (const TCompoundModel &model : schema->Models())
         names.push_back(model.mClassId.Name().ToStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"FileRef", "RegDerived", "RegHeld", "TestCompound"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"FileRef", "RegDeep", "RegDerived", "RegHeld", "TestCompound"}));
     EXPECT_EQ(schema->ChangeCount(), TDocumentSchema::kNotAssigned);
     EXPECT_EQ(schema->TranslatorNumber(), TDocumentSchema::kNotAssigned);
     EXPECT_NE(schema->FindByName(TString("TestCompound")), nullptr);
