@@ -81,16 +81,26 @@ TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
     EXPECT_EQ(plugins, 4);
 }
 
+// The stop reaches the reader thread while the first domain's only module loads (it sleeps a
+// second in its entry), so the second domain deterministically checks nothing.
 TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
+    const fs::path a = T() / "a";
+    const fs::path b = T() / "b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-sleep.so", a);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1"}, T() / "host.txt");
     ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
-    const RunResult run = scan(mChannel);
+    const RunResult run = runProgram(
+        {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()}, T(),
+        60s, {"ZRV_FIXTURE_SLEEP_MS=1000"});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     ASSERT_EQ(host.Wait(5s), 0);
     const std::string output = host.Output();
-    EXPECT_NE(output.find("scan done"), std::string::npos) << output;
-    EXPECT_EQ(output.find("update 2 2"), std::string::npos) << output;
-    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "1");
+    EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
+    EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 1}}));
 }
 
 TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
