@@ -4,8 +4,10 @@
 // writer goes through WritableData, which copies a shared buffer first. Elements are trivially
 // copyable values (bytes, numbers): the buffer is raw memory.
 
+#include "shared/base/FatalExit.h"
 #include "shared/base/TSharedBuffer.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -72,7 +74,12 @@ public:
         }
         if (count == Size() && !mBuffer->IsShared())
             return;
-        const std::int32_t byteSize = count * static_cast<std::int32_t>(sizeof(T));
+        // A count whose bytes do not fit the buffer's 32-bit size would wrap to a small buffer that
+        // the callers then write past: that is an allocation that cannot be made.
+        const std::int64_t wideByteSize = static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(T));
+        if (wideByteSize > INT32_MAX)
+            SFatalOutOfMemory();
+        const std::int32_t byteSize = static_cast<std::int32_t>(wideByteSize);
         TSharedBuffer *resized = TSharedBuffer::Allocate(byteSize);
         if (mBuffer != nullptr) {
             const std::int32_t kept = mBuffer->mByteSize < byteSize ? mBuffer->mByteSize : byteSize;

@@ -58,3 +58,14 @@ TEST(TArray, ResizeKeepsTheLeadingElementsAndLeavesSharersAlone) {
     EXPECT_NE(again.Data(), sharer.Data());
     EXPECT_EQ(again[3], 4);
 }
+
+// 0x20000000 four-byte elements are 2 GiB: their byte size does not fit the buffer's 32-bit size,
+// which must end the process as out of memory rather than wrap to a small buffer.
+TEST(TArray, ResizeBeyondThe32BitByteSizeIsFatal) {
+    EXPECT_EXIT(
+        {
+            TArray<std::uint32_t> array;
+            array.Resize(0x20000000);
+        },
+        testing::ExitedWithCode(1), "");
+}
