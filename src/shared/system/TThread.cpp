@@ -38,6 +38,7 @@ TThread::TThread(std::int32_t priority, std::intptr_t argument, TFunction functi
 
 bool TThread::Start() {
     try {
+        const std::lock_guard<std::mutex> started(mStartMutex);
         mThread = std::thread(&TThread::ThreadMain, this);
         return true;
     } catch (const std::system_error &) {
@@ -60,6 +61,7 @@ void TThread::Detach() {
 }
 
 void TThread::ThreadMain() {
+    { const std::lock_guard<std::mutex> started(mStartMutex); }
     // Crash handling reports a stack overflow on this thread only with a stack of its own to run on.
     if (zorvant::platform::fault_handlers_installed()) {
         zorvant::platform::install_alternate_signal_stack();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // A switch read from the debug options on demand.
@@ -65,6 +66,9 @@ private:
     const char *mName;
     TDebugOption mTimeCriticalOption{"Pre9.6AudioThreadPriority"};
     std::thread mThread;
+    // Held by Start until mThread is assigned: the new thread waits on it first, so that it never
+    // reads mThread (a Join from the thread itself, IsAttached) while Start is still writing it.
+    std::mutex mStartMutex;
 };
 
 void SSetHighestThreadPriority();
