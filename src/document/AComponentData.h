@@ -9,6 +9,7 @@
 #include "shared/base/TString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace NClassKind {
@@ -41,6 +42,21 @@ public:
 
     bool IsTransient() const noexcept { return (mFlags & NMemberFlag::kTransient) != 0; }
 
+    // Where the member's value lies in the object: through the pointer to the sub-object when the
+    // member is held there.
+    void *Address(void *object) const noexcept {
+        auto *holder = static_cast<unsigned char *>(object);
+        if (mOwnerOffset >= 0)
+            holder = PointerAt(holder + mOwnerOffset);
+        return holder + mOffset;
+    }
+    const void *Address(const void *object) const noexcept { return Address(const_cast<void *>(object)); }
+    // The inverse of Address: the object that holds the value at the address.
+    void *OwnerOf(void *memberAddress) const noexcept {
+        auto *holder = static_cast<unsigned char *>(memberAddress) - mOffset;
+        return mOwnerOffset >= 0 ? PointerAt(holder + mBackOffset) : holder;
+    }
+
     // -1: stored in the compound itself; else the offset of the pointer to the sub-object holding it.
     std::int32_t mOwnerOffset = -1;
     // With mOwnerOffset >= 0, the offset in the sub-object of its pointer back to the compound.
@@ -55,4 +71,12 @@ public:
     TClassId mTranslatorClassId;
     std::int32_t mType = NClassKind::kBaseValue;
     std::int32_t mFlags = 0;
+
+private:
+    // The byte place of a stored pointer is not typed as one, hence the copy.
+    static unsigned char *PointerAt(const unsigned char *place) noexcept {
+        unsigned char *pointer;
+        std::memcpy(&pointer, place, sizeof pointer);
+        return pointer;
+    }
 };

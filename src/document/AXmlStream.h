@@ -87,6 +87,14 @@ public:
     // the attribute "Value".
     void WriteBaseValue(const void *value, const TClassId &type);
 
+    // The compound and list writers call these operations by the names below.
+    void WriteAttributeStart(const char *name, char quote) { BeginAttribute(name, quote); }
+    void WriteAttributeStart(const TString &name, char quote) { BeginAttributeNamed(name, quote); }
+    void WriteValueAttribute(const TString &name, const void *value, const TClassId &type) {
+        WriteBaseValueAttribute(name, value, type);
+    }
+    void WriteValue(const void *value, const TClassId &type) { WriteBaseValue(value, type); }
+
     // Array dumps: bools as "1" and "0", 80 to a line; 8-bit elements as hex bytes; wider elements as
     // hex with the most significant byte first. No elements, nothing written.
     void WriteArray(const bool *elements, std::int32_t count);

@@ -326,6 +326,34 @@ TEST(AXmlStream, BaseValuesOnTheirMemberElement) {
     }
 }
 
+// The shape a list writes: an element per list element with its id, an attribute member and a member
+// element holding a value.
+TEST(AXmlStream, ListElementThroughTheCompoundWritersNames) {
+    const TString name(u"it's");
+    const std::int32_t count = 7;
+    const TBasicPoint<int> point{1, 2};
+    TStreamFixture stream;
+    stream->BeginElement("FileRef");
+    stream->WriteAttributeStart("Id", '"');
+    stream->WriteInt(12);
+    stream->EndAttribute('"');
+    stream->WriteValueAttribute(TString("Name"), &name, SBaseTypeClassId<TString>());
+    stream->BeginElement("Count");
+    stream->WriteValue(&count, SBaseTypeClassId<int>());
+    stream->EndElement();
+    stream->BeginElement("Where");
+    stream->WriteAttributeStart(TString("Kind"), '\'');
+    stream->EndAttribute('\'');
+    stream->WriteValue(&point, SBaseTypeClassId<TBasicPoint<int>>());
+    stream->EndElement();
+    stream->EndElement();
+    EXPECT_EQ(stream.Output(), "\r\n<FileRef Id=\"12\" Name=\"it's\">\r\n"
+                               "\t<Count Value=\"7\" />\r\n"
+                               "\t<Where Kind='' X=\"1\" Y=\"2\" />\r\n"
+                               "</FileRef>");
+    EXPECT_EQ(stream->State(), AXmlStream::kFinished);
+}
+
 // Collects the attributes a reader sees.
 class TAttributeParser : public TXmlParser {
 public:
