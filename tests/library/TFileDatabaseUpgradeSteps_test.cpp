@@ -18,14 +18,6 @@ using zorvant::testing::LogCapture;
 
 std::string Id(const char (&code)[5]) { return std::to_string(AFileTypes::MakeTypeId(code)); }
 
-std::string Column(TFileDatabase &database, const std::string &sql) {
-    TDbStatementRef query = database.GetConnection()->CreateStatement(sql.c_str());
-    std::string value;
-    if (query && query->Next())
-        query->GetColumnText(0, value);
-    return value;
-}
-
 // Tables with their columns (name, type, not null, default, key) and AUTOINCREMENT, and the indexes
 // with their table, uniqueness and columns: everything the statements depend on. The full-text
 // table is given by its SQL, as a plain connection lacks its tokenizer. lastColumns are put at the
@@ -55,6 +47,15 @@ std::string SchemaOf(const std::filesystem::path &file, const std::map<std::stri
         "m.type = 'index' ORDER BY entry)");
     const std::string search = SRawQuery(file, "SELECT sql FROM sqlite_master WHERE name = 'search_aggregation'");
     return tables + "\n--\n" + indexes + "\n--\n" + search;
+}
+
+// A new library file, then changed by raw SQL.
+void SCreateFileAndChange(const std::filesystem::path &file, const std::string &sql) {
+    {
+        TPtr<TFileDatabase> made(new TFileDatabase(KDbOptionMayCreate));
+        made->OpenAndMarkOpen(file.u16string(), {});
+    }
+    SRawExecute(file, sql);
 }
 
 // The two device keys that the device tables are filled from; the front end installs the whole
@@ -153,8 +154,8 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
         {27, [](TFileDatabase &db) { db.Execute("UPDATE files SET colors = 5 WHERE file_id = 2"); }},
         {31,
          [&seen](TFileDatabase &db) {
-             seen["31"] = Column(db, "SELECT group_concat(ifnull(device_type, 'null')) FROM (SELECT device_type FROM "
-                                     "files ORDER BY file_id)");
+             seen["31"] = SColumn(db, "SELECT group_concat(ifnull(device_type, 'null')) FROM (SELECT device_type FROM "
+                                      "files ORDER BY file_id)");
          }},
         {35,
          [](TFileDatabase &db) {
@@ -164,7 +165,7 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
          }},
         {38,
          [&seen](TFileDatabase &db) {
-             seen["38"] = Column(db, "SELECT device_type || ' ' || device_id FROM files WHERE file_id = 3");
+             seen["38"] = SColumn(db, "SELECT device_type || ' ' || device_id FROM files WHERE file_id = 3");
          }},
         {49,
          [](TFileDatabase &db) {
@@ -176,7 +177,7 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
         {1202,
          [&seen](TFileDatabase &db) {
              seen["1202"] =
-                 Column(db, "SELECT group_concat(flags & 1024) FROM (SELECT flags FROM files ORDER BY file_id)");
+                 SColumn(db, "SELECT group_concat(flags & 1024) FROM (SELECT flags FROM files ORDER BY file_id)");
          }},
         {1205,
          [](TFileDatabase &db) {
@@ -189,11 +190,18 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
          }},
         {1211,
          [](TFileDatabase &db) {
-             // "mine" is an automatic keyword of 2 and 3; 3 also has it as a user keyword.
+             // "mine" is an automatic keyword of 2 and 3; 3 also has it as a user keyword. Node 14
+             // "deep" below it has the path "mine|deep": automatic for 2, while 4's automatic
+             // keyword "deep" names no path.
              db.Execute("UPDATE files SET flags = flags | 512;"
-                        "INSERT INTO metadata_values (id, value) VALUES (20, 'mine');"
+                        "INSERT INTO files (file_id, parent_id, file_type, name) VALUES (14, 13, "
+                        "str2fourcc('keyw'), 'deep');"
+                        "INSERT INTO ancestors VALUES (14, 13), (14, 10);"
+                        "INSERT INTO keywords VALUES (2, 14), (4, 14);"
+                        "INSERT INTO metadata_values (id, value) VALUES (20, 'mine'), (21, 'mine|deep'), "
+                        "(22, 'deep');"
                         "INSERT INTO metadata VALUES (2, str2fourcc('AKey'), 20), (3, str2fourcc('AKey'), 20), "
-                        "(3, str2fourcc('UKey'), 20);");
+                        "(3, str2fourcc('UKey'), 20), (2, str2fourcc('AKey'), 21), (4, str2fourcc('AKey'), 22);");
          }},
     };
 
@@ -238,18 +246,20 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
         "1m.so-");
     EXPECT_EQ(SRawQuery(file, "SELECT name || ifnull(sdk_version, '-') || flags FROM plugins"), "P-0");
     EXPECT_EQ(SRawQuery(file, "SELECT count(*) || ' ' || sum(flags & 1024) || ' ' || max(fe_version) FROM files"),
-              "6 0 0");
+              "7 0 0");
     EXPECT_EQ(SRawQuery(file, "SELECT count(*) FROM fe_values"), "0");
     EXPECT_EQ(SRawQuery(file, "SELECT sum(flags & 512) FROM files"), "0");
     // The "zrv:" tree went with its assignments and ancestor rows; the automatic-only assignment of
     // 2 went, the one that 3's user keyword also names stayed.
     EXPECT_EQ(SRawQuery(file, "SELECT group_concat(file_id) FROM (SELECT file_id FROM files WHERE file_id >= 10 "
                               "ORDER BY file_id)"),
-              "10,13");
-    EXPECT_EQ(SRawQuery(file, "SELECT group_concat(file_id || '>' || keyw_id) FROM keywords"), "3>13");
+              "10,13,14");
+    EXPECT_EQ(SRawQuery(file, "SELECT group_concat(file_id || '>' || keyw_id, ' ') FROM (SELECT * FROM keywords "
+                              "ORDER BY file_id)"),
+              "3>13 4>14");
     EXPECT_EQ(SRawQuery(file, "SELECT group_concat(file_id || '>' || ancestor_id, ' ') FROM (SELECT * FROM "
                               "ancestors ORDER BY file_id, ancestor_id)"),
-              "2>1 3>1 13>10");
+              "2>1 3>1 13>10 14>10 14>13");
     EXPECT_EQ(SRawQuery(file, "SELECT group_concat(fd.file_id || ' ' || d.dev_identifier) FROM file_devices AS fd "
                               "JOIN devices AS d ON d.id = fd.devices_id"),
               "3 device:vst3:audiofx:X");
@@ -259,11 +269,7 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
 TEST(TFileDatabaseUpgradeSteps, OneStepFromTheLastVersion) {
     TTempFolder folder;
     const auto file = folder.File("lib.db");
-    {
-        TPtr<TFileDatabase> made(new TFileDatabase(KDbOptionMayCreate));
-        made->OpenAndMarkOpen(file.u16string(), {});
-    }
-    SRawExecute(file, "UPDATE version SET version = 1217; INSERT INTO files (name) VALUES ('kept')");
+    SCreateFileAndChange(file, "UPDATE version SET version = 1217; INSERT INTO files (name) VALUES ('kept')");
     LogCapture log;
     {
         TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
@@ -294,12 +300,8 @@ TEST(TFileDatabaseUpgradeSteps, UnupgradableFilesAreRebuilt) {
     for (const TCase &test : cases) {
         TTempFolder folder;
         const auto file = folder.File("lib.db");
-        {
-            TPtr<TFileDatabase> made(new TFileDatabase(KDbOptionMayCreate));
-            made->OpenAndMarkOpen(file.u16string(), {});
-        }
-        SRawExecute(file, "UPDATE version SET version = " + std::to_string(test.mVersion) +
-                              "; INSERT INTO files (name) VALUES ('gone')");
+        SCreateFileAndChange(file, "UPDATE version SET version = " + std::to_string(test.mVersion) +
+                                       "; INSERT INTO files (name) VALUES ('gone')");
         LogCapture log;
         TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
         TFileDatabase *raw = database.Get();
@@ -308,8 +310,8 @@ TEST(TFileDatabaseUpgradeSteps, UnupgradableFilesAreRebuilt) {
             return upgrade(from, to) || raw->Upgrade(from, to);
         });
         EXPECT_TRUE(database->NeedsRescanFlag()) << test.mVersion;
-        EXPECT_EQ(Column(*database, "SELECT count(*) FROM files"), "0") << test.mVersion;
-        EXPECT_EQ(Column(*database, "SELECT version FROM version"), "1218") << test.mVersion;
+        EXPECT_EQ(SColumn(*database, "SELECT count(*) FROM files"), "0") << test.mVersion;
+        EXPECT_EQ(SColumn(*database, "SELECT version FROM version"), "1218") << test.mVersion;
         EXPECT_FALSE(log.contains("Running translator 1216:")) << test.mVersion;
         if (*test.mLog != '\0')
             EXPECT_TRUE(log.contains(test.mLog)) << test.mVersion << log.lines();
@@ -323,11 +325,7 @@ TEST(TFileDatabaseUpgradeSteps, UnupgradableFilesAreRebuilt) {
 TEST(TFileDatabaseUpgradeSteps, AFailureOfTheMachineKeepsTheFile) {
     TTempFolder folder;
     const auto file = folder.File("lib.db");
-    {
-        TPtr<TFileDatabase> made(new TFileDatabase(KDbOptionMayCreate));
-        made->OpenAndMarkOpen(file.u16string(), {});
-    }
-    SRawExecute(file, "UPDATE version SET version = 1217; INSERT INTO files (name) VALUES ('kept')");
+    SCreateFileAndChange(file, "UPDATE version SET version = 1217; INSERT INTO files (name) VALUES ('kept')");
     TVersionSteps steps;
     SAddVersionStep(steps, new TFunctorVersionTranslator([](TFileDatabase *database) {
                         database->Execute("INSERT INTO files (name) VALUES ('half done')");

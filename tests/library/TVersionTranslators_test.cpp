@@ -1,6 +1,7 @@
 #include "library/TVersionTranslators.h"
 
 #include "library/TFileDatabase.h"
+#include "library_test_support.h"
 #include "shared/base/RegisteredTexts.h"
 #include "support/log_capture.h"
 
@@ -12,14 +13,6 @@
 namespace {
 
 using zorvant::testing::LogCapture;
-
-std::string Column(TFileDatabase &database, const char *sql) {
-    TDbStatementRef query = database.GetConnection()->CreateStatement(sql);
-    std::string value;
-    if (query && query->Next())
-        query->GetColumnText(0, value);
-    return value;
-}
 
 std::string Chain(const std::optional<TVersionSteps> &steps) {
     if (!steps)
@@ -94,7 +87,7 @@ protected:
     void Add(std::int32_t from, std::int32_t to, TFunctorVersionTranslator::TBody body) {
         SAddVersionStep(mSteps, new TFunctorVersionTranslator(std::move(body)), from, to);
     }
-    std::string Version() { return Column(*mDatabase, "SELECT version FROM version"); }
+    std::string Version() { return SColumn(*mDatabase, "SELECT version FROM version"); }
 
     TPtr<TFileDatabase> mDatabase;
     TVersionSteps mSteps;
@@ -105,7 +98,7 @@ TEST_F(UpdateDBTest, RunsEveryStepInOrderAndLogsEach) {
     Add(1, 2, [this](TFileDatabase *) { mRan.push_back(2); });
     Add(2, 7, [this](TFileDatabase *database) {
         mRan.push_back(7);
-        EXPECT_EQ(Column(*database, "SELECT version FROM version"), "2");
+        EXPECT_EQ(SColumn(*database, "SELECT version FROM version"), "2");
     });
     LogCapture log;
     EXPECT_TRUE(UpdateDB(mSteps, mDatabase.Get()));
