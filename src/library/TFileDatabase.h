@@ -8,6 +8,7 @@
 #include "library/TDatabaseControl.h"
 #include "library/TLibraryLocation.h"
 #include "library/TPluginsScanDbComponent.h"
+#include "library/TVersionTranslators.h"
 #include "shared/database/database.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     ~TFileDatabase() override;
 
     bool Upgrade(std::int32_t from, std::int32_t to) override;
+    // Fills the empty list with the upgrade steps from version 18 to the latest, in ascending order.
+    static void CreateVersionTranslators(TVersionSteps &steps);
     std::int32_t GetLatestVersion() const override { return kLatestVersion; }
     zorvant::database::Transaction BeginTransaction(bool exclusive) override;
 

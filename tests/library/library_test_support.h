@@ -1,6 +1,8 @@
 #pragma once
 // A temporary folder per test and small raw-SQLite helpers for checking files from outside.
 
+#include "library/TDatabaseControl.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -50,4 +52,14 @@ inline void SRawExecute(const std::filesystem::path &file, const std::string &sq
     sqlite3_open(file.string().c_str(), &db);
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// The first column of the first row of a query on the database's own connection, as text ("" for
+// no row, NULL or a statement that cannot be prepared).
+inline std::string SColumn(TDatabaseControl &database, const std::string &sql) {
+    TDbStatementRef query = database.GetConnection()->CreateStatement(sql.c_str());
+    std::string value;
+    if (query && query->Next())
+        query->GetColumnText(0, value);
+    return value;
 }

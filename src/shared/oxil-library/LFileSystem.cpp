@@ -1,6 +1,8 @@
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "library/LibraryFixedNames.h"
 #include "library/TDatabaseControl.h"
+#include "library/TVersionTranslators.h"
 #include "shared/database/TDbStatement.h"
 
 namespace ol = zorvant::oxil_library;
@@ -11,6 +13,15 @@ constexpr TStatementDef KSqlFileBelowLibraryRoots = {
     "KSqlFileBelowLibraryRoots",
     "SELECT count(*) FROM ancestors AS an  WHERE an.ancestor_id IN (SELECT file_id FROM roots)    AND an.file_id = "
     ":fileid"};
+
+// After an upgrade: the items of the core library's packs, and those that say they are built-in
+// content, are marked as inheriting built-in content.
+constexpr const char *kMarkInheritedBuiltinContentSql =
+    "INSERT INTO metadata (file_id, key, value_id)   SELECT md.file_id, metadatakeyid('inherited-builtin-content'), 1 "
+    "    FROM metadata AS md          INNER JOIN metadata_values AS mv ON (md.value_id = mv.id)    WHERE md.key = "
+    "metadatakeyid('pack-unique-id')      AND mv.value = :corelibpackid   UNION   SELECT md.file_id, "
+    "metadatakeyid('inherited-builtin-content'), 1     FROM metadata AS md    WHERE md.key = "
+    "metadatakeyid('builtin-content')      AND md.value_id = 1";
 
 } // namespace
 
@@ -75,6 +86,14 @@ void LFileSystem::OpenInMemoryDatabase() {
 }
 
 bool LFileSystem::UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion) {
+    const std::optional<TVersionSteps> steps = SSelectVersionSteps(SVersionTranslators(), fromVersion, toVersion);
+    if (steps && UpdateDB(*steps, mDatabase.Get())) {
+        TDbStatementRef mark =
+            TDatabaseControl::PrepareStatement(mDatabase->GetRegistry(), kMarkInheritedBuiltinContentSql);
+        mark->BindText(":corelibpackid", SCoreLibraryPackId());
+        mark->Execute();
+        return true;
+    }
     return mDatabase->Upgrade(fromVersion, toVersion);
 }
 

@@ -45,8 +45,9 @@ public:
     // clean-ups when the database was opened with the clean-up option (never on a corrupted one).
     void PrepareExit();
 
-    // The upgrade handler of the opens: no stepwise upgrades are part of this program, so an older
-    // file is handed to TFileDatabase::Upgrade, which asks for a rescan and has the open rebuild it.
+    // The upgrade handler of the opens: runs the upgrade steps from the stored version, then marks
+    // the core library's content. A file that no chain of steps upgrades is handed to
+    // TFileDatabase::Upgrade, which asks for a rescan and has the open rebuild it.
     bool UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion);
 
     // How many of the file's ancestors are library roots: not 0 for a file inside the library's

@@ -1,5 +1,8 @@
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "shared/base/AFileTypes.h"
+#include "shared/oxil-library/LibraryFrontEndHooks.h"
+
 #include "front_end_test_support.h"
 #include "library/library_test_support.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
@@ -124,7 +127,8 @@ TEST(LFileSystem, OpenWithCreateBringsEveryFileToTheCurrentVersion) {
     EXPECT_FALSE(fileSystem->CheckForRescanOnStart());
     EXPECT_EQ(fileSystem->GetDatabasePath(), folder.FileU16("new.db"));
 
-    // Without stepwise upgrades an older file is rebuilt, and the library asks for a rescan.
+    // A file whose tables do not fit its older version (the current schema labelled 1210) fails its
+    // upgrade and is rebuilt, and the library asks for a rescan.
     CreateLibrary(folder.FileU16("old.db"));
     SRawExecute(folder.File("old.db"), "UPDATE version SET version = 1210");
     fileSystem->OpenDatabase(folder.FileU16("old.db"), kCreate, 1, 1);
@@ -133,6 +137,28 @@ TEST(LFileSystem, OpenWithCreateBringsEveryFileToTheCurrentVersion) {
     EXPECT_EQ(SQueryText(*fileSystem, "SELECT version FROM version"), "1218");
     EXPECT_TRUE(fileSystem->CheckForRescanOnStart());
     EXPECT_TRUE(fileSystem->GetOpenDatabase()->IsOpen());
+}
+
+TEST(LFileSystem, UpgradedFileMarksTheCoreLibraryContent) {
+    SInstallLibraryFrontEndHooks();
+    TTempFolder folder;
+    CreateLibrary(folder.FileU16("lib.db"));
+    // 5 is in a pack of the core library, 6 says it is built-in content, 7 is in another pack.
+    SRawExecute(folder.File("lib.db"),
+                "UPDATE version SET version = 1217;"
+                "INSERT INTO metadata_values (id, value) VALUES (1, 'www.zorvant.com/0'), (2, 'other/0');"
+                "INSERT INTO metadata VALUES (5, " +
+                    std::to_string(AFileTypes::MakeTypeId("PaId")) + ", 1), (6, " +
+                    std::to_string(AFileTypes::MakeTypeId("FoBt")) + ", 1), (7, " +
+                    std::to_string(AFileTypes::MakeTypeId("PaId")) + ", 2);");
+    TPtr<LFileSystem> fileSystem(new LFileSystem());
+    fileSystem->OpenDatabase(folder.FileU16("lib.db"), kCreate, 1, 1);
+    EXPECT_EQ(SQueryText(*fileSystem, "SELECT version FROM version"), "1218");
+    EXPECT_EQ(SQueryText(*fileSystem, "SELECT group_concat(file_id) FROM (SELECT file_id FROM metadata WHERE key = "
+                                      "metadatakeyid('inherited-builtin-content') AND value_id = 1 ORDER BY file_id)"),
+              "5,6");
+    EXPECT_EQ(SQueryText(*fileSystem, "SELECT count(*) FROM metadata"), "5");
+    EXPECT_FALSE(fileSystem->CheckForRescanOnStart());
 }
 
 TEST(LFileSystem, InMemoryDatabaseIsCurrentAndHasNoTrigger) {
