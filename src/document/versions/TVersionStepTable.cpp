@@ -1,37 +1,34 @@
 #include "document/versions/TVersionStepTable.h"
 
-#include "document/versions/SParseClassIdList.h"
-
 #include <algorithm>
 
 namespace NDocumentVersions {
 
 void TVersionStepTable::AddStep(int version, TStepFunction *step, const char *classList) {
-    mEntries.push_back({version, SParseClassIdList(classList), step});
+    mEntries.emplace_back(version, step, classList);
 }
 
 void TVersionStepTable::AddMarker(int version) {
-    if (!mEntries.empty() && mEntries.back().mStep == nullptr) {
+    if (!mEntries.empty() && mEntries.back().IsMarker()) {
         mEntries.back().mVersion = version;
         return;
     }
-    mEntries.push_back({version, {}, nullptr});
+    mEntries.emplace_back(version);
 }
 
 int TVersionStepTable::CurrentVersion() const { return mEntries.empty() ? 0 : mEntries.back().mVersion; }
 
-int TVersionStepTable::NewestVersionFor(const TClassNameSet &classNames) const {
-    const auto newest = std::find_if(mEntries.rbegin(), mEntries.rend(), [&classNames](const TVersionStep &entry) {
-        return entry.MeetsClasses(classNames);
-    });
+int TVersionStepTable::NewestVersionFor(const TClassSet &classes) const {
+    const auto newest = std::find_if(mEntries.rbegin(), mEntries.rend(),
+                                     [&classes](const TVersionStep &entry) { return entry.Touches(classes); });
     return newest == mEntries.rend() ? 0 : newest->mVersion;
 }
 
 bool TVersionStepTable::HasSteps(const TClassId &id) {
     if (const auto known = mHasStepsAnswers.find(id); known != mHasStepsAnswers.end())
         return known->second;
-    const bool listed = std::any_of(mEntries.begin(), mEntries.end(),
-                                    [&id](const TVersionStep &entry) { return entry.ContainsClass(id); });
+    const bool listed =
+        std::any_of(mEntries.begin(), mEntries.end(), [&id](const TVersionStep &entry) { return entry.Names(id); });
     mHasStepsAnswers.emplace(id, listed);
     return listed;
 }
@@ -48,11 +45,11 @@ void AddVersionStep(int version, TStepFunction *step, const char *classList) {
 
 void AddVersionMarker(int version) { SVersionStepTable().AddMarker(version); }
 
-void AddVersionMarker(int a, int b) { SVersionStepTable().AddMarker(a, b); }
+void AddHostVersionMarker(int major, int minor) { SVersionStepTable().AddMarker(major, minor); }
 
 int CurrentVersion() { return SVersionStepTable().CurrentVersion(); }
 
-int NewestVersionFor(const TClassNameSet &classNames) { return SVersionStepTable().NewestVersionFor(classNames); }
+int NewestVersionFor(const TClassSet &classes) { return SVersionStepTable().NewestVersionFor(classes); }
 
 bool HasVersionSteps(const TClassId &id) { return SVersionStepTable().HasSteps(id); }
 

@@ -8,7 +8,7 @@
 // V applies, in ascending order up to CurrentVersion, the step of every entry above V to every node
 // of the entry's classes, with the document's root.
 
-#include "document/versions/TVersionStep.h"
+#include "document/TVersionStep.h"
 
 #include <map>
 #include <vector>
@@ -22,13 +22,13 @@ public:
     // A version-only entry. Following another version-only entry it takes that entry's place, so a
     // run of markers leaves one entry carrying the last version.
     void AddMarker(int version);
-    // The marker that opens a run of composed versions: (10 * a + b) * 100.
-    void AddMarker(int a, int b) { AddMarker((10 * a + b) * 100); }
+    // The marker of a host release, which opens its run of composed versions: (10 * major + minor) * 100.
+    void AddMarker(int major, int minor) { AddMarker((10 * major + minor) * 100); }
 
     // The version of the last entry, of either kind; 0 for an empty table.
     int CurrentVersion() const;
-    // The version of the newest entry that lists a class named in the set; 0 when none does.
-    int NewestVersionFor(const TClassNameSet &classNames) const;
+    // The version of the newest entry that lists a class of the set; 0 when none does.
+    int NewestVersionFor(const TClassSet &classes) const;
     // Whether any entry lists the class id. The answers are kept per id, as the readers ask for
     // every array they meet; the table is complete before the first question.
     bool HasSteps(const TClassId &id);
@@ -45,9 +45,10 @@ TVersionStepTable &SVersionStepTable();
 
 void AddVersionStep(int version, TStepFunction *step, const char *classList);
 void AddVersionMarker(int version);
-void AddVersionMarker(int a, int b);
+// The marker of host release major.minor: 12 and 0 give 12000.
+void AddHostVersionMarker(int major, int minor);
 int CurrentVersion();
-int NewestVersionFor(const TClassNameSet &classNames);
+int NewestVersionFor(const TClassSet &classes);
 bool HasVersionSteps(const TClassId &id);
 
 } // namespace NDocumentVersions

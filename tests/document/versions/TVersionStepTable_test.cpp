@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -20,10 +21,17 @@ std::vector<int> Versions(const TVersionStepTable &table) {
 
 TClassId Class(const char *name) { return TClassId(0, TString(name)); }
 
+TClassSet Names(std::initializer_list<const char *> names) {
+    TClassSet set;
+    for (const char *name : names)
+        set.mNames.Insert(TString(name), true);
+    return set;
+}
+
 TEST(TVersionStepTable, AnEmptyTableHasVersionZero) {
     TVersionStepTable table;
     EXPECT_EQ(table.CurrentVersion(), 0);
-    EXPECT_EQ(table.NewestVersionFor({TString("MidiTrack")}), 0);
+    EXPECT_EQ(table.NewestVersionFor(Names({"MidiTrack"})), 0);
     EXPECT_FALSE(table.HasSteps(Class("MidiTrack")));
     table.AddMarker(140);
     EXPECT_EQ(Versions(table), std::vector<int>{140});
@@ -62,11 +70,11 @@ TEST(TVersionStepTable, NewestVersionForTakesTheLatestEntryListingAClassOfTheSet
     table.AddStep(13, &SecondStep, "Sampler");
     table.AddStep(14, &FirstStep, "MidiTrack");
     table.AddMarker(15);
-    const std::vector<std::pair<TClassNameSet, int>> cases = {{{TString("AudioTrack"), TString("Sampler")}, 13},
-                                                              {{TString("AudioTrack")}, 12},
-                                                              {{TString("Sampler"), TString("MidiTrack")}, 14},
-                                                              {{TString("Unlisted"), TString("midiTrack")}, 0},
-                                                              {{}, 0}};
+    const std::vector<std::pair<TClassSet, int>> cases = {{Names({"AudioTrack", "Sampler"}), 13},
+                                                          {Names({"AudioTrack"}), 12},
+                                                          {Names({"Sampler", "MidiTrack"}), 14},
+                                                          {Names({"Unlisted", "midiTrack"}), 0},
+                                                          {Names({}), 0}};
     for (const auto &[names, version] : cases)
         EXPECT_EQ(table.NewestVersionFor(names), version);
 }
@@ -89,16 +97,7 @@ TEST(TVersionStepTable, HasStepsKeepsItsFirstAnswer) {
     EXPECT_FALSE(table.HasSteps(Class("Sampler")));
     table.AddStep(13, &SecondStep, "Sampler");
     EXPECT_FALSE(table.HasSteps(Class("Sampler")));
-    EXPECT_TRUE(table.Entries().back().ContainsClass(Class("Sampler")));
-}
-
-TEST(TVersionStep, MeetsClassesByNameAlone) {
-    const TVersionStep entry{7, {TClassId(0, TString("Scene")), TClassId(0, TString("Clip"))}, &FirstStep};
-    EXPECT_TRUE(entry.MeetsClasses({TString("Clip")}));
-    EXPECT_FALSE(entry.MeetsClasses({TString("clip"), TString("Track")}));
-    EXPECT_TRUE(entry.ContainsClass(TClassId(0, TString("Scene"))));
-    EXPECT_FALSE(entry.ContainsClass(TClassId(17, TString("Scene"))));
-    EXPECT_FALSE(SContainsClassId({}, TClassId(0, TString("Scene"))));
+    EXPECT_TRUE(table.Entries().back().Names(Class("Sampler")));
 }
 
 // The host's registrations by kind, in closed ranges of versions: runs of markers collapse, so the
@@ -132,13 +131,13 @@ TEST(TVersionStepTable, TheHostsRegistrationsLeaveOneMarkerPerRun) {
     }
     std::vector<int> markerEntries;
     for (const TVersionStep &entry : table.Entries())
-        if (entry.mStep == nullptr)
+        if (entry.IsMarker())
             markerEntries.push_back(entry.mVersion);
     EXPECT_EQ(table.Entries().size(), 380u);
     EXPECT_EQ(markerEntries, (std::vector<int>{140, 260, 270, 275, 288, 291, 294, 297,   308,   310,   348,   350,
                                                352, 356, 364, 373, 402, 410, 422, 11200, 12000, 12006, 12019, 12034}));
     EXPECT_EQ(table.CurrentVersion(), 12049);
-    EXPECT_EQ(table.NewestVersionFor({TString("Probe")}), 12049);
+    EXPECT_EQ(table.NewestVersionFor(Names({"Probe"})), 12049);
 }
 
 TEST(VersionSteps, TheProcessWideTableAnswersThroughTheFreeFunctions) {
@@ -146,7 +145,7 @@ TEST(VersionSteps, TheProcessWideTableAnswersThroughTheFreeFunctions) {
     AddVersionStep(before + 1, &FirstStep, "ProcessWideProbe");
     AddVersionMarker(before + 2);
     EXPECT_EQ(CurrentVersion(), before + 2);
-    EXPECT_EQ(NewestVersionFor({TString("ProcessWideProbe")}), before + 1);
+    EXPECT_EQ(NewestVersionFor(Names({"ProcessWideProbe"})), before + 1);
     EXPECT_TRUE(HasVersionSteps(TClassId(0, TString("ProcessWideProbe"))));
 }
 

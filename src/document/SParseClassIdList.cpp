@@ -1,4 +1,4 @@
-#include "document/versions/SParseClassIdList.h"
+#include "document/SParseClassIdList.h"
 
 #include <cstring>
 
