@@ -79,6 +79,17 @@ TEST(TVersionStepTable, NewestVersionForTakesTheLatestEntryListingAClassOfTheSet
         EXPECT_EQ(table.NewestVersionFor(names), version);
 }
 
+TEST(TVersionStepTable, AMarkerBetweenStepsNeverStampsADocument) {
+    TVersionStepTable table;
+    table.AddStep(10, &FirstStep, "A");
+    table.AddMarker(11);
+    table.AddStep(12, &SecondStep, "B");
+    EXPECT_EQ(table.NewestVersionFor(Names({"A"})), 10);
+    EXPECT_EQ(table.NewestVersionFor(Names({"B"})), 12);
+    EXPECT_EQ(table.NewestVersionFor(Names({})), 0);
+    EXPECT_EQ(table.CurrentVersion(), 12);
+}
+
 TEST(TVersionStepTable, HasStepsMatchesIdAndNameExactly) {
     TVersionStepTable table;
     table.AddStep(12037, &FirstStep, "InstrumentYorra, MidiTrack");
