@@ -5,7 +5,7 @@
 // go of every extractor. Used on the main thread only; nothing here is locked.
 
 #include "document/TClassId.h"
-#include "document/metadata/ICompoundMetadataExtractor.h"
+#include "document/ICompoundMetadataExtractor.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TInterfacePair.h"
 #include "shared/oxil-library/metadata_changes.h"

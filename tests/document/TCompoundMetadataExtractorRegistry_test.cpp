@@ -1,4 +1,4 @@
-#include "document/metadata/TCompoundMetadataExtractorRegistry.h"
+#include "document/TCompoundMetadataExtractorRegistry.h"
 
 #include "document/LinkedRegistry.h"
 #include "document/TClassDescription.h"
