@@ -84,3 +84,12 @@ TEST(LAbstractCompactArray, ANodeThatFailsToLoadLeavesTheArrayAsItWas) {
     EXPECT_EQ(points->Count(), 0);
     EXPECT_EQ(points->CompactData(), nullptr);
 }
+
+TEST(LAbstractCompactArray, AddNewElementHandsOutNoNodeBecauseNoneIsKept) {
+    const auto keepZero = [](TForgetable &, LAbstractNode &, ABinStream &) {};
+    const TPtr<LAbstractNode> points(new LAbstractCompactArray(TClassId(TString("PointArray")),
+                                                               TClassId(TString("PackedPoint")),
+                                                               TPtr<TForgetable>(new TPackedPoint), keepZero));
+    EXPECT_EQ(points->AddNewElement("PackedPoint", NNodeKind::kCompound, 0), nullptr);
+    EXPECT_EQ(points->Count(), 1);
+}
