@@ -1,18 +1,20 @@
 #pragma once
 // The value holders of base-type nodes: one value of one of the eighteen base types, type-erased so
-// a node can keep, copy and compare it without knowing its type. Holders are small and many; they
-// come from the framework's small-block allocator with their own size.
+// a node can keep, copy and compare it without knowing its type. Holders are small and many; like
+// the nodes they sit in, they come from the current node pool set with their own size.
 
 #include "document/BaseTypes.h"
 #include "document/TDifference.h"
-#include "shared/base/AAllocatable.h"
+#include "document/TNodePools.h"
 #include "shared/string/assert.h"
 
 #include <typeinfo>
 #include <utility>
 
-class TBaseTypeHolder : public AAllocatable {
+class TBaseTypeHolder {
 public:
+    ZRV_NODE_POOL_ALLOCATION
+
     TBaseTypeHolder() noexcept = default;
     TBaseTypeHolder(const TBaseTypeHolder &) = delete;
     TBaseTypeHolder &operator=(const TBaseTypeHolder &) = delete;

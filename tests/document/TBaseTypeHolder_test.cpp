@@ -24,11 +24,6 @@ template <class T> std::string Difference(T left, T right) {
     return report.mMessage.ToStdString();
 }
 
-std::int32_t UsedBlocks(std::size_t size) {
-    const auto statistics = SSmallBlockPoolStatistics(size);
-    return statistics.mChunkCount * statistics.mBlocksPerChunk - statistics.mFreeBlocks;
-}
-
 template <class E> TArray<E> Array(std::initializer_list<E> elements) {
     return TArray<E>(elements.begin(), static_cast<std::int32_t>(elements.size()));
 }
@@ -144,11 +139,17 @@ TEST(TBaseTypeHolder, TakeMovesTheBufferAndEmptiesTheSource) {
 TEST(TBaseTypeHolder, DeletingThroughTheBaseReleasesTheHoldersOwnSize) {
     using TRectHolder = TConcreteBaseTypeHolder<TBasicRect<int>>;
     static_assert(sizeof(TRectHolder) == 24);
-    const std::int32_t used = UsedBlocks(sizeof(TRectHolder));
+    TNodePoolSet pools;
+    const TNodePoolScope scope(&pools);
     TBaseTypeHolder *holder = new TRectHolder(TBasicRect<int>{1, 2, 3, 4});
-    EXPECT_EQ(UsedBlocks(sizeof(TRectHolder)), used + 1);
+    ASSERT_NE(pools.PoolFor(sizeof(TRectHolder)), nullptr);
+    EXPECT_EQ(pools.PoolFor(sizeof(TRectHolder))->ChunkCount(), 1);
+    void *block = holder;
     delete holder;
-    EXPECT_EQ(UsedBlocks(sizeof(TRectHolder)), used);
+    // Back at the front of its own size's free list, so the next holder of that size takes it.
+    TBaseTypeHolder *next = new TRectHolder();
+    EXPECT_EQ(static_cast<void *>(next), block);
+    delete next;
 }
 
 TEST(TBaseTypeHolder, TypeInfoNamesTheHeldValueType) {
