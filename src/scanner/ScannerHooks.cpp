@@ -1,5 +1,6 @@
 #include "scanner/ScannerHooks.h"
 
+#include "document/versions/VersionStepHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
@@ -15,5 +16,6 @@ std::vector<TString> deviceIdsByGlob(std::int32_t processorMask, const TString &
 
 void SInstallScannerHooks() {
     SInstallLibraryFrontEndHooks();
+    SInstallVersionStepHooks();
     SSetDeviceIdsByGlob(&deviceIdsByGlob);
 }

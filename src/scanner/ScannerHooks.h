@@ -1,6 +1,7 @@
 #pragma once
-// The hooks through which the lower layers reach the library front end and the scanner at run time:
-// the library front end's own (exit step, reader clean-up, metadata-key lookup) and the preset
-// reader's plug-in table query. Installed once by the entry point before the set-up.
+// The hooks through which the lower layers reach the layers above them at run time: the library
+// front end's own (exit step, reader clean-up, metadata-key lookup), the document layer's way to the
+// version-step table, and the preset reader's plug-in table query. Installed once by the entry
+// point before the set-up.
 
 void SInstallScannerHooks();

@@ -12,6 +12,8 @@
 #include "diagnostics/log_config.h"
 #include "diagnostics/log_line.h"
 #include "diagnostics/log_startup.h"
+#include "document/DocumentSystem.h"
+#include "document/TCompoundMetadataExtractorRegistry.h"
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
@@ -105,6 +107,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
 
     SInstallScannerHooks();
     SSetupApplication();
+    SInitDocumentSystem();
     SRegisterVst3PresetMetadataReader();
 
     const zorvant::filesystem::path databasePath = SDatabasePath(options);
@@ -112,6 +115,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         errorLine() << "No database path";
         SPrintUsage(descriptions.mOwn);
         // The framework is up by now: end it in order too, so nothing is left running.
+        SReleaseCompoundMetadataExtractorRegistry();
         Exit();
         return 1;
     }
@@ -126,6 +130,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     } else {
         exitCode = 1;
     }
+    SReleaseCompoundMetadataExtractorRegistry();
     Exit();
     runContext.reset();
     return exitCode;

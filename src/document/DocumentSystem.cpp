@@ -1,0 +1,22 @@
+#include "document/DocumentSystem.h"
+
+#include "appenv/WebLinks.h"
+#include "document/TClassDescription.h"
+#include "document/TFileRefEncoder.h"
+#include "document/TFileRefMap.h"
+#include "document/VersionStepQueries.h"
+
+void SMakeDefaultFileRefEncoderCurrent() {
+    if (SCurrentFileRefEncoder())
+        return;
+    const TPtr<TFileRefEncoder> encoder = TFileRefEncoder::Create(TFileRefMap::Instance());
+    encoder->SetThirdFlag(false);
+    SResetFileRefEncoderStack(encoder);
+}
+
+void SInitDocumentSystem() {
+    TClassDescription::LinkAll();
+    SInitWebLinks();
+    SMakeDefaultFileRefEncoderCurrent();
+    NDocumentVersions::SInitVersionSteps();
+}
