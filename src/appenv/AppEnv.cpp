@@ -99,6 +99,15 @@ std::vector<path> TBaseAppEnv::GetBuiltinFolders() {
     return folders;
 }
 
+std::vector<path> TBaseAppEnv::GetControllerScriptFolders() {
+    std::vector<path> folders;
+    if (path builtin = joinedIfSet(GetResourcesFolder(), u"MIDI Controller Scripts"); !builtin.empty())
+        folders.push_back(std::move(builtin));
+    if (IsDevelopmentTree())
+        folders.push_back(mDevelopmentRoot / u"products/oxil/Oxil/AppOxil/Python/controller-scripts");
+    return folders;
+}
+
 path TBaseAppEnv::ChooseDevOrInstalledPath(const char *installed, const char *sourceTree) {
     path candidate;
     if (IsDevelopmentTree()) {

@@ -118,6 +118,9 @@ public:
     // Tests and tools place the environment in a tree of their choosing.
     void SetDevelopmentRoot(const path &root) { mDevelopmentRoot = root; }
     path ChooseDevOrInstalledPath(const char *installed, const char *sourceTree);
+    // The built-in controller-script folder, then the source tree's in a development tree. Neither
+    // need exist: the library compares folders with them.
+    std::vector<path> GetControllerScriptFolders();
     path GetSharedResourcesFolder();
 
 protected:

@@ -56,6 +56,7 @@ TEST(TBaseAppEnv, InstalledWithoutResourcesYieldsNoContentFolders) {
     EXPECT_TRUE(environment->GetPythonLibFolder().empty());
     EXPECT_TRUE(environment->GetMidiControllerScriptsFolder().empty());
     EXPECT_TRUE(environment->GetBuiltinFolders().empty());
+    EXPECT_TRUE(environment->GetControllerScriptFolders().empty());
 }
 
 TEST(TBaseAppEnv, DevelopmentTreeFolders) {
@@ -69,6 +70,11 @@ TEST(TBaseAppEnv, DevelopmentTreeFolders) {
     EXPECT_EQ(environment->GetModelsFolder().compare(zpath(root / "modules/onnxruntime/models")), 0);
     EXPECT_EQ(environment->GetBuiltinFolders().size(), 2u);
     EXPECT_EQ(environment->GetResourcesFolder().compare(zpath(root / "products/oxil/Oxil/AppOxil/Resources")), 0);
+    // Listed whether or not they exist.
+    const std::vector<fs::path> scripts = environment->GetControllerScriptFolders();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], zpath(root / "products/oxil/Oxil/AppOxil/Resources/MIDI Controller Scripts"));
+    EXPECT_EQ(scripts[1], zpath(root / "products/oxil/Oxil/AppOxil/Python/controller-scripts"));
 }
 
 TEST(SAppEnvHolder, SetsAndReportsFoldersFollowTheCurrentEnvironment) {

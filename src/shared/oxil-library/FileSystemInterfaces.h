@@ -23,6 +23,9 @@ public:
     // What the metadata reader of the folder's type reads from the folder; empty without a reader.
     virtual zorvant::oxil_library::MetadataChanges
     ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) = 0;
+    // The properties in the folder's info file, read by the installed parser; false (out untouched)
+    // without one or when the file cannot be read.
+    virtual bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) = 0;
     // The folder's properties as the metadata the library stores for the folder, with the folder's
     // file type. Needs no database.
     virtual zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,

@@ -2,6 +2,7 @@
 
 #include "shared/base/TBaseException.h"
 #include "shared/filesystem/operations.h"
+#include "shared/oxil-library/LibraryPaths.h"
 #include "shared/oxil-library/metadata_keys.h"
 
 #include <exception>
@@ -59,11 +60,11 @@ std::int32_t SDeviceTypeFromDisplayName(const TString &name) {
 }
 
 fs::path SFolderInfoFilePath(const fs::path &folder) {
-    return folder / fs::path(u"Zorvant Folder Info") / fs::path(u"Properties.cfg");
+    return folder / SFolderInfoFolderName() / fs::path(u"Properties.cfg");
 }
 
 fs::path SFolderMetadataFilePath(const fs::path &folder) {
-    return folder / fs::path(u"Zorvant Folder Info") / fs::path(u"Metadata.cfg");
+    return folder / SFolderInfoFolderName() / fs::path(u"Metadata.cfg");
 }
 
 bool SHasFolderInfoFiles(const fs::path &folder) {
@@ -73,7 +74,7 @@ bool SHasFolderInfoFiles(const fs::path &folder) {
 bool SIsProjectFolder(const fs::path &folder) {
     if (folder.filename().empty())
         return false;
-    return IsDirectory(folder / fs::path(u"Zorvant Project Info")) ||
+    return IsDirectory(folder / SProjectInfoFolderName()) ||
            IsRegularFile(folder / fs::path(u"Zorvant Project Info.cfg"));
 }
 
@@ -111,7 +112,7 @@ std::int32_t SFolderFileTypeOf(const fs::path &folder, const TFolderProperties &
         return kDeviceFolderFileType;
     if (!properties.mPackId.IsEmpty())
         return kPackFolderFileType;
-    if (properties.mTemplates)
+    if (properties.mIsTemplatesFolder)
         return kTemplatesFolderFileType;
     if (SIsProjectFolder(folder))
         return kProjectFolderFileType;
@@ -137,10 +138,10 @@ std::int32_t SFolderFileType(const fs::path &folder) {
 
 TFolderProperties SFolderPropertiesFromMetadata(const ol::Metadata &metadata) {
     TFolderProperties properties;
-    properties.mProtected = Flag(metadata, "FoPr");
-    properties.mHiddenInBrowser = Flag(metadata, "FoHC");
-    properties.mTemplates = Flag(metadata, "FoTp");
-    properties.mBuiltInContent = Flag(metadata, "FoBt");
+    properties.mIsProtected = Flag(metadata, "FoPr");
+    properties.mIsHiddenInBrowser = Flag(metadata, "FoHC");
+    properties.mIsTemplatesFolder = Flag(metadata, "FoTp");
+    properties.mIsBuiltinContent = Flag(metadata, "FoBt");
     properties.mDeviceId = FirstString(metadata, "DvId");
     if (properties.mDeviceId.IsEmpty())
         properties.mDeviceId = FirstString(metadata, "FoDv");

@@ -17,13 +17,24 @@ struct TVersionTriple {
     friend auto operator<=>(const TVersionTriple &, const TVersionTriple &) = default;
 };
 
+// A folder's properties as they travel between its folder-info file, the metadata stored for it and
+// the folder-properties interface of the front end.
 struct TFolderProperties {
-    bool mProtected = false;
-    bool mHiddenInBrowser = false;
-    bool mTemplates = false;
-    bool mBuiltInContent = false;
+    TFolderProperties() = default;
+    TFolderProperties(const TFolderProperties &) = default;
+    // Takes over the texts, leaving the source's empty; flags and version are copied.
+    TFolderProperties(TFolderProperties &&) noexcept = default;
+    TFolderProperties &operator=(const TFolderProperties &) = default;
+    TFolderProperties &operator=(TFolderProperties &&) noexcept = default;
+    ~TFolderProperties() = default;
+
+    bool mIsProtected = false;
+    bool mIsHiddenInBrowser = false;
+    bool mIsTemplatesFolder = false;
+    bool mIsBuiltinContent = false;
     TString mDeviceId;
     TString mDeviceFolderEquivalent;
+    // "Instrument", "Audio Effect" or "Midi Effect".
     TString mDeviceType;
     TString mPackId;
     TString mPackName;

@@ -107,6 +107,7 @@ public:
 
     // IFolderProperties
     zorvant::oxil_library::MetadataChanges ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) override;
+    bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) override;
     zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                                        const TFolderProperties &properties) override;
 

@@ -33,6 +33,10 @@ ol::MetadataChanges LFileSystem::ReadFolderMetadataChanges(const zorvant::filesy
     return {};
 }
 
+bool LFileSystem::ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) {
+    return SReadFolderProperties(folder, out);
+}
+
 ol::MetadataChanges LFileSystem::FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                              const TFolderProperties &properties) {
     ol::MetadataChanges changes;
@@ -48,15 +52,15 @@ ol::MetadataChanges LFileSystem::FolderInfoToMetadataChanges(const zorvant::file
         ReplaceText(changes, ol::keyId("FoDE"), properties.mDeviceFolderEquivalent);
     if (!properties.mDeviceType.IsEmpty())
         ReplaceText(changes, ol::keyId("DvTy"), properties.mDeviceType);
-    SetFlag(changes, ol::keyId("FoPr"), properties.mProtected);
-    SetFlag(changes, ol::keyId("FoTp"), properties.mTemplates);
+    SetFlag(changes, ol::keyId("FoPr"), properties.mIsProtected);
+    SetFlag(changes, ol::keyId("FoTp"), properties.mIsTemplatesFolder);
     ReplaceTextUnlessEmpty(changes, ol::keyId("PaId"), properties.mPackId);
     changes.deleteAllFor(ol::keyId("PaVr"));
     if (properties.mPackVersion != TVersionTriple{})
         changes.addStringValue(ol::keyId("PaVr"), SFormatVersionTriple(properties.mPackVersion).ToStdString());
     ReplaceTextUnlessEmpty(changes, ol::keyId("PaNm"), properties.mPackName);
-    SetFlag(changes, ol::keyId("FoHC"), properties.mHiddenInBrowser);
-    SetFlag(changes, ol::keyId("FoBt"), properties.mBuiltInContent);
+    SetFlag(changes, ol::keyId("FoHC"), properties.mIsHiddenInBrowser);
+    SetFlag(changes, ol::keyId("FoBt"), properties.mIsBuiltinContent);
     ReplaceTextUnlessEmpty(changes, ol::keyId("PaVn"), properties.mSourceVendor);
     changes.mFileType = AFileTypes::GetTypeId(SFolderFileTypeOf(folder, properties));
     return changes;

@@ -3,6 +3,8 @@
 #include "appenv/ApplicationSetup.h"
 #include "shared/database/LibrarySqlFunctions.h"
 #include "shared/oxil-library/LFileSystem.h"
+#include "shared/oxil-library/TFileComparator.h"
+#include "shared/oxil-library/TFolderMetadataReader.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 #include "shared/oxil-library/metadata_keys.h"
 
@@ -34,9 +36,9 @@ void PrepareLibraryExit() { LFileSystem::Instance()->PrepareExit(); }
 } // namespace
 
 void SInstallLibraryFrontEndHooks() {
-    // The file comparator and the folder metadata reader are not part of this program; their hooks
-    // stay empty.
     TApplicationSetupHooks hooks;
+    hooks.mRegisterGenericFileComparator = &SRegisterGenericFileComparator;
+    hooks.mRegisterFolderMetadataReader = &SRegisterFolderMetadataReader;
     hooks.mPrepareLibraryExit = &PrepareLibraryExit;
     hooks.mClearMetadataReaders = &SClearMetadataReaders;
     SSetApplicationSetupHooks(hooks);

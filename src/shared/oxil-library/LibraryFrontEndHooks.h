@@ -1,7 +1,7 @@
 #pragma once
-// What the library front end installs into the layers below it at start-up: the exit steps of the
-// application set-up (the front end's exit preparation and the release of the metadata readers) and
-// the metadata key lookup of the library database's SQL functions. The entry point calls it before
-// SSetupApplication.
+// What the library front end installs into the layers below it at start-up: the steps of the
+// application set-up (at start the generic file comparator and the folder metadata reader, at exit
+// the front end's exit preparation and the release of the metadata readers) and the metadata key
+// lookup of the library database's SQL functions. The entry point calls it before SSetupApplication.
 
 void SInstallLibraryFrontEndHooks();

@@ -13,22 +13,48 @@ bool IsFolderInfoType(AFileTypes::TFileType type) { return type == 10 || type ==
 
 AFileTypes::TFileType TypeOfName(const TString &name) { return AFileTypes::FileTypeFromPathAllTypes(name.View()); }
 
-// Searched from the last element.
 bool HasFolderInfo(const std::vector<TString> &elements) {
-    for (auto element = elements.rbegin(); element != elements.rend(); ++element)
-        if (*element == "Zorvant Folder Info")
-            return true;
-    return false;
+    return SFindFolderInfoElement(elements.rbegin(), elements.rend()) != elements.rend();
+}
+
+// The root "/" is no hidden element.
+bool HasHiddenOrInfoElement(const std::vector<TString> &elements) {
+    const auto first = elements.begin() + (!elements.empty() && elements[0] == "/" ? 1 : 0);
+    return SContainsHiddenOrInfoFolder(first, elements.end());
 }
 
 } // namespace
 
-bool SIsHiddenOrInfoElement(const TString &element) {
-    return element.IsEmpty() || element.At(0) == u'.' || element == ".ZorvantPresetInfo" ||
-           element == "Zorvant Project Info";
+const fs::path &SFolderInfoFolderName() {
+    static const fs::path name(u"Zorvant Folder Info");
+    return name;
 }
 
-bool SHasFolderInfoElement(const fs::path &path) { return HasFolderInfo(SPathComponents(path)); }
+const fs::path &SPresetInfoFolderName() {
+    static const fs::path name(u".ZorvantPresetInfo");
+    return name;
+}
+
+const fs::path &SProjectInfoFolderName() {
+    static const fs::path name(u"Zorvant Project Info");
+    return name;
+}
+
+bool SIsFolderInfoElement(const fs::path &element) { return element == SFolderInfoFolderName(); }
+
+bool SIsFolderInfoElement(const TString &element) { return SIsFolderInfoElement(fs::path(element.View())); }
+
+bool SIsHiddenOrInfoElement(const fs::path &element) {
+    const std::u16string &text = element.native();
+    return text.empty() || text.front() == u'.' || element == SPresetInfoFolderName() ||
+           element == SProjectInfoFolderName();
+}
+
+bool SIsHiddenOrInfoElement(const TString &element) { return SIsHiddenOrInfoElement(fs::path(element.View())); }
+
+bool SHasFolderInfoElement(const fs::path &path) {
+    return SFindFolderInfoElement(path.rbegin(), path.rend()) != path.rend();
+}
 
 bool SIsInRecycleBin(const std::vector<TString> &elements) {
     if (elements.size() < 2)
@@ -45,10 +71,8 @@ bool SIsInRecycleBin(const std::vector<TString> &elements) {
 bool SAreLibraryPathComponents(const std::vector<TString> &elements, bool isDirectory, const fs::path &path) {
     if (elements.empty() || SIsInRecycleBin(elements))
         return false;
-    // The root "/" is no hidden element.
-    for (std::size_t i = (elements[0] == "/") ? 1 : 0; i < elements.size(); ++i)
-        if (SIsHiddenOrInfoElement(elements[i]))
-            return false;
+    if (HasHiddenOrInfoElement(elements))
+        return false;
     if (!isDirectory) {
         const AFileTypes::TFileType type = TypeOfName(elements.back());
         if (!kLibraryFileTypes.Contains(type))
@@ -68,9 +92,8 @@ bool SIsLibraryPath(const fs::path &path) {
     const std::vector<TString> elements = SPathComponents(path);
     if (!error)
         return SAreLibraryPathComponents(elements, fs::is_directory(status), path);
-    for (std::size_t i = (!elements.empty() && elements[0] == "/") ? 1 : 0; i < elements.size(); ++i)
-        if (SIsHiddenOrInfoElement(elements[i]))
-            return false;
+    if (HasHiddenOrInfoElement(elements))
+        return false;
     if (!path.has_extension())
         return true;
     const AFileTypes::TFileType type = TypeOfName(elements.empty() ? TString() : elements.back());

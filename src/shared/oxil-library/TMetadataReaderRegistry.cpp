@@ -4,12 +4,34 @@
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/FolderProperties.h"
 
+#include <cstdlib>
 #include <system_error>
 
+namespace {
+
+TPtr<TMetadataReaderRegistry> &RegistrySlot() {
+    static TPtr<TMetadataReaderRegistry> slot;
+    return slot;
+}
+
+// The last count goes at exit: the registry forgets, then releases its readers.
+void ReleaseRegistrySlot() { RegistrySlot() = nullptr; }
+
+} // namespace
+
+TPtr<TMetadataReaderRegistry> &TMetadataReaderRegistry::CreateInstance() {
+    TPtr<TMetadataReaderRegistry> &slot = RegistrySlot();
+    slot = new TMetadataReaderRegistry();
+    return slot;
+}
+
 TMetadataReaderRegistry &TMetadataReaderRegistry::Instance() {
-    // Never held by a counted pointer: the static object ends at process exit.
-    static TMetadataReaderRegistry registry;
-    return registry;
+    static TMetadataReaderRegistry *const registry = [] {
+        TMetadataReaderRegistry *created = CreateInstance().Get();
+        std::atexit(&ReleaseRegistrySlot);
+        return created;
+    }();
+    return *registry;
 }
 
 void TMetadataReaderRegistry::RegisterReader(TMetadataReader *reader, std::int32_t fileType) {

@@ -31,8 +31,11 @@ public:
 
 class TMetadataReaderRegistry : public TForgetable, public IMetadataReaderRegistry {
 public:
-    // Created on first use; the object stays until the process ends.
+    // Created on first use (thread-safe); the process-wide slot is released at process exit.
     static TMetadataReaderRegistry &Instance();
+    // Allocates the registry and stores it in the process-wide slot, which counts it; returns the
+    // slot. Instance calls it once.
+    static TPtr<TMetadataReaderRegistry> &CreateInstance();
 
     // Registers or replaces the type's reader. A null reader leaves an entry whose lookups give null.
     void RegisterReader(TMetadataReader *reader, std::int32_t fileType);

@@ -70,7 +70,7 @@ TEST_F(TFolderTypes, ParsedPropertiesDecideFirst) {
     device.mDeviceId = TString("device:zorvant:instr:x");
     EXPECT_EQ(SFolderFileTypeOf(At("Songs"), device), kDeviceFolderFileType);
     TFolderProperties templates;
-    templates.mTemplates = true;
+    templates.mIsTemplatesFolder = true;
     EXPECT_EQ(SFolderFileTypeOf(At("Songs"), templates), kTemplatesFolderFileType);
 }
 
@@ -81,6 +81,47 @@ TEST(FolderProperties, VersionTriplesParseAndFormat) {
         EXPECT_EQ(SParseVersionTriple(TString(text)), triple) << text;
     EXPECT_EQ(SFormatVersionTriple({1, 0, 0}), TString("1.0.0"));
     EXPECT_LT((TVersionTriple{1, 2, 3}), (TVersionTriple{1, 3, 0}));
+}
+
+TEST(FolderProperties, MovingTakesTheTextsAndCopiesTheRest) {
+    const TFolderProperties empty;
+    EXPECT_FALSE(empty.mIsProtected || empty.mIsHiddenInBrowser || empty.mIsTemplatesFolder || empty.mIsBuiltinContent);
+    EXPECT_TRUE(empty.mDeviceId.IsEmpty());
+    EXPECT_EQ(empty.mPackVersion, TVersionTriple{});
+
+    TFolderProperties source;
+    source.mIsHiddenInBrowser = true;
+    source.mPackId = TString("pack-1");
+    source.mSourceVendor = TString("Vendor");
+    source.mPackVersion = {1, 2, 3};
+    const TFolderProperties moved(std::move(source));
+    EXPECT_TRUE(moved.mIsHiddenInBrowser);
+    EXPECT_EQ(moved.mPackId, TString("pack-1"));
+    EXPECT_EQ(moved.mSourceVendor, TString("Vendor"));
+    EXPECT_EQ(moved.mPackVersion, (TVersionTriple{1, 2, 3}));
+    EXPECT_TRUE(source.mPackId.IsEmpty());
+    EXPECT_TRUE(source.mSourceVendor.IsEmpty());
+    EXPECT_TRUE(source.mIsHiddenInBrowser);
+}
+
+TEST(FolderProperties, FlagsNeedANonZeroSmallestValue) {
+    const std::vector<std::pair<ol::MetadataIntValues, bool>> cases = {
+        {{}, false}, {{0}, false}, {{1}, true}, {{0, 1}, false}, {{2, 5}, true}};
+    for (const auto &[values, flag] : cases) {
+        ol::Metadata metadata;
+        for (const std::int64_t value : values)
+            metadata.addIntValue(ol::keyId("FoPr"), value);
+        EXPECT_EQ(SFolderPropertiesFromMetadata(metadata).mIsProtected, flag) << values.size();
+    }
+}
+
+TEST(FolderProperties, AnEmptyDeviceIdFallsBackToTheDeviceFolder) {
+    ol::Metadata metadata;
+    metadata.addStringValue(ol::keyId("DvId"), "");
+    metadata.addStringValue(ol::keyId("FoDv"), "device:zorvant:instr:b");
+    EXPECT_EQ(SFolderPropertiesFromMetadata(metadata).mDeviceId, TString("device:zorvant:instr:b"));
+    metadata.setStringValue(ol::keyId("DvId"), "device:zorvant:instr:c");
+    EXPECT_EQ(SFolderPropertiesFromMetadata(metadata).mDeviceId, TString("device:zorvant:instr:c"));
 }
 
 TEST(FolderProperties, FromMetadata) {
@@ -95,8 +136,8 @@ TEST(FolderProperties, FromMetadata) {
     EXPECT_TRUE(SHasFolderPropertyKeys(metadata));
     const TFolderProperties properties = SFolderPropertiesFromMetadata(metadata);
     EXPECT_EQ(properties.mDeviceId, TString("device:zorvant:instr:a"));
-    EXPECT_TRUE(properties.mProtected);
-    EXPECT_FALSE(properties.mTemplates);
+    EXPECT_TRUE(properties.mIsProtected);
+    EXPECT_FALSE(properties.mIsTemplatesFolder);
     EXPECT_EQ(properties.mPackName, TString("A"));
     EXPECT_EQ(properties.mPackVersion, (TVersionTriple{2, 1, 0}));
     EXPECT_EQ(SDeviceTypeFromDisplayName(TString("Midi Effect")), 4);

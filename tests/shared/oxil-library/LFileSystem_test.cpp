@@ -446,7 +446,7 @@ TEST(LFileSystem, FolderPropertiesBecomeFolderMetadata) {
     TFolderProperties properties;
     properties.mDeviceId = TString::FromUtf8(ol::makeBuiltinDeviceId(TString("VxDeviceInstrument")));
     properties.mDeviceType = TString("Instrument");
-    properties.mProtected = true;
+    properties.mIsProtected = true;
     properties.mPackId = TString("pack-1");
     properties.mPackVersion = {0, 0, 1};
     const ol::MetadataChanges changes = fileSystem->FolderInfoToMetadataChanges(fs::path(u"/lib/Inst"), properties);

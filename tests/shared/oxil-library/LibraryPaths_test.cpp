@@ -54,4 +54,43 @@ TEST(LibraryPaths, HiddenAndInfoElements) {
     EXPECT_FALSE(kLibraryFileTypes.Contains(9));
 }
 
+TEST(LibraryPaths, HiddenOrInfoFoldersAmongAPathsElements) {
+    const std::vector<std::pair<const char16_t *, bool>> cases = {
+        {u"/Music/.cache/x", true},
+        {u"/Music/Bass", false},
+        // A trailing separator gives an element "." (an empty one in the elements the library lists).
+        {u"/Music/Bass/", true},
+        {u"/Music/../Bass", true},
+        {u"/Music/Zorvant Project Info/a", true},
+        {u"/Music/.ZorvantPresetInfo", true},
+        {u"/Music/zorvant project info", false},
+        {u"/Music/Zorvant Folder Info/a", false},
+        {u"", false},
+    };
+    for (const auto &[text, contains] : cases) {
+        const fs::path path(text);
+        EXPECT_EQ(SContainsHiddenOrInfoFolder(path.begin(), path.end()), contains) << fs::to_utf8(path);
+    }
+    const std::vector<TString> elements = {TString("/"), TString("Music"), TString(""), TString("a")};
+    EXPECT_TRUE(SContainsHiddenOrInfoFolder(elements.begin(), elements.end()));
+    EXPECT_FALSE(SContainsHiddenOrInfoFolder(elements.begin(), elements.begin() + 2));
+}
+
+TEST(LibraryPaths, TheFolderInfoElementIsSearchedFromTheBack) {
+    const fs::path twice(u"/Lib/Zorvant Folder Info/x/Zorvant Folder Info");
+    EXPECT_TRUE(SFindFolderInfoElement(twice.rbegin(), twice.rend()) == twice.rbegin());
+
+    const fs::path inside(u"/Lib/Zorvant Folder Info/x");
+    auto found = SFindFolderInfoElement(inside.rbegin(), inside.rend());
+    ASSERT_FALSE(found == inside.rend());
+    EXPECT_EQ(*++found, fs::path(u"Lib"));
+
+    const fs::path none(u"/Lib/zorvant folder info/x");
+    EXPECT_TRUE(SFindFolderInfoElement(none.rbegin(), none.rend()) == none.rend());
+    const fs::path empty;
+    EXPECT_TRUE(SFindFolderInfoElement(empty.rbegin(), empty.rend()) == empty.rend());
+    EXPECT_TRUE(SHasFolderInfoElement(inside));
+    EXPECT_FALSE(SHasFolderInfoElement(none));
+}
+
 } // namespace
