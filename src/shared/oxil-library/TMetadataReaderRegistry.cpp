@@ -26,12 +26,12 @@ TPtr<TMetadataReaderRegistry> &TMetadataReaderRegistry::CreateInstance() {
 }
 
 TMetadataReaderRegistry &TMetadataReaderRegistry::Instance() {
-    static TMetadataReaderRegistry *const registry = [] {
-        TMetadataReaderRegistry *created = CreateInstance().Get();
+    [[maybe_unused]] static const bool created = [] {
+        CreateInstance();
         std::atexit(&ReleaseRegistrySlot);
-        return created;
+        return true;
     }();
-    return *registry;
+    return *RegistrySlot();
 }
 
 void TMetadataReaderRegistry::RegisterReader(TMetadataReader *reader, std::int32_t fileType) {

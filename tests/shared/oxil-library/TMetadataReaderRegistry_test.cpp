@@ -65,6 +65,12 @@ TEST_F(TMetadataReaderRegistryTest, TypesWithoutReaderOrWithANullOneHaveVersionZ
     EXPECT_EQ(&TMetadataReaderRegistry::Instance(), &TMetadataReaderRegistry::Instance());
 }
 
+TEST_F(TMetadataReaderRegistryTest, TheProcessWideSlotHoldsTheOneCount) {
+    TMetadataReaderRegistry &registry = TMetadataReaderRegistry::Instance();
+    EXPECT_EQ(registry.GetReferenceCount(), 1);
+    EXPECT_EQ(registry.GetWeakReferences(), nullptr);
+}
+
 TEST_F(TMetadataReaderRegistryTest, FilesAreReadByTheReaderOfTheirTypeFoldersByTheirFolderType) {
     int forgotten = 0;
     SRegisterMetadataReader(new TCountedReader(3, &forgotten), 68);
