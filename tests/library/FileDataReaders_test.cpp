@@ -249,3 +249,18 @@ TEST_F(TFileDataReaders, IdsColorsAndUsage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TPackRecord, MovingTakesTheTextsAndAddresses) {
+    TPackRecord source;
+    source.mName = TString("Pack");
+    source.mPageUrl = TUrl(TString("https://example.com/page"));
+    const TPackRecord moved = std::move(source);
+    EXPECT_EQ(moved.mName.ToStdString(), "Pack");
+    EXPECT_EQ(moved.mPageUrl.mPath.ToStdString(), "/page");
+    EXPECT_TRUE(source.mName.IsEmpty());
+    EXPECT_TRUE(source.mPageUrl.mPath.IsEmpty());
+}
+
+} // namespace
