@@ -24,3 +24,8 @@ inline bool SColumnBool(TDbStatement &statement, std::int32_t column) {
 inline zorvant::filesystem::path SColumnPath(TDbStatement &statement, std::int32_t column) {
     return SPathFromString(SColumnText(statement, column));
 }
+
+inline std::int64_t SColumnInt64(TDbStatement &statement, std::int32_t column) {
+    std::int64_t value = 0;
+    return statement.GetColumnInt64(column, value);
+}

@@ -23,6 +23,9 @@ public:
     // A copy takes the scheme, the two flag bits and the four parts, but no parameters.
     TUrl(const TUrl &other);
     TUrl &operator=(const TUrl &other);
+    // A move takes everything, so records that hold addresses move without copying them.
+    TUrl(TUrl &&other) noexcept = default;
+    TUrl &operator=(TUrl &&other) noexcept = default;
 
     // Throws TException "TUri::sErrorInvalidURIEmptyScheme" for a text that begins with ':' and the
     // decoding errors of SPercentDecode; the parts assigned before a failure stay.
