@@ -17,7 +17,7 @@ bool IsOfOneOf(const LAbstractNode &node, const std::vector<TClassId> &classes) 
 
 bool SIsNodeOfClass(const LAbstractNode &node, const char *className) {
     const TClassId &id = node.ClassId();
-    return id.Id() == 0 && id.Name() == TString(className);
+    return id.Id() == 0 && id.Name() == className;
 }
 
 void SForEachNode(LAbstractNode *start, const std::function<void(LAbstractNode &)> &action) {
