@@ -23,22 +23,9 @@ void ClampValueNode(LAbstractNode &value, const TUFITConverter &converter) {
     number.SetValue(Clamped(number.GetValue<float>(), converter));
 }
 
-// (min dB, max dB) of a volume type's gain range.
-std::pair<float, float> LevelDbRange(int volumeType) {
-    switch (volumeType) {
-    case 0:
-        return {-70.0f, 0.0f};
-    case 1:
-        return {-70.0f, 6.0f};
-    case 2:
-        return {-40.0f, 3.0f};
-    case 4:
-        return {-66.0f, 6.0f};
-    case 5:
-        return {-42.0f, 0.0f};
-    default:
-        return {-70.0f, 24.0f};
-    }
+// The level ranges of the volume tables (types 0 to 5); every other type gets the widest, that of 3.
+std::pair<int, int> LevelDbRange(int volumeType) {
+    return SFaderDbRange(volumeType >= 0 && volumeType <= 5 ? volumeType : 3);
 }
 
 } // namespace
