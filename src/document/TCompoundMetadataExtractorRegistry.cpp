@@ -1,5 +1,6 @@
 #include "document/TCompoundMetadataExtractorRegistry.h"
 
+#include "document/ACompound.h"
 #include "document/TClassDescription.h"
 
 namespace ol = zorvant::oxil_library;
@@ -41,4 +42,8 @@ ol::MetadataChanges SExtractCompoundMetadata(const ACompound &compound, const TC
         return {};
     const TCompoundMetadataExtractor extractor = registry->FindExtractor(classId);
     return extractor ? extractor->Extract(compound) : ol::MetadataChanges();
+}
+
+ol::MetadataChanges SExtractCompoundMetadata(const ACompound &compound) {
+    return SExtractCompoundMetadata(compound, compound.ClassDescription()->ClassId());
 }

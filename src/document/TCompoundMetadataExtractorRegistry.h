@@ -4,8 +4,8 @@
 // first use and released by the orderly exit (SReleaseCompoundMetadataExtractorRegistry), which lets
 // go of every extractor. Used on the main thread only; nothing here is locked.
 
-#include "document/TClassId.h"
 #include "document/ICompoundMetadataExtractor.h"
+#include "document/TClassId.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TInterfacePair.h"
 #include "shared/oxil-library/metadata_changes.h"
@@ -43,3 +43,5 @@ void SReleaseCompoundMetadataExtractorRegistry();
 // What the extractor of the class (the compound's class description's id) reads from the compound;
 // an empty change set without an extractor, also once the registry is released.
 zorvant::oxil_library::MetadataChanges SExtractCompoundMetadata(const ACompound &compound, const TClassId &classId);
+// The same for the compound's own class.
+zorvant::oxil_library::MetadataChanges SExtractCompoundMetadata(const ACompound &compound);
