@@ -2,9 +2,8 @@
 
 #include "document/SThrowDocumentError.h"
 #include "document/TClassDescription.h"
-#include "document/TCompoundModel.h"
 #include "document/TDocumentSchema.h"
-#include "shared/base/TText.h"
+#include "shared/base/SFormat.h"
 
 const TCompoundModel &SCompoundModelOf(const TString &className, const TDocumentSchema *schema, AStreamDevice *device) {
     const TCompoundModel *model = nullptr;
@@ -14,6 +13,6 @@ const TCompoundModel &SCompoundModelOf(const TString &className, const TDocument
         model = description->Model();
     }
     if (model == nullptr)
-        SThrowDocumentErrorAt(device, TText::Format(TText("Missing compound model for class \"$1\""), className));
+        SThrowDocumentErrorAt(device, SFormat(TFormatter("Missing compound model for class \"$1\"").Arg(className)));
     return *model;
 }

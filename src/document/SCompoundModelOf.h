@@ -1,7 +1,6 @@
 #pragma once
-// The compound model by which a stored compound value is read: the document's schema's model of the
-// class, or without a schema the class registry's. None is "Missing compound model for class "$1"",
-// a document error at the device.
+// Which members a stored compound value holds is not in the value: it is the compound model of its
+// class, as the document's schema describes the class or, without one, as the class registry does.
 
 #include "shared/base/TString.h"
 
@@ -9,4 +8,6 @@ class AStreamDevice;
 class TCompoundModel;
 class TDocumentSchema;
 
+// A class without a model (not in the schema, or neither in the schema nor registered) fails with
+// "Missing compound model for class "$1"" naming the device.
 const TCompoundModel &SCompoundModelOf(const TString &className, const TDocumentSchema *schema, AStreamDevice *device);

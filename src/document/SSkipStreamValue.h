@@ -1,12 +1,14 @@
 #pragma once
-// Passes over one stored value of a class in a binary stream without making anything of it: base
-// values by their type, byte bags by their chunks, and arrays, lists and compounds by the compound
-// model of their class (the schema's, or the registry's without one).
+// Passing over stored values of a binary document without making objects or nodes: a compound's
+// members that are no longer read, and whole values of classes a reader does not want.
 
 class ABinStream;
 class TClassId;
 class TDocumentSchema;
 
+// One stored value of the class. Compound values go by the class's compound model (the schema's,
+// none: the class registry's); a class without one fails with "Missing compound model for class
+// "$1"".
 void SSkipStreamValue(ABinStream &stream, const TClassId &classId, const TDocumentSchema *schema);
-// An array value: its element count, one class id for all elements, then the elements.
-void SSkipStreamArray(ABinStream &stream, const TDocumentSchema *schema);
+// A stored array: the int32 count, one element class id and the count values of that class.
+void SSkipArray(ABinStream &stream, const TDocumentSchema *schema);
