@@ -1,5 +1,6 @@
 #include "document/TCompoundMetadataExtractorRegistry.h"
 
+#include "document/ATestCompound.h"
 #include "document/LinkedRegistry.h"
 #include "document/TClassDescription.h"
 
@@ -42,7 +43,10 @@ TCompoundMetadataExtractor Tagged(std::int32_t tag, int *ended = nullptr) {
 }
 
 // Only passed through to the extractor, which never looks at it.
-const ACompound &SomeCompound() { return *reinterpret_cast<const ACompound *>(&gExtractedBase); }
+const ACompound &SomeCompound() {
+    static const TPtr<ATestCompound> compound = ATestCompound::Create();
+    return *compound;
+}
 
 std::int32_t TagOf(const TCompoundMetadataExtractor &extractor) {
     return extractor ? extractor->Extract(SomeCompound()).mMdVersion.value_or(-1) : 0;
