@@ -3,7 +3,7 @@
 // extractor of their own).
 
 #include "shared/base/TInterfacePair.h"
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 class ACompound;
 

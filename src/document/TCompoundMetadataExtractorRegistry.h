@@ -8,7 +8,7 @@
 #include "document/TClassId.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TInterfacePair.h"
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 #include <map>
 

@@ -3,9 +3,9 @@
 #include "diagnostics/log_line.h"
 #include "scanner/TVst3MetainfoParser.h"
 #include "scanner/vst3_class_info.h"
-#include "shared/oxil-library/builtin_devices.h"
-#include "shared/oxil-library/device_id.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/builtin_devices.h"
+#include "library/device_id.h"
+#include "library/metadata_keys.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "shared/filesystem/path_utilities.h"
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 using namespace zorvant::logging;
 

@@ -2,7 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "shared/filesystem/canonical.h"
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 #include <string>
 

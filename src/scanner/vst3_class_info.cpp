@@ -1,6 +1,6 @@
 #include "scanner/vst3_class_info.h"
 
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"

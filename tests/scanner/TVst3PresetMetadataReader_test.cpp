@@ -1,6 +1,6 @@
 #include "scanner/TVst3PresetMetadataReader.h"
 
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "shared/filesystem/path.h"
 #include "shared/oxil-library/FolderProperties.h"
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 namespace NFileSystemLibrary {
 

@@ -3,7 +3,7 @@
 #include "shared/base/TBaseException.h"
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LibraryPaths.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <exception>
 #include <system_error>

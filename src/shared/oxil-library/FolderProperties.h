@@ -5,7 +5,7 @@
 
 #include "shared/base/TString.h"
 #include "shared/filesystem/path.h"
-#include "shared/oxil-library/metadata.h"
+#include "library/metadata.h"
 
 #include <compare>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // Only the updates that the front end's interfaces hand over in this program are listed.
 
 #include "shared/filesystem/path.h"
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 class IAsyncFileRegister {
 public:

@@ -1,8 +1,8 @@
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
-#include "shared/oxil-library/builtin_devices.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/builtin_devices.h"
+#include "library/metadata_keys.h"
 
 namespace ol = zorvant::oxil_library;
 

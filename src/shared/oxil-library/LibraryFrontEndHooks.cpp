@@ -6,7 +6,7 @@
 #include "shared/oxil-library/TFileComparator.h"
 #include "shared/oxil-library/TFolderMetadataReader.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <string>
 

@@ -18,7 +18,7 @@
 #include "shared/oxil-library/IOsVolumeChangesSource.h"
 #include "shared/oxil-library/TFileSystemItem.h"
 #include "shared/oxil-library/TFileSystemNotifications.h"
-#include "shared/oxil-library/metadata.h"
+#include "library/metadata.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "shared/base/TException.h"
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LFileSystem.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <system_error>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
 #include "shared/filesystem/path.h"
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 #include <cstdint>
 #include <map>

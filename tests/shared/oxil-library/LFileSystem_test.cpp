@@ -6,8 +6,8 @@
 #include "front_end_test_support.h"
 #include "library/library_test_support.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
-#include "shared/oxil-library/builtin_devices.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/builtin_devices.h"
+#include "library/metadata_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "front_end_test_support.h"
 #include "library/library_test_support.h"
 #include "shared/oxil-library/LFileSystem.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <gtest/gtest.h>
 

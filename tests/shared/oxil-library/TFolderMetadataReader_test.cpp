@@ -3,7 +3,7 @@
 #include "appenv/TPcAppEnv.h"
 #include "library/library_test_support.h"
 #include "shared/oxil-library/LFileSystem.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <gtest/gtest.h>
 

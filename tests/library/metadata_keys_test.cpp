@@ -1,4 +1,4 @@
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <gtest/gtest.h>
 

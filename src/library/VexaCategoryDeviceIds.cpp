@@ -1,7 +1,7 @@
-#include "shared/oxil-library/VexaCategoryDeviceIds.h"
+#include "library/VexaCategoryDeviceIds.h"
 
 #include "library/LibraryDeviceNames.h"
-#include "shared/oxil-library/builtin_devices.h"
+#include "library/builtin_devices.h"
 
 namespace {
 

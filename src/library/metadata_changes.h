@@ -6,7 +6,7 @@
 
 #include "shared/base/TString.h"
 #include "shared/base/variant.h"
-#include "shared/oxil-library/metadata.h"
+#include "library/metadata.h"
 
 #include <cstdint>
 #include <iosfwd>

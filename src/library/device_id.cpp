@@ -1,4 +1,4 @@
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 #include "shared/base/AFileTypes.h"
 #include "shared/filesystem/path_utilities.h"

@@ -5,7 +5,7 @@
 // transform it.
 
 #include "shared/base/variant.h"
-#include "shared/oxil-library/metadata_keys.h"
+#include "library/metadata_keys.h"
 
 #include <cstdint>
 #include <iosfwd>

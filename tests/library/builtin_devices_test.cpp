@@ -1,6 +1,6 @@
-#include "shared/oxil-library/builtin_devices.h"
+#include "library/builtin_devices.h"
 
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shared/oxil-library/metadata.h"
+#include "library/metadata.h"
 
 #include "shared/string/assert.h"
 

@@ -1,4 +1,4 @@
-#include "shared/oxil-library/float_vector.h"
+#include "library/float_vector.h"
 
 #include <bit>
 #include <cmath>

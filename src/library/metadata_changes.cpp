@@ -1,4 +1,4 @@
-#include "shared/oxil-library/metadata_changes.h"
+#include "library/metadata_changes.h"
 
 #include "shared/string/assert.h"
 

@@ -1,7 +1,7 @@
-#include "shared/oxil-library/VexaCategoryDeviceIds.h"
+#include "library/VexaCategoryDeviceIds.h"
 
 #include "library/LibraryDeviceNames.h"
-#include "shared/oxil-library/device_id.h"
+#include "library/device_id.h"
 
 #include <gtest/gtest.h>
 
