@@ -9,14 +9,17 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace NDocumentVersions {
 namespace {
 
-void AddValued(LAbstractNode &node, const char *className, const char *name, const char *valueClass, auto value) {
+LAbstractNode &AddValued(LAbstractNode &node, const char *className, const char *name, const char *valueClass,
+                         auto value) {
     LAbstractNode *holder = node.AddNewCompoundMember(className, name);
     LAbstractNode *stored = holder->AddNewMember(valueClass, NNodeKind::kBaseType, "Value");
-    SBaseValue(*stored).SetValue(value);
+    SBaseValue(*stored).SetValue(std::move(value));
+    return *holder;
 }
 
 // [blanks][sign]digits[blanks]; the value saturates at the int range, as the C library's reading of
@@ -93,8 +96,24 @@ void SAddUserFloat(LAbstractNode &node, const char *name, float value) {
     AddValued(node, "UserFloat", name, "Float", value);
 }
 
-void SAddRemoteableBool(LAbstractNode &node, const char *name, bool value) {
-    AddValued(node, "RemoteableBool", name, "Bool", value);
+LAbstractNode &SAddRemoteableBool(LAbstractNode &node, const char *name, bool value) {
+    return AddValued(node, "RemoteableBool", name, "Bool", value);
+}
+
+LAbstractNode &SAddRemoteableDouble(LAbstractNode &node, const char *name, double value) {
+    return AddValued(node, "RemoteableDouble", name, "Double", value);
+}
+
+LAbstractNode &SAddRemoteableEnum(LAbstractNode &node, const char *name, std::int32_t value) {
+    return AddValued(node, "RemoteableEnum", name, "Int", value);
+}
+
+LAbstractNode &SAddRemoteableInt(LAbstractNode &node, const char *name, std::int32_t value) {
+    return AddValued(node, "RemoteableInt", name, "Int", value);
+}
+
+LAbstractNode &SAddRemoteableString(LAbstractNode &node, const char *name, TString value) {
+    return AddValued(node, "RemoteableString", name, "String", std::move(value));
 }
 
 bool SAllNamedByNumber(std::int32_t first, std::int32_t last, LAbstractNode &list) {

@@ -14,10 +14,15 @@ namespace NDocumentVersions {
 TString SGetStringMember(LAbstractNode *node, const char *name, TString defaultValue);
 
 // Each adds the compound member of the class, holding a "Value" of the base type, at the end of the
-// node's members; a name the node has already is "Class $1 already has member $2".
+// node's members; a name the node has already is "Class $1 already has member $2". The remoteable
+// adders give back the new member.
 void SAddIntValued(LAbstractNode &node, const char *className, const char *name, std::int32_t value);
 void SAddUserFloat(LAbstractNode &node, const char *name, float value);
-void SAddRemoteableBool(LAbstractNode &node, const char *name, bool value);
+LAbstractNode &SAddRemoteableBool(LAbstractNode &node, const char *name, bool value);
+LAbstractNode &SAddRemoteableDouble(LAbstractNode &node, const char *name, double value);
+LAbstractNode &SAddRemoteableEnum(LAbstractNode &node, const char *name, std::int32_t value);
+LAbstractNode &SAddRemoteableInt(LAbstractNode &node, const char *name, std::int32_t value);
+LAbstractNode &SAddRemoteableString(LAbstractNode &node, const char *name, TString value);
 
 // Whether each element c in [first, last) of the list is named by the number c + 1: its
 // "Name"/"Value" text, trimmed, is an optionally signed decimal number with that value. True for an

@@ -59,6 +59,36 @@ TEST(SAddValued, AddsAValueCompoundLastWithItsBaseTypedValue) {
     EXPECT_TRUE(Value(scene->NodeAtPath("IsTempoEnabled/Value")).GetValue<bool>());
 }
 
+TEST(SAddValued, TheRemoteableAddersGiveBackTheNewMember) {
+    const TPtr<LAbstractNode> device = Compound("Device");
+    const std::vector<LAbstractNode *> added{
+        &SAddRemoteableBool(*device, "On", true), &SAddRemoteableDouble(*device, "Length", 2.5),
+        &SAddRemoteableEnum(*device, "Mode", 3), &SAddRemoteableInt(*device, "Count", -7),
+        &SAddRemoteableString(*device, "Label", TString("Lead"))};
+    EXPECT_EQ(added,
+              (std::vector<LAbstractNode *>{device->Member("On"), device->Member("Length"), device->Member("Mode"),
+                                            device->Member("Count"), device->Member("Label")}));
+
+    struct Case {
+        const char *name;
+        const char *className;
+        const char *valueClass;
+    };
+    for (const Case &c : std::vector<Case>{{"On", "RemoteableBool", "Bool"},
+                                           {"Length", "RemoteableDouble", "Double"},
+                                           {"Mode", "RemoteableEnum", "Int"},
+                                           {"Count", "RemoteableInt", "Int"},
+                                           {"Label", "RemoteableString", "String"}}) {
+        EXPECT_EQ(device->Member(c.name)->ClassId().Name(), TString(c.className)) << c.name;
+        EXPECT_EQ(device->Member(c.name)->Member("Value")->ClassId().Name(), TString(c.valueClass)) << c.name;
+    }
+    EXPECT_TRUE(Value(device->NodeAtPath("On/Value")).GetValue<bool>());
+    EXPECT_EQ(Value(device->NodeAtPath("Length/Value")).GetValue<double>(), 2.5);
+    EXPECT_EQ(Value(device->NodeAtPath("Mode/Value")).GetValue<int>(), 3);
+    EXPECT_EQ(Value(device->NodeAtPath("Count/Value")).GetValue<int>(), -7);
+    EXPECT_EQ(Value(device->NodeAtPath("Label/Value")).GetValue<TString>(), TString("Lead"));
+}
+
 TEST(SAddValued, ANameTakenAlreadyIsAnError) {
     const TPtr<LAbstractNode> scene = Compound("Scene");
     SAddRemoteableBool(*scene, "IsOn", false);

@@ -5,12 +5,23 @@
 #include "document/LAbstractNode.h"
 #include "document/node_testing.h"
 
+#include <string>
+#include <vector>
+
 namespace step_testing {
 
 using node_testing::Compound;
 using node_testing::NodeError;
 
 inline LAbstractBaseType &Value(LAbstractNode *node) { return static_cast<LAbstractBaseType &>(*node); }
+
+// The member names of the node in order.
+inline std::vector<std::string> MemberNames(const LAbstractNode &node) {
+    std::vector<std::string> names;
+    for (const LAbstractNode::TMember *member : node.Members())
+        names.push_back(member->Name().ToStdString());
+    return names;
+}
 
 inline float FloatAt(LAbstractNode &node, const char *path) { return Value(node.NodeAtPath(path)).GetValue<float>(); }
 
