@@ -81,7 +81,7 @@ void SRecurveEvents(LAbstractNode &parameter, int volumeType) {
 }
 
 float SMaxFloatEvent(LAbstractNode &parameter) {
-    float maximum = -3.4028233e38f;
+    float maximum = -kUFITHuge;
     SForEachEvent(SEventsOf(parameter), [&maximum](LAbstractNode &event) {
         LAbstractNode *value = event.Member("Value");
         if (value->ClassId().Id() != NBaseTypeId::kFloat)
