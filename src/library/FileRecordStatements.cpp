@@ -106,6 +106,58 @@ const char KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt[] =
 const char KUpdateHasFeaturesFlagForFileStmt[] =
     " UPDATE files  SET flags = CASE      WHEN EXISTS (SELECT * FROM fe_values AS fv WHERE fv.file_id = :fileid) THEN  "
     "        flags | 1024      ELSE          flags & ~1024      END  WHERE file_id = :fileid";
+// The reads of entries, their rows and metadata.
+const char KFindFilesByFileNameInFolderQuery[] =
+    "SELECT f.file_id, f.parent_id, f.file_type, f.mod_date, f.file_size, f.name   FROM files AS f  WHERE f.file_id IN "
+    "(SELECT an.file_id                        FROM ancestors AS an                       WHERE an.ancestor_id = "
+    ":ancestorid)    AND f.file_kind & 0x300 = 0    AND f.name LIKE :name ";
+const char KFindFilesByFileNameQuery[] =
+    "SELECT f.file_id, f.parent_id, f.file_type, f.mod_date, f.file_size, f.name   FROM files AS f  WHERE f.file_id IN "
+    "(SELECT an.file_id                        FROM ancestors AS an,                             (SELECT file_id FROM "
+    "roots) as r                       WHERE an.ancestor_id = r.file_id)    AND f.file_kind & 0x300 = 0    AND f.name "
+    "LIKE :name ";
+const char KGetDeviceVirtualPathQuery[] =
+    "SELECT mv.value   FROM metadata md, metadata_values mv  WHERE md.value_id = mv.id    AND md.file_id = :fileid    "
+    "AND md.key = metadatakeyid('device-path')";
+const char KGetFileQuery[] =
+    "SELECT file_id, parent_id, file_type, mod_date, file_size, name   FROM files  WHERE file_id = :fileid";
+const char KGetMetadataSampleDataForFileId[] =
+    "SELECT f.name, f.file_id, f.mod_date, f.file_size, f.file_type, f.subtype, f.use_count, f.place_id, (SELECT "
+    "px.name FROM places AS px WHERE px.file_id = f.place_id) AS placeName, f.colors, f.device_type, f.device_id, "
+    "f.device_arch, f.edit_source, f.edit_date, f.flags, f.fe_version, 0 AS distance, fileTypeShortName(f.file_type, "
+    "f.subtype, f.device_arch) , 1 AS direct_match   FROM files AS f  WHERE f.file_id IN (SELECT md.value_id           "
+    "             FROM metadata AS md                       WHERE md.file_id = :fileid                         AND "
+    "md.key = :samplekeyid                         AND md.value_id IS NOT NULL)";
+const char KGetMetadataValuesForFileQuery[] =
+    "SELECT CASE metadatakeytype(md.key)          WHEN 'int'    THEN md.value_id          ELSE 0        END,        "
+    "CASE metadatakeytype(md.key)          WHEN 'string' THEN mv.value          ELSE ''        END, md.key   FROM "
+    "metadata md LEFT JOIN metadata_values mv ON md.value_id = mv.id  WHERE md.file_id = :fileid";
+const char KGetNonTransientMetadataValuesForFileQuery[] =
+    "SELECT CASE metadatakeytype(md.key)          WHEN 'int'    THEN md.value_id          ELSE 0        END,        "
+    "CASE metadatakeytype(md.key)          WHEN 'string' THEN mv.value          ELSE ''        END, md.key   FROM "
+    "metadata md LEFT JOIN metadata_values mv ON md.value_id = mv.id  WHERE md.file_id = :fileid   AND NOT "
+    "metadatakeyistransient(md.key)";
+const char KGetPlaceAncestorsStmt[] = "SELECT file_id   FROM places   WHERE file_id IN (SELECT ancestor_id             "
+                                      "          FROM ancestors                       WHERE file_id = :fileid) ";
+const char KGetSamplesWithAncestor[] =
+    "SELECT f.name, f.file_id, f.mod_date, f.file_size, f.file_type, f.subtype, f.use_count, f.place_id, (SELECT "
+    "px.name FROM places AS px WHERE px.file_id = f.place_id) AS placeName, f.colors, f.device_type, f.device_id, "
+    "f.device_arch, f.edit_source, f.edit_date, f.flags, f.fe_version, 0 AS distance, fileTypeShortName(f.file_type, "
+    "f.subtype, f.device_arch) , 1 AS direct_match   FROM files AS f  WHERE f.file_id IN (SELECT file_id               "
+    "         FROM ancestors                       WHERE ancestor_id = :ancestor_id)    AND f.file_kind & 0x38c4 <> 0";
+const char KSqlFileBelowLibraryRoots[] = "SELECT count(*) FROM ancestors AS an  WHERE an.ancestor_id IN (SELECT "
+                                         "file_id FROM roots)    AND an.file_id = :fileid";
+const char KSqlFileBelowReadOnlyLibraryRootsQuery[] =
+    "SELECT COUNT(*) FROM ancestors AS an  WHERE (an.ancestor_id IN (SELECT file_id FROM places                        "
+    "     WHERE folder_kind IN (0, 6, 3, 7, 8))         OR an.file_id IN (SELECT file_id FROM places                   "
+    "         WHERE folder_kind IN (0, 6, 3, 7, 8)))    AND an.file_id = :fileid ";
+const char KSqlGetFileDataQuery[] =
+    "SELECT f.name, f.file_id, f.mod_date, f.file_size, f.file_type, f.subtype, f.use_count, f.place_id, (SELECT "
+    "px.name FROM places AS px WHERE px.file_id = f.place_id) AS placeName, f.colors, f.device_type, f.device_id, "
+    "f.device_arch, f.edit_source, f.edit_date, f.flags, f.fe_version, 0 AS distance, fileTypeShortName(f.file_type, "
+    "f.subtype, f.device_arch) , 1 AS direct_match   FROM files AS f  WHERE f.file_id = :fileid";
+const char KSqlGetScannerVersionForFileQuery[] =
+    "SELECT f.scanner_version   FROM files AS f  WHERE f.file_id = :fileid";
 // The pending-flag statements of the import/export component, registered here until that component
 // registers its own.
 const char KSetPendingReimportFlagForFolderStmt[] = "UPDATE files    SET flags = flags | 64  WHERE file_id = :fileid";
@@ -130,14 +182,27 @@ const TStatementDef kFileRecordStatements[] = {
     {"KDeleteSearchAggregationTreeStmt", KDeleteSearchAggregationTreeStmt},
     {"KFileFlagsStmt", KFileFlagsStmt},
     {"KFindChildFileQuery", KFindChildFileQuery},
+    {"KFindFilesByFileNameInFolderQuery", KFindFilesByFileNameInFolderQuery},
+    {"KFindFilesByFileNameQuery", KFindFilesByFileNameQuery},
     {"KFindRootQuery", KFindRootQuery},
+    {"KGetDeviceVirtualPathQuery", KGetDeviceVirtualPathQuery},
+    {"KGetFileQuery", KGetFileQuery},
+    {"KGetMetadataSampleDataForFileId", KGetMetadataSampleDataForFileId},
+    {"KGetMetadataValuesForFileQuery", KGetMetadataValuesForFileQuery},
+    {"KGetNonTransientMetadataValuesForFileQuery", KGetNonTransientMetadataValuesForFileQuery},
     {"KGetParentIdQuery", KGetParentIdQuery},
+    {"KGetPlaceAncestorsStmt", KGetPlaceAncestorsStmt},
     {"KGetPlaceIdQuery", KGetPlaceIdQuery},
+    {"KGetSamplesWithAncestor", KGetSamplesWithAncestor},
     {"KIncrementFeValuesUpdateCount", KIncrementFeValuesUpdateCount},
     {"KInsertAncestorRelationStmt", KInsertAncestorRelationStmt},
     {"KInsertFileStmt", KInsertFileStmt},
     {"KIsFileAFolderQuery", KIsFileAFolderQuery},
     {"KSetVisibilityFlagsForFileStmt", KSetVisibilityFlagsForFileStmt},
+    {"KSqlFileBelowLibraryRoots", KSqlFileBelowLibraryRoots},
+    {"KSqlFileBelowReadOnlyLibraryRootsQuery", KSqlFileBelowReadOnlyLibraryRootsQuery},
+    {"KSqlGetFileDataQuery", KSqlGetFileDataQuery},
+    {"KSqlGetScannerVersionForFileQuery", KSqlGetScannerVersionForFileQuery},
     {"KUpdateFileNameStmt", KUpdateFileNameStmt},
     {"KUpdateFileParentIdStmt", KUpdateFileParentIdStmt},
     {"KUpdateFileStmt", KUpdateFileStmt},

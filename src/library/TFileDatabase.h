@@ -6,16 +6,30 @@
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
 #include "library/TDatabaseControl.h"
+#include "library/TFileData.h"
+#include "library/TFileSystemItem.h"
 #include "library/TLibraryLocation.h"
 #include "library/TPluginsScanDbComponent.h"
 #include "library/TVersionTranslators.h"
+#include "library/metadata.h"
 #include "shared/database/database.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 inline constexpr std::int32_t KDbOptionWalJournal = 2;
 inline constexpr std::int32_t KDbOptionRunCleanups = 4;
+
+// What the library stores of a file found by its path.
+struct TStoredFileRecord {
+    std::optional<zorvant::oxil_library::Metadata> mMetadata;
+    zorvant::filesystem::path mPath;
+    std::int64_t mModTime = 0; // seconds
+    std::int64_t mSize = 0;
+    std::int32_t mFileType = 0; // the stored file-type code
+    std::int32_t mFileId = 0;
+};
 
 class TFileDatabase : public TDatabaseControl {
 public:
@@ -91,6 +105,35 @@ public:
     std::int32_t GetParentId(std::int32_t fileId, bool &noParent);
     std::optional<std::int32_t> GetPlaceId(std::int32_t fileId);
     std::int32_t GetPlaceIdOrThrow(std::int32_t fileId);
+    // -1 when there is no such entry.
+    std::int32_t GetScannerVersion(std::int32_t fileId);
+    // Fills the location from a row of (file_id, parent_id, file_type, mod_date, file_size, name) and
+    // the names of its parents.
+    bool ReadLocationRow(TDbStatement &row, TLibraryLocation &location, std::int32_t *fileId);
+    // Puts the names of the entry and its parents in front of the location's components, the top one
+    // as its root: the root's id, 0 when a row is missing.
+    std::int32_t FillLocationFromParents(std::int32_t fileId, TLibraryLocation &location);
+
+    // The reads of stored entries; none begins a transaction. Not found is an empty result.
+    // No metadata rows of a registered key: no metadata.
+    std::optional<zorvant::oxil_library::Metadata> ReadMetadata(std::int32_t fileId, bool withoutTransient);
+    std::optional<TStoredFileRecord> ReadFileRecordByPath(const zorvant::filesystem::path &path);
+    TFileSystemItem GetFile(std::int32_t fileId, bool checkExistence);
+    TFileSystemItem GetFileByPath(const zorvant::filesystem::path &path);
+    // The entries that the file's parent names by the integer values of the key.
+    std::vector<TFileData> GetFileData(std::int32_t fileId, zorvant::oxil_library::MetadataKeyId keyId);
+    // The sounds (audio, video and loop files) anywhere below the entry.
+    std::vector<TFileData> GetSamplesWithAncestor(std::int32_t ancestorId);
+    // A plug-in entry's row carries its "device-path" value.
+    TFileData GetFileDataWithDeviceVirtualPath(std::int32_t fileId);
+    // The places above the entry.
+    std::vector<std::int32_t> GetPlaceAncestors(std::int32_t fileId);
+    // The files (no folders) whose names match the LIKE pattern below the folder, or below every
+    // library root when folderId is not positive; only those that exist on disk.
+    std::vector<TFileSystemItem> FindFilesByFileName(const TString &pattern, std::int32_t folderId);
+    bool IsFileBelowLibraryRoots(std::int32_t fileId);
+    bool IsBelowReadOnlyLibraryRoots(const zorvant::filesystem::path &path);
+
     void MovePlaceToAncestorPlace(std::int32_t fromPlaceId, std::int32_t ancestorId, std::int32_t toPlaceId);
     void UpdateFileDevices(std::int32_t fileId);
     void IncrementFeValuesUpdateCount();
