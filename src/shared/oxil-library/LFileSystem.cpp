@@ -205,24 +205,44 @@ void LFileSystem::IncrementFeValuesUpdateCount() {
         database->IncrementFeValuesUpdateCount();
 }
 
-// The reads of stored metadata and file items, the keyword trees, the place ancestors, the
-// statistics and the sound-analysis values are not part of this program's database: these answer as
-// they do without one.
-
-std::optional<ol::Metadata> LFileSystem::ReadMetadata(std::int32_t) { return std::nullopt; }
-
-std::pair<std::optional<ol::Metadata>, std::int32_t>
-LFileSystem::ReadFileRecordByPath(const zorvant::filesystem::path &) {
-    return {std::nullopt, 0};
+std::optional<ol::Metadata> LFileSystem::ReadMetadata(std::int32_t fileId) {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr || fileId <= 0)
+        return std::nullopt;
+    return database->ReadMetadata(fileId, false);
 }
 
+std::pair<std::optional<ol::Metadata>, std::int32_t>
+LFileSystem::ReadFileRecordByPath(const zorvant::filesystem::path &path) {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr)
+        return {std::nullopt, 0};
+    std::optional<TStoredFileRecord> record = database->ReadFileRecordByPath(path);
+    if (!record || record->mPath.empty())
+        return {std::nullopt, 0};
+    return {std::move(record->mMetadata), record->mFileId};
+}
+
+// The keyword trees are not part of this program's database: no keys.
 std::vector<std::int32_t> LFileSystem::MetadataKeysForKeywTree(std::int32_t) { return {}; }
 
-TFileSystemItem LFileSystem::GetFileByPath(const zorvant::filesystem::path &) { return {}; }
+TFileSystemItem LFileSystem::GetFileByPath(const zorvant::filesystem::path &path) {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetFileByPath(path) : TFileSystemItem();
+}
 
-TFileSystemItem LFileSystem::GetFile(std::int32_t, bool) { return {}; }
+TFileSystemItem LFileSystem::GetFile(std::int32_t fileId, bool checkExistence) {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetFile(fileId, checkExistence) : TFileSystemItem();
+}
 
-std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t) { return {}; }
+std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t fileId) {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetPlaceAncestors(fileId) : std::vector<std::int32_t>();
+}
+
+// The statistics and the sound-analysis values are not part of this program's database: these
+// answer as they do without one.
 
 void LFileSystem::DBStats() {}
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,48 @@ TEST(LFileSystem, FileRecordLookupsForwardToTheOpenDatabase) {
     fileSystem->IncrementFeValuesUpdateCount();
     fileSystem->IncrementFeValuesUpdateCount();
     EXPECT_EQ(SQueryText(*fileSystem, "SELECT value FROM fe_values_record WHERE key = 'update_count'"), "1");
+}
+
+TEST(LFileSystem, FileRecordReadsForwardToTheOpenDatabase) {
+    SInstallLibraryFrontEndHooks();
+    TPtr<LFileSystem> fileSystem(new LFileSystem());
+    TTempFolder folder;
+    std::filesystem::create_directories(folder.File("a"));
+    std::ofstream(folder.File("a/x.wav")) << "RIFF";
+    const fs::path file(folder.FileU16("a/x.wav"));
+    EXPECT_EQ(fileSystem->ReadMetadata(1), std::nullopt);
+    EXPECT_EQ(fileSystem->ReadFileRecordByPath(file).second, 0);
+    EXPECT_TRUE(fileSystem->GetFile(1, false).IsEmpty());
+    EXPECT_TRUE(fileSystem->GetFileByPath(file).IsEmpty());
+    EXPECT_TRUE(fileSystem->GetPlaceAncestors(1).empty());
+
+    fileSystem->OpenInMemoryDatabase();
+    TFileDatabase &database = *fileSystem->GetOpenDatabase();
+    TFileDatabase::TFileNameResourceIdentityStrategy strategy(&database);
+    const std::int32_t id = database.AddOrUpdateResource(TLibraryLocation::FromPath(file, 0), strategy);
+    const std::int32_t place = fileSystem->FindFileIdByPath(fs::path(folder.FileU16("a")));
+    ASSERT_GT(id, 0);
+    const std::string rows = "INSERT INTO metadata_values (value) VALUES ('Dark');"
+                             "INSERT INTO metadata (file_id, key, value_id) VALUES (" +
+                             std::to_string(id) +
+                             ", metadatakeyid('keyword'), last_insert_rowid());"
+                             "INSERT INTO places (file_id, folder_kind, level) VALUES (" +
+                             std::to_string(place) + ", 1, 0);";
+    database.Execute(rows.c_str());
+
+    ol::Metadata keywords;
+    keywords.addStringValue(ol::keyId("Keyw"), "Dark");
+    EXPECT_EQ(fileSystem->ReadMetadata(id), keywords);
+    EXPECT_EQ(fileSystem->ReadMetadata(0), std::nullopt);
+    const auto [metadata, recordId] = fileSystem->ReadFileRecordByPath(file);
+    EXPECT_EQ(recordId, id);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->stringValues(ol::keyId("Keyw")), keywords.stringValues(ol::keyId("Keyw")));
+    EXPECT_EQ(fileSystem->ReadFileRecordByPath(fs::path(folder.FileU16("a/y.wav"))).second, 0);
+    EXPECT_EQ(fileSystem->GetFile(id, true).mPath, file);
+    EXPECT_EQ(fileSystem->GetFileByPath(file).mPath, file);
+    EXPECT_TRUE(fileSystem->GetFileByPath(fs::path(folder.FileU16("b/x.wav"))).IsEmpty());
+    EXPECT_EQ(fileSystem->GetPlaceAncestors(id), std::vector<std::int32_t>{place});
 }
 
 TEST(LFileSystem, CountRootAncestorsCountsTheLibraryRootsAboveAFile) {
