@@ -1,7 +1,7 @@
 #include "library/TFileDatabase.h"
 
+#include "library/MetadataKeySqlLookup.h"
 #include "library/metadata_keys.h"
-#include "shared/database/LibrarySqlFunctions.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +15,6 @@ namespace {
 namespace fs = zorvant::filesystem;
 namespace ol = zorvant::oxil_library;
 
-// The SQL functions see the library's key registry, as they do once the front end has started.
-TMetadataKeyFacts SRegistryFacts(const ol::MetadataKey &key) {
-    TMetadataKeyFacts facts;
-    if (!key)
-        return facts;
-    facts.mName = key.mName;
-    facts.mKeyId = key.mId;
-    facts.mValueType = key.mType;
-    facts.mTransient = key.mTransient;
-    return facts;
-}
-TMetadataKeyFacts SFindKeyById(uint32_t id) { return SRegistryFacts(ol::metadataKeyRegistry().findById(id)); }
-TMetadataKeyFacts SFindKeyByName(std::string_view name) {
-    return SRegistryFacts(ol::metadataKeyRegistry().findByName(std::string(name)));
-}
-
 constexpr std::int32_t kReadOnlyFolderKind = 0;
 constexpr std::int32_t kUserFolderKind = 1;
 
@@ -38,7 +22,8 @@ constexpr std::int32_t kUserFolderKind = 1;
 class TFileRecordReads : public ::testing::Test {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup({&SFindKeyById, &SFindKeyByName});
+        // The SQL functions see the key registry, as they do once the front end has started.
+        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
         mDatabase = new TFileDatabase(KDbOptionMayCreate);
         mDatabase->OpenInMemory();
         std::filesystem::create_directories(mFolder.file("lib/a/sub"));
