@@ -7,13 +7,13 @@
 #include "document/LAbstractCompactArray.h"
 #include "document/LAbstractCompound.h"
 #include "document/LAbstractListBase.h"
-#include "document/SCompactElementFactory.h"
 #include "document/SCompoundModelOf.h"
+#include "document/SDocumentWorkHook.h"
+#include "document/SMakeCompactArray.h"
 #include "document/SReadNode.h"
 #include "document/SThrowDocumentError.h"
 #include "document/TCompoundModel.h"
 #include "document/VersionStepQueries.h"
-#include "shared/base/FatalExit.h"
 
 namespace {
 
@@ -70,17 +70,11 @@ TPtr<LAbstractNode> LAbstractArray::Read(ABinStream &stream, const TDocumentSche
     stream.Read(elementClass);
     if (!elementClass.IsValid())
         SThrowDocumentErrorAt(stream.Device(), TString("ClassId Invalid"));
+    // An element class that cannot be packed keeps its elements as nodes, as a translated one does.
     if (!NDocumentVersions::SIsTranslatedClass(elementClass)) {
-        TCompactElementClass element = SMakeCompactElement(elementClass);
-        if (element.mPrototype != nullptr && element.mLoad != nullptr) {
-            TPtr<LAbstractCompactArray> packed(
-                new LAbstractCompactArray(ClassId(), elementClass, std::move(element.mPrototype), element.mLoad));
-            // An element class that cannot pack itself is read as element nodes, which the loader
-            // of the array takes as well.
-            if (packed->Translator() != nullptr) {
-                packed->ReadElements(stream, schema, count);
-                return TPtr<LAbstractNode>(packed.Get());
-            }
+        if (const TPtr<LAbstractCompactArray> packed = SMakeCompactArray(ClassId(), elementClass)) {
+            packed->ReadElements(stream, schema, count);
+            return TPtr<LAbstractNode>(packed.Get());
         }
     }
     for (std::int32_t i = 0; i < count; ++i) {
@@ -99,7 +93,7 @@ void LAbstractCompactArray::ReadElements(ABinStream &stream, const TDocumentSche
     // of asking for its whole size up front.
     for (std::int32_t i = 0; i < count; ++i) {
         const TPtr<LAbstractNode> element = SReadNode(stream, mElementClassId, schema);
-        SCallDocumentStepHook(0, 0, 0, 0);
+        SCallDocumentWorkHook();
         mLoad(*mPrototype, *element, stream);
         const std::size_t offset = mBytes.size();
         mBytes.resize(offset + size);

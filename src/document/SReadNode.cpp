@@ -5,9 +5,9 @@
 #include "document/LAbstractNode.h"
 #include "document/SCompoundModelOf.h"
 #include "document/SCurrentDocumentDevice.h"
+#include "document/SDocumentWorkHook.h"
 #include "document/SThrowDocumentError.h"
 #include "document/TCompoundModel.h"
-#include "shared/base/FatalExit.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::int32_t SNodeKindOf(const TClassId &classId, const TDocumentSchema *schema)
 } // namespace
 
 TPtr<LAbstractNode> SReadNode(ABinStream &stream, const TClassId &classId, const TDocumentSchema *schema) {
-    SCallDocumentStepHook(0, 0, 0, 0);
+    SCallDocumentWorkHook();
     const TPtr<LAbstractNode> node = LAbstractNode::Create(classId, SNodeKindOf(classId, schema));
     return node->Read(stream, schema);
 }

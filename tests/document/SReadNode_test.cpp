@@ -1,14 +1,16 @@
 #include "document/SReadNode.h"
 
+#include "LinkedRegistry.h"
+#include "document/ACompound.h"
 #include "document/LAbstractBaseType.h"
 #include "document/LAbstractByteBag.h"
 #include "document/LAbstractCompactArray.h"
 #include "document/LAbstractListBase.h"
-#include "document/SCompactElementFactory.h"
+#include "document/SDocumentWorkHook.h"
+#include "document/SMemberOffset.h"
 #include "document/VersionStepQueries.h"
 #include "node_reading_testing.h"
 #include "node_testing.h"
-#include "shared/base/FatalExit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,37 +24,64 @@ using node_testing::NodeError;
 
 namespace {
 
-// An element class that packs itself as its two int32 members "X" and "Y".
-class TPackedPoint : public TForgetable, public IRemoteableArrayTranslator {
+// A registered element class that packs itself as its two int32 members "X" and "Y".
+class ANodePoint : public ACompound, public IRemoteableArrayTranslator {
 public:
+    static TPtr<ACompound> Create() {
+        TPtr<ACompound> point(new ANodePoint);
+        point->OnCreated();
+        return point;
+    }
+
     std::int32_t PackedElementSize() const override { return 8; }
     void WritePackedElement(void *address) const override {
         const std::int32_t values[] = {mX, mY};
         std::memcpy(address, values, sizeof values);
     }
-    static void Load(TForgetable &prototype, LAbstractNode &node, ABinStream &) {
-        auto &point = dynamic_cast<TPackedPoint &>(prototype);
-        point.mX = static_cast<LAbstractBaseType *>(node.Member("X"))->GetValue<int>();
-        point.mY = static_cast<LAbstractBaseType *>(node.Member("Y"))->GetValue<int>();
-    }
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+    std::uint32_t ObjectSize() const override { return sizeof(ANodePoint); }
 
     std::int32_t mX = 0;
     std::int32_t mY = 0;
 };
 
-TCompactElementClass MakePackedPoint(const TClassId &elementClassId) {
-    if (elementClassId.Name() != TString("Point2"))
-        return {};
-    return {TPtr<TForgetable>(new TPackedPoint), &TPackedPoint::Load};
+// A registered element class without a packed form.
+class ANodeLabel : public ACompound {
+public:
+    static TPtr<ACompound> Create() {
+        TPtr<ACompound> label(new ANodeLabel);
+        label->OnCreated();
+        return label;
+    }
+
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+    std::uint32_t ObjectSize() const override { return sizeof(ANodeLabel); }
+};
+
+void DefineNodePoint();
+
+TClassDescription gNodePoint{"ANodePoint", &ANodePoint::Create, DefineNodePoint, NClassKind::kCompound};
+TClassDescription gNodeLabel{"ANodeLabel", &ANodeLabel::Create, nullptr, NClassKind::kCompound};
+
+void DefineNodePoint() {
+    const ANodePoint sample;
+    TClassDescription::AddMember(gNodePoint, -1, -1, SMemberOffset(sample, &ANodePoint::mX), "mX", nullptr,
+                                 SBaseTypeClassId<int>(), NClassKind::kBaseValue, 0);
+    TClassDescription::AddMember(gNodePoint, -1, -1, SMemberOffset(sample, &ANodePoint::mY), "mY", nullptr,
+                                 SBaseTypeClassId<int>(), NClassKind::kBaseValue, 0);
 }
+
+TClassDescription *ANodePoint::ClassDescription() const { return &gNodePoint; }
+TClassDescription *ANodeLabel::ClassDescription() const { return &gNodeLabel; }
 
 bool EveryClassIsTranslated(const TClassId &) { return true; }
 
 int gNodesAnnounced = 0;
-std::intptr_t CountNode(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {
-    ++gNodesAnnounced;
-    return 0;
-}
+void CountNode() { ++gNodesAnnounced; }
 
 int IntOf(LAbstractNode *node) { return static_cast<LAbstractBaseType *>(node)->GetValue<int>(); }
 
@@ -65,10 +94,10 @@ std::vector<std::string> MemberNames(const LAbstractNode &node) {
 
 class ReadNode : public ::testing::Test {
 protected:
+    void SetUp() override { SLinkRegistryOnce(); }
     void TearDown() override {
-        SSetCompactElementFactory(nullptr);
         NDocumentVersions::SSetVersionStepHooks({});
-        SSetDocumentStepHook(nullptr);
+        SSetDocumentWorkHook(nullptr);
     }
 
     TStoredValues mValues;
@@ -76,16 +105,19 @@ protected:
         {Model("Outer", NClassKind::kCompound, {{"Count", SBaseTypeClassId<int>()}, {"Inner", Class("Inner")}}),
          Model("Inner", NClassKind::kCompound, {{"Name", SBaseTypeClassId<TString>()}}),
          Model("Empty", NClassKind::kCompound),
-         Model("Point2", NClassKind::kCompound, {{"X", SBaseTypeClassId<int>()}, {"Y", SBaseTypeClassId<int>()}}),
+         Model("NodePoint", NClassKind::kCompound, {{"X", SBaseTypeClassId<int>()}, {"Y", SBaseTypeClassId<int>()}}),
+         Model("NodeLabel", NClassKind::kCompound), Model("Unregistered", NClassKind::kCompound),
          Model("Points", NClassKind::kArray), Model("Ints", NClassKind::kList), Model("Blob", NClassKind::kByteBag),
          Model("Weird", 7)});
 
     TPtr<LAbstractNode> Read(const char *className) {
         return SReadNode(mValues.Reader(), Class(className), mSchema.get());
     }
-    void WritePoints(std::int32_t count, const TClassId &element) {
+    // An array of count elements of which the first points are stored as the points (1, 2), (3, 4)
+    // and so on; the rest store nothing.
+    void WritePoints(std::int32_t points, std::int32_t count, const TClassId &element) {
         mValues.Write(count, element);
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < points; ++i)
             mValues.Write(2 * i + 1, 2 * i + 2);
     }
 };
@@ -161,8 +193,7 @@ TEST_F(ReadNode, ByteBagRecordsWhereItsChunksStartAndPassesOverThem) {
 }
 
 TEST_F(ReadNode, ArrayOfAClassNoStepRewritesComesBackPacked) {
-    SSetCompactElementFactory(&MakePackedPoint);
-    WritePoints(2, Class("Point2"));
+    WritePoints(2, 2, Class("NodePoint"));
     const TPtr<LAbstractNode> array = Read("Points");
     ASSERT_NE(dynamic_cast<LAbstractCompactArray *>(array.Get()), nullptr);
     EXPECT_EQ(array->Kind(), NNodeKind::kArray);
@@ -176,28 +207,29 @@ TEST_F(ReadNode, ArrayOfAClassNoStepRewritesComesBackPacked) {
 }
 
 TEST_F(ReadNode, ArrayKeepsElementNodesWhenAStepRewritesTheClassOrItCannotBePacked) {
-    const auto readsNodes = [this] {
+    const auto readsNodes = [this](const char *element, std::int32_t count) {
         mValues.Clear();
-        WritePoints(2, Class("Point2"));
+        WritePoints(std::string(element) == "NodePoint" ? count : 0, count, Class(element));
         const TPtr<LAbstractNode> array = Read("Points");
-        EXPECT_EQ(dynamic_cast<LAbstractCompactArray *>(array.Get()), nullptr);
-        ASSERT_EQ(array->Count(), 2);
-        EXPECT_EQ(IntOf(array->NodeAtPath("1/Y")), 4);
+        EXPECT_EQ(dynamic_cast<LAbstractCompactArray *>(array.Get()), nullptr) << element;
+        EXPECT_EQ(array->Count(), count) << element;
         for (const LAbstractNode::TMember *member : array->Members())
             EXPECT_EQ(member->Id(), 0);
+        EXPECT_EQ(mValues.Position(), static_cast<std::int64_t>(mValues.mDevice->mBytes.size()));
+        return array;
     };
-    // Without a factory the element class cannot be made.
-    readsNodes();
+    // Not registered, and registered without a translator: the class cannot be packed.
+    readsNodes("Unregistered", 3);
+    readsNodes("NodeLabel", 2);
 
-    SSetCompactElementFactory(&MakePackedPoint);
     NDocumentVersions::TVersionStepHooks hooks;
     hooks.mIsTranslatedClass = &EveryClassIsTranslated;
     NDocumentVersions::SSetVersionStepHooks(hooks);
-    readsNodes();
+    EXPECT_EQ(IntOf(readsNodes("NodePoint", 2)->NodeAtPath("1/Y")), 4);
 }
 
 TEST_F(ReadNode, EveryNodeIsAnnouncedToTheWorkHookBeforeItIsRead) {
-    SSetDocumentStepHook(&CountNode);
+    SSetDocumentWorkHook(&CountNode);
     gNodesAnnounced = 0;
     mValues.Write(3, TString("Lead"));
     Read("Outer");
