@@ -18,8 +18,11 @@ public:
     ~LAbstractBaseType() override;
 
     TPtr<LAbstractNode> Clone() const override;
+    using LAbstractNode::Holder;
     TBaseTypeHolder &Holder() override { return *mHolder; }
     std::int32_t Kind() const override { return NNodeKind::kBaseType; }
+    bool Equals(const LAbstractNode &other, TDifference *difference) const override;
+    TPtr<LAbstractNode> Read(ABinStream &stream, const TDocumentSchema *schema) override;
 
     // Strings and arrays are taken by value and share their buffer with the caller's copy.
     template <CBaseValueType T>

@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <vector>
 
-class ABinStream;
-
 class LAbstractCompactArray final : public LAbstractNode {
 public:
     // Loads the node into the prototype, as the element class loads itself from a node.
@@ -36,6 +34,14 @@ public:
     std::int32_t Kind() const override { return NNodeKind::kArray; }
     // The packed elements one after another; none while there is none.
     void *CompactData() override { return mBytes.empty() ? nullptr : mBytes.data(); }
+    // The other side is compared by its count and its packed bytes.
+    bool Equals(const LAbstractNode &other, TDifference *difference) const override;
+    // The array node reads the packed form (ReadElements); made directly, it reads no node.
+    TPtr<LAbstractNode> Read(ABinStream &, const TDocumentSchema *) override { return nullptr; }
+
+    // Reads count stored values of the element class and packs each through the prototype, loaded
+    // from the value's node with this stream. A count below 1 reads nothing.
+    void ReadElements(ABinStream &stream, const TDocumentSchema *schema, std::int32_t count);
 
     const TClassId &ElementClassId() const noexcept { return mElementClassId; }
     const IRemoteableArrayTranslator *Translator() const noexcept { return mTranslator; }

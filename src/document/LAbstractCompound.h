@@ -22,6 +22,12 @@ public:
     void RenameMember(const char *oldName, const char *newName) override;
     std::int32_t Kind() const override { return NNodeKind::kCompound; }
     TMemberRange Members() const override { return TMemberRange(mMembers); }
+    bool Equals(const LAbstractNode &other, TDifference *difference) const override;
+    // The values of the class's member definitions in their order, each a member of that name.
+    TPtr<LAbstractNode> Read(ABinStream &stream, const TDocumentSchema *schema) override;
+
+    // Members are matched by name, so their order does not matter.
+    bool CompareMembers(const LAbstractNode &other, TDifference *difference) const;
 
 private:
     TMember *Find(const TString &name) const noexcept;

@@ -19,6 +19,10 @@ public:
     void InsertElement(LAbstractNode *node, std::int32_t position, std::int32_t id) override;
     void RemoveElement(std::int32_t position) override;
     TMemberRange Members() const override { return TMemberRange(mMembers); }
+    bool Equals(const LAbstractNode &other, TDifference *difference) const override;
+
+    // The counts, then the elements in pairs by position.
+    bool CompareElements(const LAbstractNode &other, TDifference *difference) const;
 
     // The id an element inserted with the requested id gets.
     virtual std::int32_t AllocateId(std::int32_t requested) = 0;
@@ -44,6 +48,8 @@ public:
     std::int32_t Kind() const override { return NNodeKind::kList; }
     // kNewId asks for the next id; any other id is kept, and the next id moves past it.
     std::int32_t AllocateId(std::int32_t requested) override;
+    // The stored next id, then each element's class id, id and value up to the empty class id.
+    TPtr<LAbstractNode> Read(ABinStream &stream, const TDocumentSchema *schema) override;
 
     // The document's stored counter, which the binary reader restores.
     void SetNextId(std::int32_t nextId) noexcept { mNextId = nextId; }
@@ -61,4 +67,7 @@ public:
     // An array has no packed form of its own.
     void *CompactData() override { return nullptr; }
     std::int32_t AllocateId(std::int32_t) override { return 0; }
+    // The count and the element class id, then the values. Elements of a class that a version step
+    // may rewrite become nodes; the others are packed into a new compact array, which is the result.
+    TPtr<LAbstractNode> Read(ABinStream &stream, const TDocumentSchema *schema) override;
 };

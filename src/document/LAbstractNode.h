@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+class ABinStream;
+class TDocumentSchema;
+
 namespace NNodeKind {
 inline constexpr std::int32_t kBaseType = 0;
 inline constexpr std::int32_t kCompound = 1;
@@ -35,6 +38,9 @@ public:
         const TString &Name() const noexcept { return mName; }
         std::int32_t Id() const noexcept { return mId; }
         LAbstractNode *Node() const noexcept { return mNode.Get(); }
+
+        // Elements of lists and arrays: the ids first ("IntId $1 != $2"), then the nodes.
+        bool Equals(const TMember &other, TDifference *difference) const;
 
     private:
         TString mName;
@@ -120,6 +126,18 @@ public:
     void *CompactData() override;
 
     virtual TMemberRange Members() const;
+    // Deep, in member and element order, up to the first difference, which a given report receives
+    // with its path; this node is the left side of every message.
+    virtual bool Equals(const LAbstractNode &other, TDifference *difference) const = 0;
+    // Fills this new node with one stored value of its class and answers the node that stands for
+    // the value: this one, except for an array kept packed. The schema (none: the class registry)
+    // says which members a compound value holds.
+    virtual TPtr<LAbstractNode> Read(ABinStream &stream, const TDocumentSchema *schema) = 0;
+
+    // The first step of every comparison: equal base-type ids and equal class names.
+    bool CompareClass(const LAbstractNode &other, TDifference *difference) const;
+    // The comparison reads the other side's value without changing it.
+    const TBaseTypeHolder &Holder() const { return const_cast<LAbstractNode *>(this)->Holder(); }
 
 protected:
     explicit LAbstractNode(TClassId classId) noexcept : mClassId(std::move(classId)) {}
