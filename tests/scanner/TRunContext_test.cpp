@@ -83,11 +83,18 @@ TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
     ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"", 5s)) << host.Output();
     host.Kill();
     const auto lines = ipctest::splitLines(host.Output());
-    ASSERT_EQ(lines.size(), 4u) << host.Output();
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(hexBytes(lines[0]), std::vector<int>{0});
-    EXPECT_EQ(hexBytes(lines[1]), frameOf("current-plugin", "{\"name\":\"VST2: mod.so [Plug]\"}"));
-    EXPECT_EQ(hexBytes(lines[2]), frameOf("update", "{\"total\":3,\"current\":1}"));
-    EXPECT_EQ(hexBytes(lines[3]), frameOf("scan", "done"));
+    // nanocat acknowledges once a second; on a loaded machine the watchdog's next sync can go out
+    // before that acknowledge arrives. Further syncs are allowed, the named frames are exact.
+    std::vector<std::vector<int>> named;
+    for (const std::string &line : lines)
+        if (hexBytes(line) != std::vector<int>{0})
+            named.push_back(hexBytes(line));
+    const std::vector<std::vector<int>> expected{frameOf("current-plugin", "{\"name\":\"VST2: mod.so [Plug]\"}"),
+                                                 frameOf("update", "{\"total\":3,\"current\":1}"),
+                                                 frameOf("scan", "done")};
+    EXPECT_EQ(named, expected) << host.Output();
     EXPECT_FALSE(mLines.contains("Failed to send sync"));
 }
 
