@@ -97,6 +97,9 @@ public:
     // Null for an abstract class.
     virtual TPtr<ACompound> CreateInstance() const;
     virtual std::uint32_t ObjectSize() const { return sizeof(ACompound); }
+    // Told at the document's root when an element enters or leaves a list anywhere below it.
+    virtual void ChildAdded(ACompound &) {}
+    virtual void ChildRemoved(ACompound &) {}
 
     // The member definition of that name, or null.
     const AComponentData *FindMemberData(const TString &name) const;

@@ -1,0 +1,90 @@
+#include "document/AByteBag.h"
+
+#include "document/ABinStream.h"
+#include "document/ATextStream.h"
+#include "document/LAbstractByteBag.h"
+#include "document/TClassDescription.h"
+#include "streams/AStreamDevice.h"
+
+void AByteBag::WriteBinary(ABinStream &stream) {
+    BeginSave();
+    TArray<unsigned char> scratch;
+    std::int32_t length = 0;
+    for (std::int32_t index = 0;; ++index) {
+        const unsigned char *bytes = GetChunk(length, scratch, index, stream.GetSwap());
+        if (length <= 0)
+            break;
+        stream.Write(length);
+        stream.WriteRaw(bytes, length);
+    }
+    stream.Write(length);
+    EndSave();
+}
+
+void AByteBag::ReadChunks(ABinStream &stream) {
+    std::int32_t length = 0;
+    std::int32_t index = 0;
+    stream.Read(length);
+    while (length > 0) {
+        if (mScratch.Size() < length)
+            mScratch.Resize(length);
+        stream.ReadRaw(mScratch.WritableData(), length);
+        PutChunk(length, mScratch.Data(), index++, stream.GetSwap());
+        stream.Read(length);
+    }
+    PutChunk(0, mScratch.Data(), index, stream.GetSwap());
+}
+
+void AByteBag::ReadBinary(ABinStream &stream, const TDocumentSchema *schema) {
+    BeginLoad(stream, schema);
+    ReadChunks(stream);
+    EndLoadIfAsked(stream);
+}
+
+void AByteBag::ReadBinaryAt(const LAbstractByteBag &node, ABinStream &stream) {
+    stream.Device()->SetPosition(node.Position());
+    ReadChunks(stream);
+}
+
+void AByteBag::WriteText(ATextStream &stream) {
+    BeginSave();
+    stream.OpenBlock();
+    TArray<unsigned char> scratch;
+    std::int32_t length = 0;
+    for (std::int32_t index = 0;; ++index) {
+        const unsigned char *bytes = GetChunk(length, scratch, index, stream.GetSwap());
+        if (length <= 0)
+            break;
+        stream.WriteIndent();
+        stream.Write(length);
+        stream.OpenBlock();
+        stream.WriteRaw(bytes, length);
+        stream.CloseBlock();
+        stream.EndMember();
+    }
+    stream.CloseBlock();
+    EndSave();
+}
+
+void AByteBag::ReadText(ATextStream &stream) {
+    BeginLoad(stream, nullptr);
+    stream.Expect(TString("{"));
+    std::int32_t index = 0;
+    while (!stream.ConsumeCloseBrace()) {
+        std::int32_t length = 0;
+        stream.Read(length);
+        stream.Expect(TString("{"));
+        if (length > 0 && mScratch.Size() < length)
+            mScratch.Resize(length);
+        stream.ReadRaw(mScratch.WritableData(), length);
+        stream.Expect(TString("}"));
+        stream.Expect(TString(";"));
+        PutChunk(length, mScratch.Data(), index++, stream.GetSwap());
+    }
+    PutChunk(0, mScratch.Data(), index, stream.GetSwap());
+    EndLoadIfAsked(stream);
+}
+
+TClassDescription *AByteBag::ClassDescription() const { return &SByteBagDescription(); }
+
+TClassDescription *AByteBag::MemberDescription() const { return &SByteBagDescription(); }
