@@ -6,6 +6,7 @@
 #include "document/AXmlStream.h"
 #include "document/LAbstractListBase.h"
 #include "document/SCheckClassInSchema.h"
+#include "document/SMemberOffset.h"
 #include "document/TAListIterationStrategy.h"
 #include "node_testing.h"
 #include "support/log_capture.h"
@@ -49,6 +50,36 @@ TClassDescription gItems{"ATestItems", [] { return TPtr<ACompound>(ATestItems::C
 
 TClassDescription *ATestItems::ClassDescription() const { return &gItems; }
 
+// A compound that holds a list as a member and hears, as the root, what enters and leaves it.
+class AItemsHolder : public ACompound {
+public:
+    AItemsHolder() { LinkMemberGlues(); }
+    static TPtr<AItemsHolder> Create() { return TPtr<AItemsHolder>(new AItemsHolder); }
+
+    ATestItems &Items() const { return static_cast<ATestItems &>(*mpItems.Child()); }
+    void ChildAdded(ACompound &child) override { mHeard.push_back("added " + ATestItems::ValueOf(child)); }
+    void ChildRemoved(ACompound &child) override { mHeard.push_back("removed " + ATestItems::ValueOf(child)); }
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+
+    AMemberBase mpItems{ATestItems::Create()};
+    std::vector<std::string> mHeard;
+};
+
+void DefineItemsHolder();
+
+TClassDescription gItemsHolder{"AItemsHolder", [] { return TPtr<ACompound>(AItemsHolder::Create()); },
+                               DefineItemsHolder, NClassKind::kCompound};
+
+void DefineItemsHolder() {
+    const AItemsHolder sample;
+    TClassDescription::AddMember(gItemsHolder, -1, -1, SMemberOffset(sample, &AItemsHolder::mpItems), "mpItems",
+                                 nullptr, TClassId(TString("TestItems")), NClassKind::kList, 0);
+}
+
+TClassDescription *AItemsHolder::ClassDescription() const { return &gItemsHolder; }
+
 TPtr<ACmpHeld> Held(int value, const char *label = "") {
     TPtr<ACmpHeld> held = ACmpHeld::Create();
     held->mValue = value;
@@ -68,7 +99,7 @@ std::string Shape(const AListBase &list) {
     return shape + "next=" + std::to_string(list.NextId());
 }
 
-std::string TextOf(AListBase &list, bool writeIds) {
+std::string TextOf(ACompound &list, bool writeIds) {
     TPtr<TByteDevice> device = TByteDevice::Make();
     TPtr<ATextStream> stream(new ATextStream);
     stream->SetDevice(TPtr<AStreamDevice>(device.Get()));
@@ -78,7 +109,7 @@ std::string TextOf(AListBase &list, bool writeIds) {
     return device->Text();
 }
 
-void ReadText(AListBase &list, const std::string &text) {
+void ReadText(ACompound &list, const std::string &text) {
     TPtr<ATextStream> reader(new ATextStream);
     reader->SetDevice(TPtr<AStreamDevice>(TByteDevice::MakeText(text).Get()));
     list.ReadText(*reader);
@@ -271,6 +302,30 @@ TEST_F(AListBaseTest, AssignCopiesElementsIdsAndNextIdIntoFreshInstances) {
     EXPECT_EQ(static_cast<ACmpHeld *>(copy->GlueOfId(2)->Child())->mLabel, TString("five"));
     copy->Assign(*copy, true);
     EXPECT_EQ(Shape(*copy), "2:5 0:6 next=3");
+}
+
+TEST_F(AListBaseTest, ListMemberOfACompoundIsStoredUnderItsMemberLineAndTellsTheOutermostRoot) {
+    TPtr<AItemsHolder> holder = AItemsHolder::Create();
+    holder->Items().SetNextId(3);
+    Add(holder->Items(), 8);
+    EXPECT_EQ(holder->mHeard, std::vector<std::string>{"added 8"});
+    EXPECT_TRUE(holder->Items().mHeard.empty());
+    EXPECT_EQ(holder->Items().GlueOfId(3)->Child()->Path(), TString("ItemsHolder/Items/3"));
+
+    const std::string text = TextOf(*holder, true);
+    EXPECT_NE(text.find("  TestItems Items =4\r\n  {\r\n    CmpHeld 3 =\r\n    {\r\n"), std::string::npos) << text;
+    TPtr<AItemsHolder> fromText = AItemsHolder::Create();
+    ReadText(*fromText, text);
+    EXPECT_EQ(Shape(fromText->Items()), "3:8 next=4");
+
+    TPtr<AItemsHolder> fromBinary = AItemsHolder::Create();
+    TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(TByteDevice::Make(BinaryOf(*holder)).Get()), 0));
+    stream->SetVersion(kDocumentVersion);
+    fromBinary->ReadBinary(*stream, nullptr);
+    EXPECT_EQ(Shape(fromBinary->Items()), "3:8 next=4");
+
+    holder->Items().Clear();
+    EXPECT_EQ(holder->mHeard, (std::vector<std::string>{"added 8", "removed 8"}));
 }
 
 } // namespace
