@@ -6,18 +6,24 @@
 #include "document/TClassDescription.h"
 #include "streams/AStreamDevice.h"
 
-void AByteBag::WriteBinary(ABinStream &stream) {
-    BeginSave();
+template <class F> std::int32_t AByteBag::ForEachChunk(int swap, F &&write) {
     TArray<unsigned char> scratch;
     std::int32_t length = 0;
     for (std::int32_t index = 0;; ++index) {
-        const unsigned char *bytes = GetChunk(length, scratch, index, stream.GetSwap());
+        const unsigned char *bytes = GetChunk(length, scratch, index, swap);
         if (length <= 0)
-            break;
+            return length;
+        write(bytes, length);
+    }
+}
+
+void AByteBag::WriteBinary(ABinStream &stream) {
+    BeginSave();
+    const std::int32_t endMark = ForEachChunk(stream.GetSwap(), [&](const unsigned char *bytes, std::int32_t length) {
         stream.Write(length);
         stream.WriteRaw(bytes, length);
-    }
-    stream.Write(length);
+    });
+    stream.Write(endMark);
     EndSave();
 }
 
@@ -49,19 +55,14 @@ void AByteBag::ReadBinaryAt(const LAbstractByteBag &node, ABinStream &stream) {
 void AByteBag::WriteText(ATextStream &stream) {
     BeginSave();
     stream.OpenBlock();
-    TArray<unsigned char> scratch;
-    std::int32_t length = 0;
-    for (std::int32_t index = 0;; ++index) {
-        const unsigned char *bytes = GetChunk(length, scratch, index, stream.GetSwap());
-        if (length <= 0)
-            break;
+    ForEachChunk(stream.GetSwap(), [&](const unsigned char *bytes, std::int32_t length) {
         stream.WriteIndent();
         stream.Write(length);
         stream.OpenBlock();
         stream.WriteRaw(bytes, length);
         stream.CloseBlock();
         stream.EndMember();
-    }
+    });
     stream.CloseBlock();
     EndSave();
 }

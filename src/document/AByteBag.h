@@ -37,6 +37,8 @@ protected:
     AByteBag() = default;
 
 private:
+    // Hands each chunk to write; answers the length that ended the chunks.
+    template <class F> std::int32_t ForEachChunk(int swap, F &&write);
     void ReadChunks(ABinStream &stream);
 
     // Grows to the largest chunk read, never shrinks.
