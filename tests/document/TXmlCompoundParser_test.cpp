@@ -1,22 +1,76 @@
 #include "document/TXmlCompoundParser.h"
 
+#include "LinkedRegistry.h"
 #include "appenv/ResourceManager.h"
+#include "document/ACompound.h"
 #include "document/BaseTypes.h"
+#include "document/IRemoteableArrayTranslator.h"
 #include "document/LAbstractBaseType.h"
+#include "document/SDocumentWorkHook.h"
+#include "document/SMemberOffset.h"
 #include "document/TDocumentSchema.h"
+#include "document/VersionStepQueries.h"
 #include "document/XmlReaderTools.h"
 #include "shared/base/TException.h"
+#include "streams/AUsageDataWriter.h"
 #include "streams/LRawMemory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
 using ::testing::HasSubstr;
 
 namespace {
+
+// A registered element class that packs itself as its two int32 members.
+class AXmlPair : public ACompound, public IRemoteableArrayTranslator {
+public:
+    static TPtr<ACompound> Create() {
+        TPtr<ACompound> pair(new AXmlPair);
+        pair->OnCreated();
+        return pair;
+    }
+
+    std::int32_t PackedElementSize() const override { return 8; }
+    void WritePackedElement(void *address) const override {
+        const std::int32_t values[] = {mX, mY};
+        std::memcpy(address, values, sizeof values);
+    }
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+    std::uint32_t ObjectSize() const override { return sizeof(AXmlPair); }
+
+    std::int32_t mX = 0;
+    std::int32_t mY = 0;
+};
+
+void DefineXmlPair();
+TClassDescription gXmlPair{"AXmlPair", &AXmlPair::Create, DefineXmlPair, NClassKind::kCompound};
+
+void DefineXmlPair() {
+    const AXmlPair sample;
+    TClassDescription::AddMember(gXmlPair, -1, -1, SMemberOffset(sample, &AXmlPair::mX), "mX", nullptr,
+                                 SBaseTypeClassId<int>(), NClassKind::kBaseValue, 0);
+    TClassDescription::AddMember(gXmlPair, -1, -1, SMemberOffset(sample, &AXmlPair::mY), "mY", nullptr,
+                                 SBaseTypeClassId<int>(), NClassKind::kBaseValue, 0);
+}
+
+TClassDescription *AXmlPair::ClassDescription() const { return &gXmlPair; }
+
+bool EveryClassIsTranslated(const TClassId &) { return true; }
+
+// Keeps the usage-data lines instead of writing them.
+class TUsageLines : public AUsageDataWriter {
+public:
+    TUsageLines() : AUsageDataWriter(nullptr) {}
+    void WriteLine(const std::string &text) override { mLines.push_back(text); }
+    std::vector<std::string> mLines;
+};
 
 class TTextDevice : public LRawMemory {
 public:
@@ -70,6 +124,8 @@ const char *const kSchema = R"(<ZorvantSchema Version="5" TranslatorNumber="3" C
 <Track><Title Class="String" Type="-4" /></Track>
 <Clip><Length Class="Int" Type="-4" /></Clip>
 <Info><Note Class="String" Type="-4" /></Info>
+<Holder><Pairs Class="Pairs" Type="-3" ArrayTranslator="XmlPair" /></Holder>
+<XmlPair><X Class="Int" Type="-4" /><Y Class="Int" Type="-4" /></XmlPair>
 </ZorvantSchema>
 )";
 
@@ -340,6 +396,54 @@ TEST_F(XmlCompoundParser, AnEmptyArrayElementGivesAnEmptyArray) {
     ASSERT_FALSE(mParser->HasError()) << Error();
     EXPECT_EQ(Value<TArray<unsigned char>>("Bytes").Size(), 0);
     EXPECT_EQ(Value<TArray<bool>>("Bits").Size(), 0);
+}
+
+TEST_F(XmlCompoundParser, ArraysOfUntranslatedRegisteredClassesArePacked) {
+    SLinkRegistryOnce();
+    const std::string body = R"(<Holder><Pairs><XmlPair X="1" Y="2" /><XmlPair X="3" Y="4" /></Pairs></Holder>)";
+    Parse(body);
+    ASSERT_FALSE(mParser->HasError()) << Error();
+    LAbstractNode *packed = Document().Member("Pairs");
+    ASSERT_EQ(packed->Count(), 2);
+    ASSERT_NE(packed->CompactData(), nullptr);
+    std::int32_t values[4] = {};
+    std::memcpy(values, packed->CompactData(), sizeof values);
+    EXPECT_EQ(values[3], 4);
+    EXPECT_EQ(packed->ElementAt(0), nullptr);
+
+    // A class a version step rewrites keeps its elements as nodes.
+    NDocumentVersions::TVersionStepHooks hooks;
+    hooks.mIsTranslatedClass = &EveryClassIsTranslated;
+    NDocumentVersions::SSetVersionStepHooks(hooks);
+    mParser = TPtr<TXmlCompoundParser>(new TXmlCompoundParser);
+    Parse(body);
+    NDocumentVersions::SSetVersionStepHooks({});
+    ASSERT_FALSE(mParser->HasError()) << Error();
+    EXPECT_EQ(Value<int>("Pairs/1/Y"), 4);
+}
+
+TEST_F(XmlCompoundParser, AnUnexpectedNodeOfTheSameRevisionIsReportedAsUsageData) {
+    TPtr<TUsageLines> lines(new TUsageLines);
+    SInstallUsageDataWriter(lines.Get());
+    Parse(R"(<Song><Gone /></Song>)");
+    EXPECT_FALSE(mParser->HasError()) << Error();
+    mParser = TPtr<TXmlCompoundParser>(new TXmlCompoundParser);
+    Parse(R"(<Song><Gone /></Song>)", R"(MajorVersion="5" MinorVersion="xr-7" SchemaChangeCount="1")");
+    EXPECT_FALSE(mParser->HasError()) << Error();
+    SClearUsageDataWriters();
+    ASSERT_EQ(lines->mLines.size(), 1u);
+    EXPECT_THAT(lines->mLines[0], HasSubstr("corrupt_document"));
+    EXPECT_THAT(lines->mLines[0], HasSubstr("Unexpected node 'Gone'"));
+}
+
+TEST_F(XmlCompoundParser, TheWorkHookIsCalledForElementsAndCharacterData) {
+    static int calls = 0;
+    calls = 0;
+    const TDocumentWorkHook previous = SSetDocumentWorkHook([] { ++calls; });
+    Parse("<Song><Bytes>0A</Bytes></Song>");
+    SSetDocumentWorkHook(previous);
+    EXPECT_FALSE(mParser->HasError()) << Error();
+    EXPECT_EQ(calls, 4); // root, Song, Bytes and its data
 }
 
 struct ValueCase {
