@@ -1,5 +1,6 @@
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "library/FileRecordStatements.h"
 #include "library/LibraryFixedNames.h"
 #include "library/TDatabaseControl.h"
 #include "library/TVersionTranslators.h"
@@ -8,11 +9,6 @@
 namespace ol = zorvant::oxil_library;
 
 namespace {
-
-constexpr TStatementDef KSqlFileBelowLibraryRoots = {
-    "KSqlFileBelowLibraryRoots",
-    "SELECT count(*) FROM ancestors AS an  WHERE an.ancestor_id IN (SELECT file_id FROM roots)    AND an.file_id = "
-    ":fileid"};
 
 // After an upgrade: the items of the core library's packs, and those that say they are built-in
 // content, are marked as inheriting built-in content.
@@ -140,16 +136,9 @@ std::int32_t LFileSystem::CountRootAncestors(std::int32_t fileId) {
     TFileDatabase *database = GetOpenDatabase();
     if (database == nullptr)
         return 0;
-    TDatabaseControl::TStatementRegistry &registry = database->GetRegistry();
-    // The registry is emptied by every reopen, so the statement is registered on first use.
-    if (TDatabaseControl::FindStatement(registry, KSqlFileBelowLibraryRoots.mSql) == nullptr)
-        TDatabaseControl::RegisterStatement(registry, KSqlFileBelowLibraryRoots);
-    TDbStatementRef query = TDatabaseControl::FindStatement(registry, KSqlFileBelowLibraryRoots.mSql);
+    TDbStatementRef query = SRegisteredStatement(*database, KSqlFileBelowLibraryRoots);
     query->BindInt(":fileid", fileId);
-    std::int32_t count = 0;
-    if (query->Next())
-        query->GetColumnInt(0, count);
-    return count;
+    return SNextRowInt(query, 0);
 }
 
 void LFileSystem::NotifyObservers(std::int32_t fileId, const TString &path, bool isFolder, bool force) {
