@@ -1,5 +1,6 @@
 #include "library/builtin_devices.h"
 
+#include "library/LibraryDeviceNames.h"
 #include "library/device_id.h"
 
 namespace {
@@ -25,18 +26,7 @@ std::map<TString, TBuiltinDeviceInfo> buildTable() {
 
 } // namespace
 
-TString SDeviceTypeDisplayName(int32_t deviceType) {
-    switch (deviceType) {
-    case kInstrumentDeviceType:
-        return TString("Instrument");
-    case kAudioEffectDeviceType:
-        return TString("Audio Effect");
-    case kMidiEffectDeviceType:
-        return TString("Midi Effect");
-    default:
-        return TString();
-    }
-}
+TString SDeviceTypeDisplayName(int32_t deviceType) { return SDeviceCategoryName(deviceType); }
 
 const std::map<TString, TBuiltinDeviceInfo> &SBuiltinDeviceTable() {
     static const std::map<TString, TBuiltinDeviceInfo> table = buildTable();
