@@ -12,7 +12,10 @@
 #include "document/VersionStepQueries.h"
 #include "shared/base/RegisteredTexts.h"
 
+#include "diagnostics/log_startup.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -207,12 +210,50 @@ TEST_F(DocumentSave, XmlWritesTheRootElementAroundTheCompoundsElement) {
               XmlHead(" SchemaChangeCount=\"3\"") + "\t<TestCompound Dir=\"ab\" />\r\n</Zorvant>\r\n");
 }
 
-TEST_F(DocumentSave, XmlWithALevelIsGzipCompressed) {
+std::string Gunzipped(const Bytes &bytes) {
+    z_stream zip{};
+    EXPECT_EQ(inflateInit2(&zip, 16 + MAX_WBITS), Z_OK);
+    zip.next_in = const_cast<Bytes::value_type *>(bytes.data());
+    zip.avail_in = static_cast<uInt>(bytes.size());
+    std::string text;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char chunk[256];
+        zip.next_out = reinterpret_cast<Bytef *>(chunk);
+        zip.avail_out = sizeof chunk;
+        result = inflate(&zip, Z_NO_FLUSH);
+        text.append(chunk, sizeof chunk - zip.avail_out);
+    }
+    EXPECT_EQ(result, Z_STREAM_END);
+    inflateEnd(&zip);
+    return text;
+}
+
+TEST_F(DocumentSave, XmlWithALevelIsTheSameDocumentGzipped) {
     TPtr<ATestCompound> compound = TestCompound("ab");
-    const Bytes bytes = Saved(*compound, 4, 0, false, 6);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0x1F);
-    EXPECT_EQ(bytes[1], 0x8B);
+    const Bytes plain = Saved(*compound, 4, 0);
+    const Bytes zipped = Saved(*compound, 4, 0, false, 6);
+    ASSERT_GE(zipped.size(), 2u);
+    EXPECT_EQ(zipped[0], 0x1F);
+    EXPECT_EQ(zipped[1], 0x8B);
+    EXPECT_EQ(Gunzipped(zipped), std::string(plain.begin(), plain.end()));
+}
+
+// A device whose writes fail, as a full disk would.
+class TFailingDevice : public TByteDevice {
+public:
+    void RawWrite(const void *, std::int32_t) override { throw TException(TText("disk full")); }
+};
+
+TEST_F(DocumentSave, DeviceFailuresReachTheCaller) {
+    TPtr<ATestCompound> compound = TestCompound("ab");
+    for (const std::int32_t format : {0, 1, 3, 4}) {
+        TPtr<TFailingDevice> device(new TFailingDevice);
+        EXPECT_EQ(
+            document_testing::ErrorOf([&] { compound->Save(TPtr<AStreamDevice>(device.Get()), format, 0, 0, false); }),
+            "disk full")
+            << format;
+    }
 }
 
 TEST_F(DocumentSave, XmlPreparesUnlessSkipped) {
@@ -233,6 +274,16 @@ std::int32_t RecordBox(std::int32_t kind, const TString &, const TString &text, 
     Boxes().push_back(std::to_string(kind) + ":" + text.ToStdString());
     return 0;
 }
+
+class TLines final : public zorvant::logging::ILogLines {
+public:
+    void addLine(std::string_view line) override {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        mLines.emplace_back(line);
+    }
+    std::vector<std::string> mLines;
+};
 
 // Replaces the current schema by one without the named class for the time of the scope.
 class TSchemaWithoutScope {
@@ -269,13 +320,19 @@ TEST_F(DocumentSave, XmlOfAClassTheSchemaLacksIsWrittenThenReported) {
     SSetMessageHandler(&RecordBox);
     Boxes().clear();
     TPtr<ATestCompound> compound = TestCompound("ab");
+    auto lines = std::make_shared<TLines>();
     {
         TSchemaWithoutScope scope("TestCompound");
+        zorvant::logging::LineCapture capture(lines);
         const Bytes bytes = Saved(*compound, 4, 0);
         EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<TestCompound Dir=\"ab\" />"), std::string::npos);
     }
     EXPECT_TRUE(SMissingSchemaClasses().empty());
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"0:Classes are missing"}));
+    // The message box logs a line of its own after these.
+    ASSERT_GE(lines->mLines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines->mLines.begin(), lines->mLines.begin() + 2),
+              (std::vector<std::string>{"Schema: *** Schema error! ***", "Schema: TestCompound"}));
 
     Boxes().clear();
     Saved(*compound, 4, 0);
