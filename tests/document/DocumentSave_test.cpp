@@ -5,6 +5,7 @@
 #include "appenv/TApplicationInfo.h"
 #include "compound_testing.h"
 #include "document/ATestCompound.h"
+#include "document/ATextStream.h"
 #include "document/DocumentSaveSettings.h"
 #include "document/SMissingSchemaClasses.h"
 #include "document/TClassDescription.h"
@@ -179,6 +180,23 @@ TEST_F(DocumentSave, Utf16TextStartsWithTheByteOrderMarkAndWritesTheTagInUnits) 
     const std::string rest = "Zorvant#05\r\n\r\nTestCompound" + TextOf(*compound) + "\r\n";
     EXPECT_EQ(Saved(*compound, 3, 1), Join({{0xFE, 0xFF}, Utf16(rest, true)}));
     EXPECT_EQ(Saved(*compound, 3, 0), Join({{0xFF, 0xFE}, Utf16(rest, false)}));
+}
+
+// A test compound that notes the element-id option of the stream it is written to.
+class TIdNotingCompound : public ATestCompound {
+public:
+    void WriteText(ATextStream &stream) override {
+        mWriteIds.push_back(stream.WriteIds());
+        ATestCompound::WriteText(stream);
+    }
+    std::vector<bool> mWriteIds;
+};
+
+TEST_F(DocumentSave, OnlyFormatTwoLeavesListElementIdsOut) {
+    TPtr<TIdNotingCompound> compound(new TIdNotingCompound);
+    for (const std::int32_t format : {1, 2, 3})
+        Saved(*compound, format, 0);
+    EXPECT_EQ(compound->mWriteIds, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(DocumentSave, TextPreparesUnlessSkippedAndOtherFormatsWriteNothing) {
