@@ -274,6 +274,21 @@ TEST_F(DocumentSave, DeviceFailuresReachTheCaller) {
     }
 }
 
+TEST_F(DocumentSave, XmlNestsTheRootsElementsOneLevelDeeper) {
+    TPtr<ACmpHolder> holder = FilledHolder();
+    const Bytes bytes = Saved(*holder, 4, 0);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text, XmlHead("") + "\t<CmpHolder Name='Lead \"A\"'>\r\n"
+                                  "\t\t<Count Value=\"7\" />\r\n"
+                                  "\t\t<RatioXml Value=\"0.5\" />\r\n"
+                                  "\t\t<Skipped Value=\"3\" />\r\n"
+                                  "\t\t<Held Label=\"inner\">\r\n"
+                                  "\t\t\t<Value Value=\"-4\" />\r\n"
+                                  "\t\t</Held>\r\n"
+                                  "\t</CmpHolder>\r\n"
+                                  "</Zorvant>\r\n");
+}
+
 TEST_F(DocumentSave, XmlPreparesUnlessSkipped) {
     TPtr<ACmpHolder> holder = FilledHolder();
     Saved(*holder, 4, 0);
