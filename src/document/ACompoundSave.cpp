@@ -6,7 +6,7 @@
 #include "document/ATextStream.h"
 #include "document/AXmlStream.h"
 #include "document/DocumentSaveSettings.h"
-#include "document/SMissingSchemaClasses.h"
+#include "document/SCheckClassInSchema.h"
 #include "document/TClassDescription.h"
 #include "document/TClassSet.h"
 #include "document/TClassTable.h"
@@ -18,8 +18,10 @@
 #include "diagnostics/log_line.h"
 #include "shared/base/RegisteredTexts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -64,9 +66,11 @@ void WriteTextHeaderTag(AStreamDevice &device, std::int32_t format, std::int32_t
 }
 
 void ReportClassesMissingFromSchema() {
-    std::set<TString> &missing = SMissingSchemaClasses();
+    std::vector<TString> &missing = SClassesMissingFromSchema();
     if (missing.empty())
         return;
+    // Reported in name order, whatever order the writers met the classes in.
+    std::sort(missing.begin(), missing.end());
     zorvant::logging::openErrorLine() << "Schema: *** Schema error! ***";
     for (const TString &name : missing)
         zorvant::logging::openErrorLine() << "Schema: " << name.ToStdString();
@@ -122,8 +126,8 @@ void ACompound::SaveXmlStream(const TPtr<AStreamDevice> &device, std::int32_t co
     if (schema == nullptr || schema->ChangeCount() == INT32_MIN)
         FatalError(u"ACompound::SaveXmlStream");
     device->BeginWriteBuffer(SXmlGzipCompression(compressionLevel));
-    SMissingSchemaClasses().clear();
-    SCheckClassInCurrentSchema(ClassDescription()->ClassId());
+    SClassesMissingFromSchema().clear();
+    SCheckClassInSchema(*ClassDescription());
 
     TPtr<AXmlStream> stream(new AXmlStream);
     stream->SetDevice(device);

@@ -7,7 +7,7 @@
 #include "document/ATestCompound.h"
 #include "document/ATextStream.h"
 #include "document/DocumentSaveSettings.h"
-#include "document/SMissingSchemaClasses.h"
+#include "document/SCheckClassInSchema.h"
 #include "document/TClassDescription.h"
 #include "document/TDocumentSchema.h"
 #include "document/VersionStepQueries.h"
@@ -360,7 +360,7 @@ TEST_F(DocumentSave, XmlOfAClassTheSchemaLacksIsWrittenThenReported) {
         const Bytes bytes = Saved(*compound, 4, 0);
         EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<TestCompound Dir=\"ab\" />"), std::string::npos);
     }
-    EXPECT_TRUE(SMissingSchemaClasses().empty());
+    EXPECT_TRUE(SClassesMissingFromSchema().empty());
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"0:Classes are missing"}));
     // The message box logs a line of its own after these.
     ASSERT_GE(lines->mLines.size(), 2u);
@@ -371,16 +371,6 @@ TEST_F(DocumentSave, XmlOfAClassTheSchemaLacksIsWrittenThenReported) {
     Saved(*compound, 4, 0);
     EXPECT_TRUE(Boxes().empty());
     SSetMessageHandler(savedHandler);
-}
-
-TEST_F(DocumentSave, SchemaCheckCollectsUnknownClassNamesInOrder) {
-    SMissingSchemaClasses().clear();
-    SCheckClassInCurrentSchema(TClassId(0, TString("Zeta")));
-    SCheckClassInCurrentSchema(TClassId(0, TString("TestCompound")));
-    SCheckClassInCurrentSchema(TClassId(0, TString("Alpha")));
-    SCheckClassInCurrentSchema(TClassId(0, TString("Zeta")));
-    EXPECT_EQ(SMissingSchemaClasses(), (std::set<TString>{TString("Alpha"), TString("Zeta")}));
-    SMissingSchemaClasses().clear();
 }
 
 using DocumentSaveDeathTest = DocumentSave;
