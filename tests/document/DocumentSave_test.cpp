@@ -1,4 +1,7 @@
 #include "document/ACompound.h"
+#include "document/AListBase.h"
+#include "document/SMemberOffset.h"
+#include "document/TAListIterationStrategy.h"
 
 #include "appenv/DebugOptions.h"
 #include "appenv/Messages.h"
@@ -438,6 +441,89 @@ TEST(DocumentMinorVersion, IsTheVersionTextAndTheCurrentDocumentVersion) {
 TEST(XmlElementName, IsTheClassIdNameWithoutAnXmlName) {
     SLinkRegistryOnce();
     EXPECT_EQ(SXmlElementName(*ATestCompound::Create()), TString("TestCompound"));
+}
+
+// A document that holds a list of held compounds.
+class ASaveItems : public AListBase {
+public:
+    static TPtr<ASaveItems> Create() { return TPtr<ASaveItems>(new ASaveItems); }
+    bool IsLegalElementClass(const TClassDescription &) const override { return true; }
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+};
+
+TClassDescription gSaveItems{"ASaveItems", [] { return TPtr<ACompound>(ASaveItems::Create()); }, nullptr,
+                             NClassKind::kList, &SListBaseDescription()};
+TClassDescription *ASaveItems::ClassDescription() const { return &gSaveItems; }
+
+class ASaveRoot : public ACompound {
+public:
+    ASaveRoot() { LinkMemberGlues(); }
+    static TPtr<ASaveRoot> Create() { return TPtr<ASaveRoot>(new ASaveRoot); }
+    ASaveItems &Items() const { return static_cast<ASaveItems &>(*mpItems.Child()); }
+    TClassDescription *ClassDescription() const override;
+    TClassDescription *MemberDescription() const override { return ClassDescription(); }
+    TPtr<ACompound> CreateInstance() const override { return Create(); }
+
+    AMemberBase mpItems{ASaveItems::Create()};
+};
+
+void DefineSaveRoot();
+TClassDescription gSaveRoot{"ASaveRoot", [] { return TPtr<ACompound>(ASaveRoot::Create()); }, DefineSaveRoot,
+                            NClassKind::kCompound};
+void DefineSaveRoot() {
+    const ASaveRoot sample;
+    TClassDescription::AddMember(gSaveRoot, -1, -1, SMemberOffset(sample, &ASaveRoot::mpItems), "mpItems", nullptr,
+                                 TClassId(TString("SaveItems")), NClassKind::kList, 0);
+}
+TClassDescription *ASaveRoot::ClassDescription() const { return &gSaveRoot; }
+
+TPtr<ASaveRoot> RootWithItems() {
+    TPtr<ASaveRoot> root = ASaveRoot::Create();
+    for (const int value : {4, 5}) {
+        TPtr<ACmpHeld> held = ACmpHeld::Create();
+        held->mValue = value;
+        TAListIterationStrategy::Instance().InsertBefore(root->Items(), nullptr, TPtr<ACompound>(held));
+    }
+    return root;
+}
+
+TEST_F(DocumentSave, BinaryClassTableGivesAListItsKindAndListsItsElementClass) {
+    TPtr<ASaveRoot> root = RootWithItems();
+    const Bytes bytes = Saved(*root, 0, 0);
+    const Bytes listEntry = Join({CompoundClassId("SaveItems"), Int32(-1, false)});
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), listEntry.begin(), listEntry.end()), bytes.end());
+    const Bytes heldEntry = Join({CompoundClassId("CmpHeld"), Int32(2, false)});
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), heldEntry.begin(), heldEntry.end()), bytes.end());
+    const std::size_t count = 9 + CompoundClassId("SaveRoot").size();
+    EXPECT_EQ(Bytes(bytes.begin() + count, bytes.begin() + count + 4), Int32(3, false));
+}
+
+TEST_F(DocumentSave, FormatTwoWritesTheListWithoutElementIds) {
+    TPtr<ASaveRoot> root = RootWithItems();
+    const Bytes withIds = Saved(*root, 1, 0);
+    const Bytes withoutIds = Saved(*root, 2, 0);
+    EXPECT_EQ(Bytes(withIds.begin(), withIds.begin() + 11), Bytes(withoutIds.begin(), withoutIds.begin() + 11));
+    EXPECT_LT(withoutIds.size(), withIds.size());
+}
+
+TEST_F(DocumentSave, XmlReportsTheRootAndListElementClassesTheSchemaLacksInNameOrder) {
+    TTextContentScope text(NTexts::ACompound::sErrorClassesMissingFromSchema, "Classes are missing");
+    const TMessageHandler savedHandler = SGetMessageHandler();
+    SSetMessageHandler(&RecordBox);
+    TPtr<ASaveRoot> root = RootWithItems();
+    auto lines = std::make_shared<TLines>();
+    {
+        TSchemaWithoutScope withoutRoot("SaveRoot");
+        TSchemaWithoutScope withoutHeld("CmpHeld");
+        zorvant::logging::LineCapture capture(lines);
+        Saved(*root, 4, 0);
+    }
+    SSetMessageHandler(savedHandler);
+    ASSERT_GE(lines->mLines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines->mLines.begin(), lines->mLines.begin() + 3),
+              (std::vector<std::string>{"Schema: *** Schema error! ***", "Schema: CmpHeld", "Schema: SaveRoot"}));
 }
 
 } // namespace
