@@ -3,7 +3,6 @@
 #include "appenv/AppEnv.h"
 #include "appenv/ResourceManager.h"
 #include "document/AXmlStream.h"
-#include "document/SThrowDocumentCorrupt.h"
 #include "document/TClassDescription.h"
 #include "document/TXmlSchemaParser.h"
 #include "streams/AStreamDevice.h"
@@ -135,13 +134,7 @@ std::unique_ptr<TDocumentSchema> SLoadSchemaResource(const TString &minorVersion
 std::unique_ptr<TDocumentSchema> SLoadSchema(const TPtr<AStreamDevice> &device) {
     TPtr<TXmlSchemaParser> parser(new TXmlSchemaParser);
     parser->SetSource(device);
-    parser->Parse();
-    if (parser->HasError())
-        SThrowDocumentCorrupt(device.Get(), parser->ErrorText());
-    std::unique_ptr<TDocumentSchema> schema = parser->TakeSchema();
-    if (!schema)
-        SThrowDocumentCorrupt(device.Get(), "No schema found");
-    schema->SetModels(parser->TakeModels());
+    std::unique_ptr<TDocumentSchema> schema = parser->ReadSchema();
     schema->BuildIndexes();
     return schema;
 }

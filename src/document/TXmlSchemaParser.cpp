@@ -1,27 +1,37 @@
 #include "document/TXmlSchemaParser.h"
 
-#include "document/BaseTypes.h"
-#include "shared/base/SFormat.h"
+#include "document/SThrowDocumentCorrupt.h"
+#include "document/XmlReaderTools.h"
+#include "shared/base/TException.h"
+#include "shared/system/SystemInformation.h"
+#include "streams/AStreamDevice.h"
+
+#include <string>
 
 namespace {
 
-constexpr std::int32_t kRootDepth = 1;
-constexpr std::int32_t kModelDepth = 2;
-constexpr std::int32_t kMemberDepth = 3;
+constexpr std::size_t kLongestIntText = 63;
+constexpr std::int32_t kLowestMemberType = -4;
+constexpr std::int32_t kArrayMemberType = -3;
 
-TString Formatted(const char *format, const TString &argument) { return SFormat(TFormatter(format).Arg(argument)); }
+// sscanf "%d" in the C locale: leading white space and text after the number are accepted.
+bool IntOf(const TXmlStringRef &text, std::int32_t &value) {
+    if (static_cast<std::size_t>(text.mLength) > kLongestIntText)
+        return false;
+    const std::string copy(text.View());
+    int scanned = 0;
+    if (SScanfCLocale(copy.c_str(), "%d", &scanned) != 1)
+        return false;
+    value = scanned;
+    return true;
+}
 
-// Member elements stand for names with an index in brackets as "Name.3".
-TString MemberNameOfElement(const TString &elementName) {
-    const std::u16string_view view = elementName.View();
-    const std::size_t dot = view.find(u'.');
-    if (dot == std::u16string_view::npos)
-        return elementName;
-    TString name(view.data(), static_cast<std::int32_t>(dot));
-    name += u"[";
-    name += view.substr(dot + 1);
-    name += u"]";
-    return name;
+bool HasAttribute(const TXmlAttributes &attributes, std::int32_t index, std::string_view name) {
+    return index < attributes.mCount && attributes.Name(index).Equals(name);
+}
+
+[[noreturn]] void RefuseAttribute(const TXmlAttributes &attributes, std::int32_t index) {
+    SThrowXmlReadError("Unknown attribute '$1'", SXmlNameToString(attributes.Name(index)));
 }
 
 TClassId ClassIdOfName(const TString &name) {
@@ -30,99 +40,158 @@ TClassId ClassIdOfName(const TString &name) {
     return classId;
 }
 
+bool IsXmlWhiteSpace(char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
+
 } // namespace
+
+TXmlSchemaParser::TXmlSchemaParser() {
+    SetOption(kOptionElements, true);
+    SetOption(kOptionComments, false);
+    SetOption(kOptionCommentsToo, false);
+    SetOption(kOptionNamespaces, false);
+    SetOption(kOptionProcessingInstructions, false);
+    SetOption(kOptionCdata, false);
+    SetOption(kOptionDoctype, false);
+}
+
+std::unique_ptr<TDocumentSchema> TXmlSchemaParser::ReadSchema() {
+    mSchema.reset();
+    mOpenMember.reset();
+    mOpenClass.reset();
+    mClasses.clear();
+    mMembers.clear();
+    mFailed = false;
+    Parse();
+    if (mFailed)
+        SThrowDocumentCorrupt(Source().Get(), mErrorMessage);
+    if (!mSchema)
+        SThrowDocumentCorrupt(Source().Get(), "No schema found");
+    mSchema->SetModels(std::move(mClasses));
+    mClasses.clear();
+    return std::move(mSchema);
+}
 
 void TXmlSchemaParser::OnError(int code, const TString &message) {
     (void)code;
-    if (!mHasError) {
-        mHasError = true;
-        mErrorText = message;
-    }
+    mFailed = true;
+    mErrorMessage = message;
 }
 
 void TXmlSchemaParser::OnStartElement(const TXmlStringRef &name, const TXmlAttributes &attributes) {
-    ++mDepth;
-    switch (mDepth) {
-    case kRootDepth:
-        StartRoot(name, attributes);
-        break;
-    case kModelDepth:
-        StartModel(name, attributes);
-        break;
-    case kMemberDepth:
-        StartMember(name, attributes);
-        break;
-    default:
-        StopWithError(Formatted("Unexpected element '$1' in a member of the schema", name.ToString()));
-        break;
+    try {
+        if (!mSchema)
+            StartRoot(name, attributes);
+        else if (mOpenMember)
+            SThrowXmlReadError(TString("Illegal schema structure"));
+        else if (mOpenClass)
+            StartMember(name, attributes);
+        else
+            StartClass(name, attributes);
+    } catch (const TException &exception) {
+        StopWithError(exception.GetMessage());
     }
 }
 
 void TXmlSchemaParser::OnEndElement(const TXmlStringRef &name) {
     (void)name;
-    --mDepth;
+    try {
+        if (mOpenMember) {
+            mMembers.push_back(std::move(*mOpenMember));
+            mOpenMember.reset();
+        } else if (mOpenClass) {
+            mOpenClass->mMembers = std::move(mMembers);
+            mMembers.clear();
+            mClasses.push_back(std::move(*mOpenClass));
+            mOpenClass.reset();
+        }
+    } catch (const TException &exception) {
+        StopWithError(exception.GetMessage());
+    }
+}
+
+void TXmlSchemaParser::OnCharacterData(const TXmlStringRef &text) {
+    for (const char byte : text.View())
+        if (!IsXmlWhiteSpace(byte))
+            return StopWithError(TString("Unexpected character data"));
 }
 
 void TXmlSchemaParser::StartRoot(const TXmlStringRef &name, const TXmlAttributes &attributes) {
     if (!name.Equals("ZorvantSchema"))
-        return StopWithError(Formatted("Expected 'ZorvantSchema' root node, got '$1' instead", name.ToString()));
-    const char *version = attributes.Find("Version");
-    if (version == nullptr)
-        return StopWithError(Formatted("Required attribute '$1' missing", TString("Version")));
-    bool valid = false;
-    const std::int32_t versionNumber = TString::FromUtf8(version).ToInt(&valid);
-    if (!valid || (versionNumber != 4 && versionNumber != 5))
-        return StopWithError(Formatted("Unsupported schema version ($1)", TString::FromUtf8(version)));
+        SThrowXmlReadError("Expected 'ZorvantSchema' root node, got '$1' instead", SXmlNameToString(name));
+    if (!HasAttribute(attributes, 0, "Version"))
+        SThrowXmlReadError(TString("Missing 'Version' attribute"));
+    std::int32_t version = 0;
+    if (!IntOf(attributes.Value(0), version) || (version != 4 && version != 5))
+        SThrowXmlReadError(TString("Unsupported schema version"));
 
-    const char *translator = attributes.Find("TranslatorNumber");
-    if (translator == nullptr)
-        translator = attributes.Find("TranslatorCount");
-    if (translator == nullptr)
-        return StopWithError(Formatted("Required attribute '$1' missing", TString("TranslatorNumber")));
-    const std::int32_t translatorNumber = TString::FromUtf8(translator).ToInt(&valid);
-    if (!valid || translatorNumber < 0)
-        return StopWithError(Formatted("Illegal value for int attribute: $1", TString::FromUtf8(translator)));
+    if (!HasAttribute(attributes, 1, "TranslatorNumber") && !HasAttribute(attributes, 1, "TranslatorCount"))
+        SThrowXmlReadError(TString("Missing 'TranslatorNumber' attribute"));
+    std::int32_t translatorNumber = 0;
+    if (!IntOf(attributes.Value(1), translatorNumber) || translatorNumber < 0)
+        SThrowXmlReadError(TString("Invalid 'TranslatorNumber' value"));
 
-    std::int32_t changeCount = TDocumentSchema::kNotAssigned;
-    if (const char *count = attributes.Find("ChangeCount")) {
-        changeCount = TString::FromUtf8(count).ToInt(&valid);
-        if (!valid)
-            return StopWithError(Formatted("Illegal value for int attribute: $1", TString::FromUtf8(count)));
+    std::int32_t changeCount = 0;
+    if (attributes.mCount > 2) {
+        if (!attributes.Name(2).Equals("ChangeCount"))
+            SThrowXmlReadError("Unknown attribute $1", SXmlNameToString(attributes.Name(2)));
+        if (!IntOf(attributes.Value(2), changeCount) || changeCount < 0)
+            SThrowXmlReadError(TString("Invalid 'ChangeCount' value"));
     }
     mSchema = std::make_unique<TDocumentSchema>(translatorNumber, changeCount);
 }
 
-void TXmlSchemaParser::StartModel(const TXmlStringRef &name, const TXmlAttributes &attributes) {
-    TCompoundModel model;
-    if (const char *internalName = attributes.Find("InternalName")) {
-        model.mClassId = TClassId(TString::FromUtf8(internalName));
-        model.mExternalName = name.ToString();
-    } else {
-        model.mClassId = TClassId(name.ToString());
+void TXmlSchemaParser::StartMember(const TXmlStringRef &name, const TXmlAttributes &attributes) {
+    if (!HasAttribute(attributes, 0, "Class"))
+        SThrowXmlReadError(TString("Missing 'Class' attribute"));
+    const TString className = SXmlNameToString(attributes.Value(0));
+    if (!HasAttribute(attributes, 1, "Type"))
+        SThrowXmlReadError(TString("Missing 'Type' attribute"));
+    std::int32_t type = 0;
+    if (!IntOf(attributes.Value(1), type) || type < kLowestMemberType || type > 0)
+        SThrowXmlReadError(TString("Illegal type"));
+
+    std::int32_t next = 2;
+    TString arrayClassName;
+    if (type == kArrayMemberType) {
+        if (!HasAttribute(attributes, next, "ArrayTranslator"))
+            SThrowXmlReadError(TString("Array doesn't have an 'ArrayTranslator' attribute"));
+        arrayClassName = SXmlNameToString(attributes.Value(next));
+        ++next;
     }
-    mModels.push_back(std::move(model));
+
+    auto member = std::make_unique<TCompoundModel::TMemberModel>();
+    TString memberName = SXmlNameToString(name);
+    if (next < attributes.mCount) {
+        if (!attributes.Name(next).Equals("InternalName"))
+            RefuseAttribute(attributes, next);
+        member->mExternalName = memberName;
+        memberName = SXmlNameToString(attributes.Value(next));
+        ++next;
+    }
+    if (next < attributes.mCount)
+        RefuseAttribute(attributes, next);
+
+    member->mName = SXmlSplitTag(memberName);
+    member->mClassId = ClassIdOfName(className);
+    if (type == kArrayMemberType)
+        member->mTranslatorClassId = ClassIdOfName(arrayClassName);
+    member->mType = type;
+    mOpenMember = std::move(member);
 }
 
-void TXmlSchemaParser::StartMember(const TXmlStringRef &name, const TXmlAttributes &attributes) {
-    TCompoundModel::TMemberModel member;
-    if (const char *internalName = attributes.Find("InternalName")) {
-        member.mName = TString::FromUtf8(internalName);
-        member.mExternalName = name.ToString();
-    } else {
-        member.mName = MemberNameOfElement(name.ToString());
+void TXmlSchemaParser::StartClass(const TXmlStringRef &name, const TXmlAttributes &attributes) {
+    auto schemaClass = std::make_unique<TCompoundModel>();
+    TString className = SXmlNameToString(name);
+    if (attributes.mCount > 0) {
+        if (!attributes.Name(0).Equals("InternalName"))
+            RefuseAttribute(attributes, 0);
+        if (attributes.mCount > 1)
+            RefuseAttribute(attributes, 1);
+        schemaClass->mExternalName = className;
+        className = SXmlNameToString(attributes.Value(0));
     }
-    const char *className = attributes.Find("Class");
-    if (className == nullptr)
-        return StopWithError(Formatted("Required attribute '$1' missing", TString("Class")));
-    member.mClassId = ClassIdOfName(TString::FromUtf8(className));
-    const char *type = attributes.Find("Type");
-    if (type == nullptr)
-        return StopWithError(Formatted("Required attribute '$1' missing", TString("Type")));
-    bool valid = false;
-    member.mType = TString::FromUtf8(type).ToInt(&valid);
-    if (!valid)
-        return StopWithError(Formatted("Illegal value for int attribute: $1", TString::FromUtf8(type)));
-    if (const char *translator = attributes.Find("ArrayTranslator"))
-        member.mTranslatorClassId = ClassIdOfName(TString::FromUtf8(translator));
-    mModels.back().mMembers.push_back(std::move(member));
+    schemaClass->mClassId = ClassIdOfName(className);
+    schemaClass->mKind = 0;
+    mMembers.clear();
+    mOpenClass = std::move(schemaClass);
 }

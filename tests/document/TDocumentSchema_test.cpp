@@ -128,37 +128,79 @@ TEST(SLoadSchema, AcceptsVersionFourWithTheOlderTranslatorAttribute) {
     const std::unique_ptr<TDocumentSchema> schema =
         SLoadSchema(Device("<ZorvantSchema Version=\"4\" TranslatorCount=\"7\"><A/></ZorvantSchema>"));
     EXPECT_EQ(schema->TranslatorNumber(), 7);
-    EXPECT_EQ(schema->ChangeCount(), TDocumentSchema::kNotAssigned);
+    EXPECT_EQ(schema->ChangeCount(), 0);
     EXPECT_NE(schema->FindByName(TString("A")), nullptr);
+}
+
+std::string Schema(const std::string &body) {
+    return "<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\">" + body + "</ZorvantSchema>";
 }
 
 TEST(TXmlSchemaParser, RefusesMalformedSchemaFiles) {
     const struct {
-        const char *mText;
+        std::string mText;
         const char *mMessagePart;
     } cases[] = {
-        {"<Zorvant Version=\"5\" TranslatorNumber=\"1\"/>", "Expected 'ZorvantSchema' root node, got 'Zorvant'"},
-        {"<ZorvantSchema TranslatorNumber=\"1\"/>", "Required attribute 'Version' missing"},
-        {"<ZorvantSchema Version=\"6\" TranslatorNumber=\"1\"/>", "Unsupported schema version (6)"},
-        {"<ZorvantSchema Version=\"5\"/>", "Required attribute 'TranslatorNumber' missing"},
-        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"-1\"/>", "Illegal value for int attribute: -1"},
-        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Type=\"-4\"/></A></ZorvantSchema>",
-         "Required attribute 'Class' missing"},
-        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Class=\"Int\" Type=\"x\"/></A></ZorvantSchema>",
-         "Illegal value for int attribute: x"},
-        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A><m Class=\"Int\" Type=\"1\"><x/></m></A>"
-         "</ZorvantSchema>",
-         "Unexpected element 'x'"},
+        {"<Zorvant Version=\"5\" TranslatorNumber=\"1\"/>",
+         "Expected 'ZorvantSchema' root node, got 'Zorvant' instead"},
+        {"<ZorvantSchema TranslatorNumber=\"1\" Version=\"5\"/>", "Missing 'Version' attribute"},
+        {"<ZorvantSchema Version=\"6\" TranslatorNumber=\"1\"/>", "Unsupported schema version"},
+        {"<ZorvantSchema Version=\"3\" TranslatorNumber=\"1\"/>", "Unsupported schema version"},
+        {"<ZorvantSchema Version=\"5\"/>", "Missing 'TranslatorNumber' attribute"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"-1\"/>", "Invalid 'TranslatorNumber' value"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\" Other=\"1\"/>", "Unknown attribute Other"},
+        {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\" ChangeCount=\"-2\"/>", "Invalid 'ChangeCount' value"},
+        {Schema("<A><m Type=\"-4\"/></A>"), "Missing 'Class' attribute"},
+        {Schema("<A><m Class=\"Int\"/></A>"), "Missing 'Type' attribute"},
+        {Schema("<A><m Class=\"Int\" Type=\"x\"/></A>"), "Illegal type"},
+        {Schema("<A><m Class=\"Int\" Type=\"1\"/></A>"), "Illegal type"},
+        {Schema("<A><m Class=\"Int\" Type=\"-3\"/></A>"), "Array doesn't have an 'ArrayTranslator' attribute"},
+        {Schema("<A><m Class=\"Int\" Type=\"-4\" Name=\"n\"/></A>"), "Unknown attribute 'Name'"},
+        {Schema("<A><m Class=\"Int\" Type=\"-4\" InternalName=\"n\" Extra=\"e\"/></A>"), "Unknown attribute 'Extra'"},
+        {Schema("<A><m.x Class=\"Int\" Type=\"-4\"/></A>"), "Illegal tag format 'm.x'"},
+        {Schema("<A><m Class=\"Int\" Type=\"-4\"><x/></m></A>"), "Illegal schema structure"},
+        {Schema("<A Name=\"n\"/>"), "Unknown attribute 'Name'"},
+        {Schema("<A InternalName=\"n\" Extra=\"e\"/>"), "Unknown attribute 'Extra'"},
+        {Schema("<A><m Class=\"Int\" Type=\"-4\"/>x<n Class=\"Int\" Type=\"-4\"/></A>"), "Unexpected character data"},
+        {Schema("<\xC3\xA4/>"), "Non-Ascii characters in XML element/attribute names are not supported"},
         {"<ZorvantSchema Version=\"5\" TranslatorNumber=\"1\"><A>", "no element found"},
     };
     for (const auto &entry : cases) {
         TPtr<TXmlSchemaParser> parser(new TXmlSchemaParser);
         parser->SetSource(Device(entry.mText));
-        parser->Parse();
+        EXPECT_THROW(parser->ReadSchema(), TException) << entry.mText;
         EXPECT_TRUE(parser->HasError()) << entry.mText;
         EXPECT_NE(parser->ErrorText().ToStdString().find(entry.mMessagePart), std::string::npos)
             << entry.mText << " gave " << parser->ErrorText().ToStdString();
     }
+}
+
+TEST(TXmlSchemaParser, ReadsAttributesByPositionAndAcceptsWhiteSpaceBetweenElements) {
+    TPtr<TXmlSchemaParser> parser(new TXmlSchemaParser);
+    parser->SetSource(Device("<ZorvantSchema Version=\"5\" TranslatorNumber=\" 12x\">\r\n\t"
+                             "<A>\t\n <m.2 Class=\"Int\" Type=\"0\" /> <p Class=\"Int\" Type=\"-3\" "
+                             "ArrayTranslator=\"T\" InternalName=\"q.4\"/></A></ZorvantSchema>"));
+    const std::unique_ptr<TDocumentSchema> schema = parser->ReadSchema();
+    EXPECT_EQ(schema->TranslatorNumber(), 12);
+    EXPECT_EQ(schema->ChangeCount(), 0);
+    ASSERT_EQ(schema->Models().size(), 1u);
+    const auto &members = schema->Models()[0].mMembers;
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].mName.ToStdString(), "m[2]");
+    EXPECT_TRUE(members[0].mExternalName.IsEmpty());
+    EXPECT_EQ(members[0].mType, 0);
+    EXPECT_EQ(members[1].mName.ToStdString(), "q[4]");
+    EXPECT_EQ(members[1].mExternalName.ToStdString(), "p");
+    EXPECT_EQ(members[1].mTranslatorClassId, TClassId(TString("T")));
+}
+
+TEST(TXmlSchemaParser, AnEmptyRootGivesASchemaWithoutClasses) {
+    TPtr<TXmlSchemaParser> parser(new TXmlSchemaParser);
+    parser->SetSource(Device("<ZorvantSchema Version=\"5\" TranslatorNumber=\"12\"/>"));
+    const std::unique_ptr<TDocumentSchema> schema = parser->ReadSchema();
+    EXPECT_EQ(schema->TranslatorNumber(), 12);
+    EXPECT_EQ(schema->ChangeCount(), 0);
+    EXPECT_TRUE(schema->Models().empty());
 }
 
 TEST(SLoadSchema, AFileThatDoesNotParseThrowsTheDocumentError) {

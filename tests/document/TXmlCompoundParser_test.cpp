@@ -113,10 +113,9 @@ const char *const kSchema = R"(<ZorvantSchema Version="5" TranslatorNumber="3" C
   <Bits Class="ArrayBool" Type="-4" />
   <Slots.3 Class="Int" Type="-4" />
   <Tracks Class="Track" Type="-1" />
-  <Clips Class="Clip" Type="-3" />
+  <Clips Class="Clip" Type="-3" ArrayTranslator="Clip" />
   <Info Class="Info" Type="0" />
   <Blob Class="Bag" Type="-2" />
-  <Odd Class="Info" Type="7" />
   <Letter Class="Char" Type="-4" />
   <Big Class="Int64" Type="-4" />
   <Precise Class="Double" Type="-4" />
@@ -313,7 +312,6 @@ TEST_F(XmlCompoundParser, DocumentErrors) {
         {"<Song><Slots.a Value=\"1\" /></Song>", "Illegal tag format 'Slots.a'"},
         {"<Song><Count Value=\"1\"><Info /></Count></Song>", "Base types can't have children"},
         {"<Song><Blob /></Song>", "ByteBags are not supported in XML streams"},
-        {"<Song><Odd /></Song>", "The document appears to be corrupt."},
         {"<Nothing />", "Unknown class 'Nothing' encountered"},
         {"<Song><Tracks><Nothing Id=\"1\" /></Tracks></Song>", "Unknown class 'Nothing' encountered"},
         {"<Song Where=\"1\" />", "Attribute value for non-base type: 'Where'"},
