@@ -1,16 +1,11 @@
 #include "document/SDocumentWorkHook.h"
 
-#include <utility>
-
-namespace {
-TDocumentWorkHook sHook = nullptr;
-} // namespace
-
-TDocumentWorkHook SSetDocumentWorkHook(TDocumentWorkHook hook) noexcept { return std::exchange(sHook, hook); }
-
-TDocumentWorkHook SDocumentWorkHook() noexcept { return sHook; }
-
-void SCallDocumentWorkHook() {
-    if (sHook != nullptr)
-        sHook();
+TDocumentWorkHook SSetDocumentWorkHook(TDocumentWorkHook hook) noexcept {
+    const TDocumentWorkHook previous = SGetDocumentStepHook();
+    SSetDocumentStepHook(hook);
+    return previous;
 }
+
+TDocumentWorkHook SDocumentWorkHook() noexcept { return SGetDocumentStepHook(); }
+
+void SCallDocumentWorkHook() { SCallDocumentStepHook(0, 0, 0, 0); }

@@ -81,7 +81,10 @@ TClassDescription *ANodeLabel::ClassDescription() const { return &gNodeLabel; }
 bool EveryClassIsTranslated(const TClassId &) { return true; }
 
 int gNodesAnnounced = 0;
-void CountNode() { ++gNodesAnnounced; }
+std::intptr_t CountNode(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {
+    ++gNodesAnnounced;
+    return 0;
+}
 
 int IntOf(LAbstractNode *node) { return static_cast<LAbstractBaseType *>(node)->GetValue<int>(); }
 

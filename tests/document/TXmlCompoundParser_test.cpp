@@ -437,7 +437,11 @@ TEST_F(XmlCompoundParser, AnUnexpectedNodeOfTheSameRevisionIsReportedAsUsageData
 TEST_F(XmlCompoundParser, TheWorkHookIsCalledForElementsAndCharacterData) {
     static int calls = 0;
     calls = 0;
-    const TDocumentWorkHook previous = SSetDocumentWorkHook([] { ++calls; });
+    const TDocumentWorkHook previous =
+        SSetDocumentWorkHook([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+            ++calls;
+            return 0;
+        });
     Parse("<Song><Bytes>0A</Bytes></Song>");
     SSetDocumentWorkHook(previous);
     EXPECT_FALSE(mParser->HasError()) << Error();

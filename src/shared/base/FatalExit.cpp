@@ -121,6 +121,8 @@ std::int32_t SShowErrorMessageBox(std::u16string_view text, const char16_t *capt
 
 void SSetDocumentStepHook(TDocumentStepHook hook) noexcept { sDocumentStepHook.store(hook); }
 
+TDocumentStepHook SGetDocumentStepHook() noexcept { return sDocumentStepHook.load(); }
+
 std::intptr_t SCallDocumentStepHook(std::intptr_t a, std::intptr_t b, std::intptr_t c, std::intptr_t d) {
     if (TDocumentStepHook hook = sDocumentStepHook.load())
         return hook(a, b, c, d);

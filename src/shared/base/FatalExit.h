@@ -57,5 +57,6 @@ constexpr std::int32_t kMessageBoxResultOk = 1;
 std::int32_t SShowErrorMessageBox(std::u16string_view text, const char16_t *caption) noexcept;
 
 void SSetDocumentStepHook(TDocumentStepHook hook) noexcept;
+TDocumentStepHook SGetDocumentStepHook() noexcept;
 // Calls the document-step hook with the arguments unchanged; 0 without a hook.
 std::intptr_t SCallDocumentStepHook(std::intptr_t a, std::intptr_t b, std::intptr_t c, std::intptr_t d);
