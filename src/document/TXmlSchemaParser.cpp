@@ -3,29 +3,16 @@
 #include "document/SThrowDocumentCorrupt.h"
 #include "document/XmlReaderTools.h"
 #include "shared/base/TException.h"
-#include "shared/system/SystemInformation.h"
 #include "streams/AStreamDevice.h"
 
 #include <string>
 
 namespace {
 
-constexpr std::size_t kLongestIntText = 63;
 constexpr std::int32_t kLowestMemberType = -4;
 constexpr std::int32_t kArrayMemberType = -3;
 
 // sscanf "%d" in the C locale: leading white space and text after the number are accepted.
-bool IntOf(const TXmlStringRef &text, std::int32_t &value) {
-    if (static_cast<std::size_t>(text.mLength) > kLongestIntText)
-        return false;
-    const std::string copy(text.View());
-    int scanned = 0;
-    if (SScanfCLocale(copy.c_str(), "%d", &scanned) != 1)
-        return false;
-    value = scanned;
-    return true;
-}
-
 bool HasAttribute(const TXmlAttributes &attributes, std::int32_t index, std::string_view name) {
     return index < attributes.mCount && attributes.Name(index).Equals(name);
 }
@@ -121,20 +108,20 @@ void TXmlSchemaParser::StartRoot(const TXmlStringRef &name, const TXmlAttributes
     if (!HasAttribute(attributes, 0, "Version"))
         SThrowXmlReadError(TString("Missing 'Version' attribute"));
     std::int32_t version = 0;
-    if (!IntOf(attributes.Value(0), version) || (version != 4 && version != 5))
+    if (!SXmlViewToInt(attributes.Value(0), version) || (version != 4 && version != 5))
         SThrowXmlReadError(TString("Unsupported schema version"));
 
     if (!HasAttribute(attributes, 1, "TranslatorNumber") && !HasAttribute(attributes, 1, "TranslatorCount"))
         SThrowXmlReadError(TString("Missing 'TranslatorNumber' attribute"));
     std::int32_t translatorNumber = 0;
-    if (!IntOf(attributes.Value(1), translatorNumber) || translatorNumber < 0)
+    if (!SXmlViewToInt(attributes.Value(1), translatorNumber) || translatorNumber < 0)
         SThrowXmlReadError(TString("Invalid 'TranslatorNumber' value"));
 
     std::int32_t changeCount = 0;
     if (attributes.mCount > 2) {
         if (!attributes.Name(2).Equals("ChangeCount"))
             SThrowXmlReadError("Unknown attribute $1", SXmlNameToString(attributes.Name(2)));
-        if (!IntOf(attributes.Value(2), changeCount) || changeCount < 0)
+        if (!SXmlViewToInt(attributes.Value(2), changeCount) || changeCount < 0)
             SThrowXmlReadError(TString("Invalid 'ChangeCount' value"));
     }
     mSchema = std::make_unique<TDocumentSchema>(translatorNumber, changeCount);
@@ -147,7 +134,7 @@ void TXmlSchemaParser::StartMember(const TXmlStringRef &name, const TXmlAttribut
     if (!HasAttribute(attributes, 1, "Type"))
         SThrowXmlReadError(TString("Missing 'Type' attribute"));
     std::int32_t type = 0;
-    if (!IntOf(attributes.Value(1), type) || type < kLowestMemberType || type > 0)
+    if (!SXmlViewToInt(attributes.Value(1), type) || type < kLowestMemberType || type > 0)
         SThrowXmlReadError(TString("Illegal type"));
 
     std::int32_t next = 2;

@@ -5,6 +5,7 @@
 #include "document/SXmlSafeEncode.h"
 #include "shared/base/SFormat.h"
 #include "shared/base/TException.h"
+#include "shared/system/SystemInformation.h"
 #include "streams/AStreamDevice.h"
 
 #include <cfloat>
@@ -67,7 +68,7 @@ bool ScanInt(std::string_view text, std::int32_t &value) {
         return false;
     const std::string copy(text);
     int scanned = 0;
-    if (std::sscanf(copy.c_str(), "%d", &scanned) != 1)
+    if (SScanfCLocale(copy.c_str(), "%d", &scanned) != 1)
         return false;
     value = scanned;
     return true;
