@@ -2,6 +2,8 @@
 // What the module loading tests share: a temporary folder, the trace of the calls the test plug-in
 // modules receive, and the test that a crashing module ended the process.
 
+#include "support/temp_folder.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,25 +15,14 @@
 
 namespace zrv_test {
 
+// The shared temporary folder, seen as a std::filesystem path.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zrv-scanner-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            mPath = pattern;
-        }
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-
     const std::filesystem::path &path() const { return mPath; }
 
 private:
-    std::filesystem::path mPath;
+    zorvant::testing::TempFolder mFolder;
+    std::filesystem::path mPath{mFolder.utf8()};
 };
 
 // While a FixtureTrace lives, ZRV_FIXTURE_TRACE names a file of its own in a temporary folder, to which

@@ -121,7 +121,7 @@ std::vector<std::int32_t> idsOf(const std::vector<PluginInfo> &plugins) {
     return ids;
 }
 
-class Vst2ShellReading : public testing::Test {
+class Vst2ShellReading : public ::testing::Test {
 protected:
     void SetUp() override { gShell = &shell; }
     void TearDown() override { gShell = nullptr; }
