@@ -2,30 +2,22 @@
 // A temporary folder per test and small raw-SQLite helpers for checking files from outside.
 
 #include "library/TDatabaseControl.h"
+#include "support/temp_folder.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
+// The shared test folder, with the names below it as std::filesystem paths and UTF-16 texts.
 class TTempFolder {
 public:
-    TTempFolder() {
-        std::random_device seed;
-        mPath =
-            std::filesystem::temp_directory_path() / ("zrv-library-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(mPath);
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
     std::filesystem::path File(const std::string &name) const { return mPath / name; }
     std::u16string FileU16(const std::string &name) const { return File(name).u16string(); }
 
 private:
-    std::filesystem::path mPath;
+    zorvant::testing::TempFolder mFolder;
+    std::filesystem::path mPath{mFolder.utf8()};
 };
 
 // Runs SQL on the file through a connection of its own; answers the first column of the first
