@@ -22,6 +22,7 @@
 #include "shared/base/TException.h"
 #include "shared/oxil-library/LFileSystem.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,27 +42,33 @@ void configureScanCategory(bool verbose) {
     configureLogger("plugscan", {{kToStdout, verbose}, {kLevel, int32_t(kInfo)}});
 }
 
+using TScan = std::function<void(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders)>;
+
+// One format's scan when its option gave at least one folder item, with the plug-in interface held
+// for the call; a TException is reported on "cerr" and the program goes on.
+void runScan(const po::variables_map &options, const std::string &format, const char *failedText, const TScan &scan) {
+    const std::vector<TPluginFolder> folders = SPluginPaths(options, format);
+    if (folders.empty())
+        return;
+    auto plugins = LFileSystem::Instance()->GetPluginsInterface();
+    try {
+        scan(*plugins, SResetRequested(options, format), folders);
+    } catch (const TException &exception) {
+        errorLine() << failedText << exception.GetMessage();
+    }
+}
+
 void runScans(const po::variables_map &options, IRunContext &runContext) {
-    const std::vector<TPluginFolder> vst3Folders = SPluginPaths(options, "vst3");
-    if (!vst3Folders.empty()) {
-        auto plugins = LFileSystem::Instance()->GetPluginsInterface();
-        try {
-            SScanVst3(runContext, *plugins, SResetRequested(options, "vst3"), vst3Folders);
-        } catch (const TException &exception) {
-            errorLine() << "Scanning VST3 failed: " << exception.GetMessage();
-        }
-    }
-    const std::vector<TPluginFolder> vst2Folders = SPluginPaths(options, "vst2");
-    if (!vst2Folders.empty()) {
-        const TString language =
-            options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
-        auto plugins = LFileSystem::Instance()->GetPluginsInterface();
-        try {
-            SScanVst2(runContext, *plugins, SResetRequested(options, "vst2"), language, vst2Folders);
-        } catch (const TException &exception) {
-            errorLine() << "Scanning VST2 failed: " << exception.GetMessage();
-        }
-    }
+    runScan(options, "vst3", "Scanning VST3 failed: ",
+            [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
+                SScanVst3(runContext, plugins, reset, folders);
+            });
+    const TString language =
+        options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
+    runScan(options, "vst2", "Scanning VST2 failed: ",
+            [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
+                SScanVst2(runContext, plugins, reset, language, folders);
+            });
 }
 
 } // namespace
