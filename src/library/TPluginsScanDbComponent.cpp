@@ -1,10 +1,10 @@
 #include "library/TPluginsScanDbComponent.h"
 
+#include "library/FileRecordStatements.h"
 #include "library/PluginDataReader.h"
 #include "library/PluginScanColumns.h"
 #include "library/TFileDatabase.h"
 #include "shared/base/AFileTypes.h"
-#include "shared/database/database_error.h"
 #include "shared/filesystem/path_utilities.h"
 
 using zorvant::database::Transaction;
@@ -220,11 +220,7 @@ void TPluginsScanDbComponent::RegisterStatements() {
 }
 
 TDbStatementRef TPluginsScanDbComponent::Statement(const char *sql) const {
-    TDbStatement *statement = TDatabaseControl::FindStatement(mDatabase->GetRegistry(), sql);
-    // The statements exist only while the database is open.
-    if (!statement)
-        TFileDatabase::ThrowIfError(zorvant::database::makeErrorCode(zorvant::database::kDatabaseNotOpen));
-    return statement;
+    return SRegisteredStatement(*mDatabase, sql);
 }
 
 Transaction TPluginsScanDbComponent::BeginExclusive() const { return mDatabase->BeginTransaction(true); }
