@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those that are missing, so a machine
 # that has them works offline), configures into build/ and builds with all cores.
-# Extra arguments go to the CMake configure step (for example -DZRV_SANITIZE=ON).
+# Extra arguments go to the CMake configure step (for example -DZRV_SANITIZE=ON); ZRV_JOBS limits
+# the parallel jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,4 +32,4 @@ fi
 
 build_dir=${ZRV_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja "$@"
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "${ZRV_JOBS:-$(nproc)}"

@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-ctest --test-dir "${ZRV_BUILD_DIR:-build}" -j "$(nproc)" --output-on-failure "$@"
+ctest --test-dir "${ZRV_BUILD_DIR:-build}" -j "${ZRV_JOBS:-$(nproc)}" --output-on-failure "$@"
