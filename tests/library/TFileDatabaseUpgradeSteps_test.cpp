@@ -1,16 +1,21 @@
+#include "library/DbSchemaFiles.h"
+#include "library/DbSchemaJson.h"
 #include "library/TFileDatabase.h"
 #include "library/TVersionTranslators.h"
 
 #include "library_test_support.h"
 #include "shared/base/AFileTypes.h"
 #include "shared/database/LibrarySqlFunctions.h"
+#include "streams/WholeFileFunctions.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,69 @@ std::string SchemaOf(const std::filesystem::path &file, const std::map<std::stri
         "m.type = 'index' ORDER BY entry)");
     const std::string search = SRawQuery(file, "SELECT sql FROM sqlite_master WHERE name = 'search_aggregation'");
     return tables + "\n--\n" + indexes + "\n--\n" + search;
+}
+
+// The golden description of the current schema in the test files.
+zorvant::filesystem::path SGoldenSchemaFile() {
+    return NDbSchema::SSchemaFolder() / NDbSchema::SSchemaFileName(TFileDatabase::kLatestVersion);
+}
+
+void SExpectGoldenSchema(TDatabaseControl &database) {
+    const TTestFilesFolder testFiles;
+    LogCapture log;
+    EXPECT_TRUE(NDbSchema::SMatchesSchemaFile(database, SGoldenSchemaFile())) << log.lines();
+}
+
+// A file that some road brought to the current version has the schema of the golden description,
+// and what that description leaves out as well: the column order of every table (the given
+// columns last, where an upgrade added them), the UNIQUE ... ON CONFLICT IGNORE clauses, the
+// unique device index and the full-text table's tokenizer and prefixes.
+void SExpectCurrentSchema(const std::filesystem::path &file, const std::vector<std::string> &lastColumns = {}) {
+    {
+        TPtr<TFileDatabase> database(new TFileDatabase(0));
+        database->OpenAndMarkOpen(file.u16string(), {});
+        SExpectGoldenSchema(*database);
+    }
+    const TTestFilesFolder testFiles;
+    const TPtr<NDbSchema::TSchema> golden = NDbSchema::SFromJson(SReadTextFile(SGoldenSchemaFile()));
+    ASSERT_TRUE(golden);
+    // A plain connection lacks the tokenizer that the full-text table needs.
+    for (const NDbSchema::TTable &table : golden->mTables) {
+        if (table.mVirtual)
+            continue;
+        const std::string name = table.mName.ToStdString();
+        std::string order, last;
+        for (const NDbSchema::TColumn &column : table.mColumns) {
+            const std::string entry = name + "." + column.mName.ToStdString();
+            std::string &into =
+                std::find(lastColumns.begin(), lastColumns.end(), entry) != lastColumns.end() ? last : order;
+            into += (into.empty() ? "" : ",") + column.mName.ToStdString();
+        }
+        if (!last.empty())
+            order += "," + last;
+        EXPECT_EQ(SRawQuery(file, "SELECT group_concat(name) FROM (SELECT name FROM pragma_table_info('" + name +
+                                      "') ORDER BY cid)"),
+                  order)
+            << name;
+    }
+    SRawExecute(file, "INSERT INTO ancestors VALUES (900001, 900002); INSERT INTO ancestors VALUES (900001, 900002);"
+                      "INSERT INTO places (file_id, folder_kind) VALUES (900001, 2);"
+                      "INSERT INTO places (file_id, folder_kind) VALUES (900001, 3);"
+                      "INSERT INTO keywords VALUES (900001, 900002); INSERT INTO keywords VALUES (900001, 900002);"
+                      "INSERT INTO file_devices VALUES (900001, 900002);"
+                      "INSERT INTO file_devices VALUES (900001, 900002);");
+    EXPECT_EQ(SRawQuery(file, "SELECT (SELECT count(*) FROM ancestors WHERE file_id = 900001) || (SELECT count(*) "
+                              "FROM places WHERE file_id = 900001) || (SELECT count(*) FROM keywords WHERE file_id = "
+                              "900001) || (SELECT count(*) FROM file_devices WHERE file_id = 900001)"),
+              "1111");
+    SRawExecute(file, "DELETE FROM ancestors WHERE file_id = 900001; DELETE FROM places WHERE file_id = 900001;"
+                      "DELETE FROM keywords WHERE file_id = 900001; DELETE FROM file_devices WHERE file_id = 900001");
+    EXPECT_EQ(SRawQuery(file, "SELECT \"unique\" FROM pragma_index_list('devices') WHERE name = "
+                              "'idx_devices_devidentifier'"),
+              "1");
+    const std::string search = SRawQuery(file, "SELECT sql FROM sqlite_master WHERE name = 'search_aggregation'");
+    EXPECT_NE(search.find("tokenize=ZorvantTokenizer"), std::string::npos) << search;
+    EXPECT_NE(search.find("prefix=\"2,4,6\""), std::string::npos) << search;
 }
 
 // A new library file, then changed by raw SQL.
@@ -217,6 +285,7 @@ TEST(TFileDatabaseUpgradeSteps, Version19FileReachesTheCurrentSchemaAndKeepsItsD
 
     EXPECT_EQ(SchemaOf(file),
               SchemaOf(folder.File("fresh.db"), {{"plugin_domains", "relpath"}, {"plugin_modules", "processor"}}));
+    SExpectCurrentSchema(file, {"plugin_domains.relpath", "plugin_modules.processor"});
     EXPECT_EQ(SRawQuery(file, "SELECT version || '|' || platform FROM version"), "1218|1");
     for (const char *gone : {"counter", "volumes", "metadata_keys"})
         EXPECT_EQ(SRawQuery(file, std::string("SELECT count(*) FROM sqlite_master WHERE name = '") + gone + "'"), "0");
@@ -280,6 +349,7 @@ TEST(TFileDatabaseUpgradeSteps, OneStepFromTheLastVersion) {
     EXPECT_EQ(log.count("UpdateDB: Running translator 1217:1218: "), 1);
     EXPECT_EQ(SRawQuery(file, "SELECT version FROM version"), "1218");
     EXPECT_EQ(SRawQuery(file, "SELECT name FROM files"), "kept");
+    SExpectCurrentSchema(file);
 }
 
 // Files that no chain upgrades, and files whose upgrade fails on the way, are rebuilt; nothing of
@@ -317,6 +387,8 @@ TEST(TFileDatabaseUpgradeSteps, UnupgradableFilesAreRebuilt) {
             EXPECT_TRUE(log.contains(test.mLog)) << test.mVersion << log.lines();
         else
             EXPECT_FALSE(log.contains("UpdateDB:")) << test.mVersion << log.lines();
+        // Last: its own log capture starts empty.
+        SExpectGoldenSchema(*database);
     }
 }
 

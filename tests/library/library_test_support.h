@@ -1,6 +1,9 @@
 #pragma once
 // A temporary folder per test and small raw-SQLite helpers for checking files from outside.
 
+#include "appenv/AppEnv.h"
+#include "appenv/DebugOptions.h"
+#include "appenv/TPcAppEnv.h"
 #include "library/TDatabaseControl.h"
 #include "support/temp_folder.h"
 
@@ -55,3 +58,31 @@ inline std::string SColumn(TDatabaseControl &database, const std::string &sql) {
         query->GetColumnText(0, value);
     return value;
 }
+
+// While it lives the process runs in a development tree whose test-files folder is the given one
+// (the "_TestFiles" option), by default the repository's tests/test-files with the schema files.
+class TTestFilesFolder {
+public:
+    explicit TTestFilesFolder(const std::filesystem::path &folder = std::filesystem::path(ZRV_TEST_SOURCE_DIR) /
+                                                                    "tests" / "test-files")
+        : mBefore(NAppEnv::SGetAppEnv()), mWasLoaded(SDebugOptions().mLoaded) {
+        TPtr<NAppEnv::TPcAppEnv> environment(new NAppEnv::TPcAppEnv);
+        environment->SetDevelopmentRoot(zorvant::filesystem::u8path(ZRV_TEST_SOURCE_DIR));
+        NAppEnv::SSetAppEnv(NAppEnv::TAppEnvRef(environment.Get()));
+        TDebugOptionStore &store = SDebugOptions();
+        store.mSets.emplace_front().push_back({"_TestFiles", folder.string(), {folder.string()}});
+        store.mLoaded = true;
+    }
+    ~TTestFilesFolder() {
+        TDebugOptionStore &store = SDebugOptions();
+        store.mSets.pop_front();
+        store.mLoaded = mWasLoaded;
+        NAppEnv::SSetAppEnv(std::move(mBefore));
+    }
+    TTestFilesFolder(const TTestFilesFolder &) = delete;
+    TTestFilesFolder &operator=(const TTestFilesFolder &) = delete;
+
+private:
+    NAppEnv::TAppEnvRef mBefore;
+    bool mWasLoaded;
+};

@@ -1,6 +1,9 @@
 #include "shared/base/NJson.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -34,6 +37,69 @@ bool ParseString(const TString &text, TDocument &document) { return ParseStdStri
 bool ParseStdString(const std::string &text, TDocument &document) {
     document.Parse<rapidjson::kParseDefaultFlags>(text.data(), text.size());
     return !document.HasParseError();
+}
+
+namespace {
+
+// Hands the parser's events on to the document and refuses a level of nesting beyond the limit.
+class TDepthLimitedHandler {
+public:
+    TDepthLimitedHandler(TDocument &document, std::int32_t maxDepth) : mDocument(document), mMaxDepth(maxDepth) {}
+
+    bool Null() { return mDocument.Null(); }
+    bool Bool(bool value) { return mDocument.Bool(value); }
+    bool Int(int value) { return mDocument.Int(value); }
+    bool Uint(unsigned value) { return mDocument.Uint(value); }
+    bool Int64(std::int64_t value) { return mDocument.Int64(value); }
+    bool Uint64(std::uint64_t value) { return mDocument.Uint64(value); }
+    bool Double(double value) { return mDocument.Double(value); }
+    bool RawNumber(const char *text, rapidjson::SizeType length, bool copy) {
+        return mDocument.RawNumber(text, length, copy);
+    }
+    bool String(const char *text, rapidjson::SizeType length, bool copy) {
+        return mDocument.String(text, length, copy);
+    }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy) { return mDocument.Key(text, length, copy); }
+    bool StartObject() { return Enter() && mDocument.StartObject(); }
+    bool EndObject(rapidjson::SizeType memberCount) {
+        --mDepth;
+        return mDocument.EndObject(memberCount);
+    }
+    bool StartArray() { return Enter() && mDocument.StartArray(); }
+    bool EndArray(rapidjson::SizeType elementCount) {
+        --mDepth;
+        return mDocument.EndArray(elementCount);
+    }
+
+private:
+    bool Enter() { return ++mDepth <= mMaxDepth; }
+
+    TDocument &mDocument;
+    std::int32_t mMaxDepth;
+    std::int32_t mDepth = 0;
+};
+
+} // namespace
+
+bool ParseBoundedString(const TString &text, TDocument &document, std::int32_t maxDepth) {
+    return ParseBoundedStdString(text.ToStdString(), document, maxDepth);
+}
+
+bool ParseBoundedStdString(const std::string &text, TDocument &document, std::int32_t maxDepth) {
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+    document.SetNull();
+    bool parsed = false;
+    // The document takes the one root value its handler built only when the generator succeeds.
+    auto parse = [&](TDocument &target) {
+        rapidjson::MemoryStream memory(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        TDepthLimitedHandler handler(target, maxDepth);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<kFlags>(stream, handler).IsError();
+        return parsed;
+    };
+    document.Populate(parse);
+    return parsed;
 }
 
 std::string ToStdString(const TValue &value, bool pretty) {

@@ -12,6 +12,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,6 +50,11 @@ private:
 // True when the text parses as one JSON value with nothing but whitespace around it.
 bool ParseString(const TString &text, TDocument &document);
 bool ParseStdString(const std::string &text, TDocument &document);
+// The same for text from outside the program: parsed without recursion, ill-formed UTF-8 and objects
+// or arrays nested deeper than maxDepth (a root object alone is depth 1) are parse errors. The
+// document is null after a failure.
+bool ParseBoundedString(const TString &text, TDocument &document, std::int32_t maxDepth);
+bool ParseBoundedStdString(const std::string &text, TDocument &document, std::int32_t maxDepth);
 
 // Compact JSON, or with pretty set one member per line indented by 4 blanks per level.
 std::string ToStdString(const TValue &value, bool pretty = false);

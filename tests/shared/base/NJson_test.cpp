@@ -148,3 +148,35 @@ TEST(NJson, ReadersLeaveTheTargetOnATypeMismatch) {
     EXPECT_TRUE(NJson::SReadString(document["s"], text));
     EXPECT_EQ(text, "x");
 }
+
+// Text from outside: a nesting bound instead of the parser's recursion, and well-formed UTF-8 only.
+TEST(NJson, BoundedParsingLimitsNestingAndChecksTheEncoding) {
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::vector<Case> cases = {
+        {"{}", true},
+        {nested(3), true},
+        {nested(4), false},
+        {R"({"a": {"b": [1]}})", true},
+        {R"({"a": {"b": [{}]}})", false},
+        {"[\"\xC3\xBC\"]", true},
+        {"[\"\xFF\"]", false},
+        {"[\"\xC3\"]", false},
+        {"{} x", false},
+        {"", false},
+        // Far deeper than any stack would take recursively.
+        {nested(1000000), false},
+    };
+    for (const Case &c : cases) {
+        NJson::TDocument document;
+        document.SetObject();
+        EXPECT_EQ(NJson::ParseBoundedStdString(c.text, document, 3), c.parses) << c.text.substr(0, 40);
+        EXPECT_EQ(document.IsNull(), !c.parses) << c.text.substr(0, 40);
+    }
+    NJson::TDocument document;
+    ASSERT_TRUE(NJson::ParseBoundedString(TString(u"{\"name\":[\"Grüße\"]}"), document, 2));
+    EXPECT_EQ(TString::FromUtf8(document["name"][0].GetString()), TString(u"Grüße"));
+}
