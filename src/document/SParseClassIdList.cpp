@@ -4,7 +4,7 @@
 
 std::vector<TClassId> SParseClassIdList(const char *list) {
     std::vector<TClassId> ids;
-    if (list == nullptr || *list == '\0')
+    if (list == nullptr)
         return ids;
     const char *piece = list;
     for (;;) {

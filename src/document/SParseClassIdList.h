@@ -6,6 +6,5 @@
 #include <vector>
 
 // Splits at every comma; each piece, neither trimmed nor looked up and empty pieces kept, becomes a
-// class id with base-type id 0. A null or empty text gives no ids: no entry lists the empty id, which
-// stands for no class at all.
+// class id with base-type id 0. Only a null text gives no ids; the empty text is one empty piece.
 std::vector<TClassId> SParseClassIdList(const char *list);

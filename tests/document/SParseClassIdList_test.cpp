@@ -23,7 +23,7 @@ TEST(SParseClassIdList, SplitsAtEveryCommaWithoutTrimming) {
         {"InstrumentYorra, MidiTrack", {u"InstrumentYorra", u" MidiTrack"}},
         {"A,,B,", {u"A", u"", u"B", u""}},
         {",", {u"", u""}},
-        {"", {}},
+        {"", {u""}},
         {nullptr, {}}};
     for (const auto &[list, expected] : cases)
         EXPECT_EQ(Names(list), expected) << (list != nullptr ? list : "null");
