@@ -7,6 +7,11 @@
 //
 // The range state (end and current position) is one small block of the framework allocator, taken
 // per loop and given back when the handle goes; an empty handle is a range that has ended.
+//
+// The current entry must stay in its list until the range has moved on: removing it (or the node's
+// member it stands for) frees the entry under the range, and the next step reads freed memory. A step
+// that removes entries while it walks collects them first and removes them after the loop, or stops
+// the loop at the removal. Entries added at the end are walked too.
 
 #include "document/LAbstractNode.h"
 

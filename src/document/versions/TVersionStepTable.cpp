@@ -45,7 +45,9 @@ void AddVersionStep(int version, TStepFunction *step, const char *classList) {
 
 void AddVersionMarker(int version) { SVersionStepTable().AddMarker(version); }
 
-void AddHostVersionMarker(int major, int minor) { SVersionStepTable().AddMarker(major, minor); }
+void AddVersionMarker(int major, int minor) { SVersionStepTable().AddMarker(major, minor); }
+
+void AddHostVersionMarker(int major, int minor) { AddVersionMarker(major, minor); }
 
 int CurrentVersion() { return SVersionStepTable().CurrentVersion(); }
 

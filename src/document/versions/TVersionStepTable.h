@@ -6,7 +6,8 @@
 //
 // The table only registers and answers; it never runs a step. A runner upgrading a document stamped
 // V applies, in ascending order up to CurrentVersion, the step of every entry above V to every node
-// of the entry's classes, with the document's root.
+// of the entry's classes, with the document's root. The registrations are those of
+// VersionStepRegistrations.h.
 
 #include "document/TVersionStep.h"
 
@@ -45,7 +46,9 @@ TVersionStepTable &SVersionStepTable();
 
 void AddVersionStep(int version, TStepFunction *step, const char *classList);
 void AddVersionMarker(int version);
-// The marker of host release major.minor: 12 and 0 give 12000.
+// The marker of host release major.minor, which opens its run of composed versions: 12 and 0 give
+// 12000. AddHostVersionMarker is the same registration under the document layer's name.
+void AddVersionMarker(int major, int minor);
 void AddHostVersionMarker(int major, int minor);
 int CurrentVersion();
 int NewestVersionFor(const TClassSet &classes);

@@ -2,6 +2,7 @@
 
 #include "document/VersionStepQueries.h"
 #include "document/versions/TVersionStepTable.h"
+#include "document/versions/VersionStepRegistrations.h"
 
 void SInstallVersionStepHooks() {
     using namespace NDocumentVersions;
@@ -9,7 +10,6 @@ void SInstallVersionStepHooks() {
     hooks.mCurrentVersion = &CurrentVersion;
     hooks.mNewestVersionFor = &NewestVersionFor;
     hooks.mIsTranslatedClass = &HasVersionSteps;
-    // The table's registrations come with the version steps; until then start-up builds nothing.
-    hooks.mInitVersionSteps = nullptr;
+    hooks.mInitVersionSteps = &InitVersionSteps;
     SSetVersionStepHooks(hooks);
 }

@@ -1,5 +1,7 @@
 #include "document/versions/TVersionStepTable.h"
 
+#include "step_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -152,12 +154,18 @@ TEST(TVersionStepTable, TheHostsRegistrationsLeaveOneMarkerPerRun) {
 }
 
 TEST(VersionSteps, TheProcessWideTableAnswersThroughTheFreeFunctions) {
+    const step_testing::TBuiltTableScope table;
     const int before = CurrentVersion();
     AddVersionStep(before + 1, &FirstStep, "ProcessWideProbe");
     AddVersionMarker(before + 2);
     EXPECT_EQ(CurrentVersion(), before + 2);
     EXPECT_EQ(NewestVersionFor(Names({"ProcessWideProbe"})), before + 1);
     EXPECT_TRUE(HasVersionSteps(TClassId(0, TString("ProcessWideProbe"))));
+    // The composed marker takes the place of the marker before it.
+    AddVersionMarker(99, 1);
+    EXPECT_EQ(CurrentVersion(), 99100);
+    const std::vector<TVersionStep> &entries = SVersionStepTable().Entries();
+    EXPECT_EQ(entries[entries.size() - 2].mVersion, before + 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "document/VersionStepQueries.h"
 #include "document/versions/TVersionStepTable.h"
+#include "step_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ void Step(LAbstractNode *, LAbstractNode *) {}
 
 // The document layer's questions reach the process-wide table once the hooks are installed.
 TEST(VersionStepHooks, TheDocumentLayerAsksTheProcessWideTable) {
+    const step_testing::TBuiltTableScope table;
     SInstallVersionStepHooks();
     const int before = CurrentVersion();
     AddVersionStep(before + 1, &Step, "HookedProbe");

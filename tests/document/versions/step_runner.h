@@ -1,0 +1,31 @@
+#pragma once
+// The runner of the version-step tests: it upgrades a tree the way the document reader upgrades a
+// loaded document, so that a step is tested both on its own and inside the table.
+
+#include "document/LAbstractNode.h"
+#include "document/TVersionStep.h"
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace step_testing {
+
+// Upgrades the tree of a document stamped with the version: every entry whose version is above the
+// stamp and not above the last version, in the order of the entries (ascending versions); for each, its
+// step on every node of one of the entry's classes, the root first and each node before the nodes
+// below it, with the tree's root as the step's root. A node's members are taken when its step has
+// run, so members the step adds are visited and members it removes are not; a node that a later step
+// takes out of the tree is still visited. Version-only entries run nothing; a stamp at or above the
+// last version runs nothing. A step's error ends the run and keeps what was rewritten.
+void RunSteps(const std::vector<NDocumentVersions::TVersionStep> &entries, LAbstractNode &root,
+              std::int32_t stampedVersion, std::int32_t lastVersion = INT32_MAX);
+// The same over the process-wide table, built as start-up builds it.
+void RunSteps(LAbstractNode &root, std::int32_t stampedVersion, std::int32_t lastVersion = INT32_MAX);
+
+// The table's entries of the registrations of those versions, each with its step and its classes as
+// the table makes them: a table of a few steps for the runner.
+std::vector<NDocumentVersions::TVersionStep> EntriesOf(std::initializer_list<std::int32_t> versions);
+
+} // namespace step_testing
