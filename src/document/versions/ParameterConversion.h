@@ -25,8 +25,9 @@ void SClampValueAt(LAbstractNode *node, TPtr<TUFITConverter> converter, const ch
 void SConvertParameter(LAbstractNode *node, TPtr<TUFITConverter> converter, const char *first, ...)
     __attribute__((sentinel));
 
-// A fader position 0..1 to the gain range of the volume type (0 to 5; any other type has the range of
-// type 3).
+// A fader position 0..1 to the gain range of the volume type. Only the types 0 to 5 have a volume
+// table: a converter of any other type takes the range of type 3, but converting with it ends the
+// process at the volume tables' assertion. The steps pass 0 to 4.
 TPtr<TUFITConverterLevel> SLevelConverter(int volumeType);
 
 } // namespace NDocumentVersions

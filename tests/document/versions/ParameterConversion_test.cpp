@@ -153,5 +153,12 @@ TEST(SLevelConverter, MapsPositionsOntoTheGainRangeOfTheType) {
     EXPECT_FLOAT_EQ(unity->Convert(1.0f), 1.0f);
 }
 
+// Only the types 0 to 5 have a volume table; converting with another type is an internal fault.
+TEST(SLevelConverterDeathTest, ConvertingWithATypeWithoutATableEndsTheProcess) {
+    const TPtr<TUFITConverterLevel> level = SLevelConverter(6);
+    EXPECT_DEATH(level->Convert(0.5f), "volumeType < kTypeCount");
+    EXPECT_DEATH(level->ConvertBack(0.5f), "volumeType < kTypeCount");
+}
+
 } // namespace
 } // namespace NDocumentVersions
