@@ -225,6 +225,15 @@ std::vector<std::int32_t> SQueryToIdVector(TDbStatementRef statement) {
     return ids;
 }
 
+std::vector<TString> SQueryToNameVector(TDbStatementRef statement) {
+    std::vector<TString> names;
+    while (statement->Next()) {
+        statement->CheckColumnCount(1);
+        names.push_back(SColumnText(*statement, 0));
+    }
+    return names;
+}
+
 std::vector<TIdColorRow> SQueryToIdColorRows(TDbStatementRef statement) {
     std::vector<TIdColorRow> rows;
     while (statement->Next()) {

@@ -6,17 +6,14 @@
 // The readers that step to the end hold the statement through a reference that resets it when they
 // return or throw; the single-row readers leave the statement to the caller that holds it.
 
+#include "library/LabelStatementBlocks.h"
 #include "library/TFileData.h"
 #include "shared/database/TDbStatement.h"
 
 #include <vector>
 
 // The twenty columns every file query selects, in this order.
-inline constexpr const char *KFileDataColumnsSql =
-    "f.name, f.file_id, f.mod_date, f.file_size, f.file_type, f.subtype, f.use_count, f.place_id, (SELECT px.name "
-    "FROM places AS px WHERE px.file_id = f.place_id) AS placeName, f.colors, f.device_type, f.device_id, "
-    "f.device_arch, f.edit_source, f.edit_date, f.flags, f.fe_version, 0 AS distance, fileTypeShortName(f.file_type, "
-    "f.subtype, f.device_arch) , 1 AS direct_match";
+inline constexpr const char *KFileDataColumnsSql = ZRV_SQL_FILE_ROW_DIRECT;
 
 // Steps once: false when no row is left, else `out` gets the row.
 bool SReadFileData(TDbStatement &statement, TFileData &out);
@@ -40,6 +37,8 @@ TExportData SReadExportRow(TDbStatement &statement);
 void SReadExportableMetadata(TExportData &record, TDbStatementRef statement);
 
 std::vector<std::int32_t> SQueryToIdVector(TDbStatementRef statement);
+// Column 0 of every row as text, in the statement's order.
+std::vector<TString> SQueryToNameVector(TDbStatementRef statement);
 // id, colors, a third value.
 std::vector<TIdColorRow> SQueryToIdColorRows(TDbStatementRef statement);
 

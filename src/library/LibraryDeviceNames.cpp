@@ -24,17 +24,17 @@ const TString &SMidiEffectCategoryName() {
 }
 
 const TString &SVexaInstrumentCategoryName() {
-    static const TString text("Vexa Instrument");
+    static const TString text(ZRV_VEXA_INSTRUMENT_NAME);
     return text;
 }
 
 const TString &SVexaAudioEffectCategoryName() {
-    static const TString text("Vexa Audio Effect");
+    static const TString text(ZRV_VEXA_AUDIO_EFFECT_NAME);
     return text;
 }
 
 const TString &SVexaMidiEffectCategoryName() {
-    static const TString text("Vexa MIDI Effect");
+    static const TString text(ZRV_VEXA_MIDI_EFFECT_NAME);
     return text;
 }
 
@@ -51,7 +51,7 @@ const TString &SInstrumentKitName() {
 }
 
 const TString &SDrumKitName() {
-    static const TString text("DrumGroupDevice");
+    static const TString text(ZRV_DRUM_KIT_NAME);
     return text;
 }
 

@@ -8,7 +8,10 @@ TFileDatabase::TFileDatabase(std::int32_t options)
     : TDatabaseControl(options), mFileKindRecord{reinterpret_cast<void *>(&TFileDatabase::MapFileTypeToFileKind),
                                                  &TFileDatabase::MapFileTypeToFileKind, this},
       mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
-    GetComponents().push_back(&mPluginsScanComponent);
+    // The order in which the components register their statements and hear of each stage.
+    GetComponents().insert(GetComponents().end(),
+                           {&mDevicesLabelComponent, &mCrateComponent, &mMatchFilesComponent, &mKxdLabelComponent,
+                            &mKxdCommonComponent, &mPluginsScanComponent, &mPackLabelComponent});
 }
 
 TFileDatabase::~TFileDatabase() { mDatabase.reset(); }

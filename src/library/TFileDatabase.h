@@ -5,10 +5,16 @@
 // transactions and newer-style queries. Corruption seen by the newer wrapper marks the connection
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
+#include "library/TCrateDbComponent.h"
 #include "library/TDatabaseControl.h"
+#include "library/TDevicesLabelDbComponent.h"
 #include "library/TFileData.h"
 #include "library/TFileSystemItem.h"
+#include "library/TKxdCommonDbComponent.h"
+#include "library/TKxdLabelDbComponent.h"
 #include "library/TLibraryLocation.h"
+#include "library/TMatchFilesDbComponent.h"
+#include "library/TPackLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "library/metadata.h"
@@ -47,7 +53,13 @@ public:
     zorvant::database::Transaction BeginTransaction(bool exclusive) override;
 
     std::shared_ptr<zorvant::database::Database> GetDatabase() const { return mDatabase; }
+    TDevicesLabelDbComponent &GetDevicesLabelComponent() noexcept { return mDevicesLabelComponent; }
+    TCrateDbComponent &GetCrateComponent() noexcept { return mCrateComponent; }
+    TMatchFilesDbComponent &GetMatchFilesComponent() noexcept { return mMatchFilesComponent; }
+    TKxdLabelDbComponent &GetKxdLabelComponent() noexcept { return mKxdLabelComponent; }
+    TKxdCommonDbComponent &GetKxdCommonComponent() noexcept { return mKxdCommonComponent; }
     TPluginsScanDbComponent &GetPluginsScanComponent() noexcept { return mPluginsScanComponent; }
+    TPackLabelDbComponent &GetPackLabelComponent() noexcept { return mPackLabelComponent; }
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -169,5 +181,11 @@ private:
     bool mWal = false;
     bool mRunCleanups = false;
     std::shared_ptr<zorvant::database::Database> mDatabase;
+    TDevicesLabelDbComponent mDevicesLabelComponent{this};
+    TCrateDbComponent mCrateComponent{this};
+    TMatchFilesDbComponent mMatchFilesComponent{this};
+    TKxdLabelDbComponent mKxdLabelComponent{this};
+    TKxdCommonDbComponent mKxdCommonComponent{this};
     TPluginsScanDbComponent mPluginsScanComponent{this};
+    TPackLabelDbComponent mPackLabelComponent{this};
 };

@@ -67,6 +67,23 @@ TEST_F(ScannerMain, DatabasesThatDoNotOpen) {
     EXPECT_EQ(queryOne(other, "SELECT platform FROM version"), "2");
 }
 
+// The open prepares the statements of every library component: one that does not prepare (here the
+// children lists, which name the index) ends the scanner before it scans.
+TEST_F(ScannerMain, DatabaseWhoseStatementsDoNotPrepare) {
+    const std::filesystem::path db = createDatabase(T());
+    execute(db, "DROP INDEX ancestors_ancestor_id");
+    const RunResult run = runScanner({"--db", db.string(), "--vst2", "a=" + T().string()}, T());
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_EQ(
+        run.mErr,
+        "error: Error opening Database: Database error: Prepare Statement: no such index: ancestors_ancestor_id\n");
+    std::string log;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(T() / "home"))
+        if (entry.path().filename() == "VudivaVadezaz.txt")
+            log = ipctest::readFile(entry.path());
+    EXPECT_NE(log.find("error: Registry: Failed: no such index: ancestors_ancestor_id"), std::string::npos) << log;
+}
+
 TEST_F(ScannerMain, EmptyFolderListScansNothingAndSucceeds) {
     const std::filesystem::path db = createDatabase(T());
     const RunResult run = runScanner({"--db", db.string(), "--vst3", "", "--verbose"}, T());
