@@ -124,6 +124,8 @@ private:
     }
 
     TPtr<LAbstractNode> BaseValue(const std::string &className) {
+        if (SBaseTypeId(TString(className.c_str())) == 0)
+            Fail("no base type: " + className);
         TPtr<LAbstractNode> node = LAbstractNode::CreateNamed(TString(className.c_str()), NNodeKind::kBaseType);
         auto &value = static_cast<LAbstractBaseType &>(*node);
         switch (node->ClassId().Id()) {

@@ -31,8 +31,8 @@ TEST(TreeText, ReadsAndWritesTreesWithTheirOrderIdsAndBits) {
 }
 
 TEST(TreeText, RefusesWhatItCannotRead) {
-    for (const char *text :
-         {"A{", "A{B Int 1}", "A{B: Int x}", "A{B: Bool yes}", "A{B: Point 1}", "A{} B{}", "L[#x A{}]"})
+    for (const char *text : {"A{", "A{B Int 1}", "A{B: Int x}", "A{B: Bool yes}", "A{B: Point 1}", "A{B: Unknown 1}",
+                             "A{} B{}", "L[#x A{}]"})
         EXPECT_THROW(Tree(text), std::invalid_argument) << text;
 }
 
