@@ -158,6 +158,132 @@ const char KSqlGetFileDataQuery[] =
     "f.subtype, f.device_arch) , 1 AS direct_match   FROM files AS f  WHERE f.file_id = :fileid";
 const char KSqlGetScannerVersionForFileQuery[] =
     "SELECT f.scanner_version   FROM files AS f  WHERE f.file_id = :fileid";
+// Metadata rows with their shared string values, the search row, the subtype, and the user and cloud data of an
+// entry.
+const char KDeleteMetadataRefStmt[] = "DELETE FROM metadata  WHERE file_id = :fileid";
+const char KFindMetadataValueQuery[] = "SELECT id FROM metadata_values WHERE value = :value";
+const char KInsertMetadataRefValueStmt[] =
+    "INSERT INTO metadata (file_id, key, value_id)   VALUES (:fileid, :key, :valueid)";
+const char KInsertMetadataValueStmt[] = "INSERT INTO metadata_values (value) VALUES (:value)";
+const char KSqlGetFileNameByIdQuery[] = "SELECT name   FROM files  WHERE file_id = :fileid";
+const char KSqlInsertSearchAggregationStmt[] = "INSERT INTO search_aggregation (sys, tags) VALUES (:sys, :tags)";
+const char KSqlSetAggrIdOnFileStmt[] =
+    "UPDATE files    SET aggr_id = :aggrid,        md_version = :mdversion  WHERE file_id = :fileid";
+const char KUpdateSubtypeStmt[] = "UPDATE files    SET subtype = :subtype  WHERE file_id = :fileid";
+const char KSqlGetUserDataQuery[] =
+    "SELECT f.file_id, f.use_count, f.colors   FROM files AS f WHERE f.file_id = :fileid ";
+const char KUpdateCloudManagerDataStmt[] =
+    "UPDATE files    SET edit_source = :editsource,        edit_date = :editdate,        flags = (flags & ~256) | "
+    ":syncflag  WHERE file_id = :fileid";
+// Small reads of the tree.
+const char KCountChildrenQuery[] = "SELECT COUNT(*)   FROM files  WHERE parent_id = :fileid";
+const char KSiblingsQuery[] =
+    "SELECT f.name, f.file_id, f.mod_date, f.file_size, f.file_type, f.subtype, f.use_count, f.place_id, (SELECT "
+    "px.name FROM places AS px WHERE px.file_id = f.place_id) AS placeName, f.colors, f.device_type, f.device_id, "
+    "f.device_arch, f.edit_source, f.edit_date, f.flags, f.fe_version, 0 AS distance, fileTypeShortName(f.file_type, "
+    "f.subtype, f.device_arch) , 1 AS direct_match   FROM files AS f  WHERE f.parent_id = (SELECT parent_id            "
+    "             FROM files                        WHERE file_id = :fileid ) ";
+const char KSqlGetFileTypeForFileQuery[] = "SELECT f.file_type   FROM files AS f  WHERE f.file_id = :fileid";
+// Keyword, pack and plug-in entries, the keyword links of entries and the working set of user keywords.
+const char KAssignKeywordToFileStmt[] = "INSERT INTO keywords (file_id, keyw_id)        VALUES (:fileid, :keywid) ";
+const char KDeleteKeywordMappingStmt[] = "DELETE FROM keywords  WHERE file_id = :fileid    AND keyw_id = :keywid ";
+const char KDropAllUserKeywordsStmt[] = "DELETE FROM userkeywords";
+const char KFindKeywordInFolderQuery[] =
+    "SELECT f.file_id   FROM files AS f  WHERE f.parent_id = :parentid    AND f.name = :name ";
+const char KFindPackInFolderQuery[] = "SELECT f.file_id   FROM files AS f  WHERE f.parent_id = :parent_id    AND "
+                                      "f.name = :name    AND f.file_type = :filetype ";
+const char KFindPluginInFolderQuery[] = "SELECT f.file_id   FROM files AS f  WHERE f.parent_id = :parentid    AND "
+                                        "f.name = :name    AND f.device_id = :deviceid";
+const char KInsertUserKeywordsStmt[] = "INSERT INTO userkeywords (file_id)   VALUES (:fileid) ";
+const char KKeywordIdsForFileQuery[] = "SELECT keyw_id   FROM keywords  WHERE file_id = :fileid";
+// Places, unavailable places and virtual folders.
+const char KGetPluginsPlaceIdQuery[] = "SELECT file_id FROM places WHERE folder_kind = 10";
+const char KInsertLibraryFolderStmt[] =
+    "INSERT INTO places (file_id, folder_kind, name) VALUES (:fileid, :kind, :name)";
+const char KInsertUnavailPlaceStmt[] = "INSERT INTO unavail_places (file_id) VALUES (:fileid)";
+const char KSqlInsertVFolderPatternStmt[] =
+    "INSERT INTO vfolder_patterns (vfolder_id, name)        VALUES (:vfolderid, :name) ";
+const char KSqlInsertVFolderStmt[] = "INSERT INTO vfolders (group_id, name)        VALUES (:groupid, :name) ";
+const char KSqlLoadLibraryFoldersFileIdStmt[] = "SELECT file_id FROM places";
+const char KUpdateFilesWithPlaceIdToPlaceIdStmt[] =
+    "UPDATE files    SET place_id = :toplaceid  WHERE place_id = :placeid";
+// The visibility bits (1 and 2) over subtrees and the virtual-folder reconsideration mark (512). A folder-info
+// folder (named 'Zorvant Folder Info', of a folder kind) and everything below it are left out unless the statement
+// says otherwise; 2021027885 is 'xvp-', the type of Vexa device files.
+const char KMarkFilesForVirtualFolderReconsiderationInTreeStmt[] =
+    "UPDATE files    SET flags = flags | 512  WHERE file_id IN (SELECT f.file_id                      FROM files AS f  "
+    "                         JOIN places AS p ON p.file_id = f.place_id                     WHERE p.folder_kind IN "
+    "(0, 3, 6, 8)                       AND f.file_kind & :filemask <> 0 )    AND file_id IN (SELECT file_id           "
+    "           FROM ancestors                     WHERE ancestor_id = :rootid                    UNION                "
+    "    SELECT :rootid                   )";
+const char KMarkFilesForVirtualFolderReconsiderationStmt[] =
+    "UPDATE files    SET flags = flags | 512  WHERE file_id IN (SELECT f.file_id                      FROM files AS f  "
+    "                         JOIN places AS p ON p.file_id = f.place_id                     WHERE p.folder_kind IN "
+    "(0, 3, 6, 8)                       AND f.file_kind & :filemask <> 0 )";
+const char KResetAllDeviceFolderVisibilityFlagsStmt[] =
+    "WITH device_folders AS (SELECT md.file_id FROM metadata AS md WHERE md.key IN (metadatakeyid('device-folder'), "
+    "metadatakeyid('device-folder-equivalent'))) UPDATE files SET flags = flags | :vizflags WHERE file_id IN (SELECT "
+    "file_id FROM device_folders UNION SELECT file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM "
+    "device_folders) EXCEPT SELECT file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM files WHERE name = "
+    "'Zorvant Folder Info' AND file_kind & 0x300 <> 0) EXCEPT SELECT file_id FROM files WHERE name = 'Zorvant Folder "
+    "Info' AND file_kind & 0x300 <> 0)";
+const char KResetVirtualFolderReconsiderationFlagStmt[] =
+    "UPDATE files    SET flags = flags & ~512 WHERE file_id = :fileid";
+const char KResetVisibilityForPresetsOfDevicesByProductIdStmt[] =
+    "UPDATE files SET flags = flags | :vizflags WHERE file_kind & 0x020 <> 0 AND place_id IN (SELECT file_id FROM "
+    "places WHERE folder_kind IN (0, 6)) AND device_id IN (SELECT kxd.device_id FROM files AS kxd WHERE kxd.file_type "
+    "= 2021027885 AND kxd.device_id <> '' AND kxd.file_id IN (SELECT file_id FROM metadata WHERE key = "
+    "metadatakeyid('patch-product-ids')))";
+const char KSetDeviceFolderVisibilityFlagsForFilesStmt[] =
+    "WITH device_folders AS (SELECT md.file_id FROM metadata AS md JOIN metadata_values AS mv ON md.value_id = mv.id "
+    "WHERE md.key IN (metadatakeyid('device-folder'), metadatakeyid('device-folder-equivalent')) AND mv.value = "
+    ":deviceid) UPDATE files SET flags = (flags & ~:vizflags) | :newvizflags WHERE file_id IN (SELECT file_id FROM "
+    "device_folders UNION SELECT file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM device_folders) "
+    "EXCEPT SELECT file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM files WHERE name = 'Zorvant Folder "
+    "Info' AND file_kind & 0x300 <> 0) EXCEPT SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND "
+    "file_kind & 0x300 <> 0)";
+const char KSetVisibilityFlagsForAllFilesStmt[] = "UPDATE files    SET flags = (flags & ~:vizflags) | :newvizflags ";
+const char KSetVisibilityFlagsForFilesStmt[] =
+    "UPDATE files    SET flags = (flags & ~:vizflags) | :newvizflags   WHERE file_id IN (SELECT file_id FROM ancestors "
+    "WHERE ancestor_id = :folderid                     UNION                     SELECT :folderid                     "
+    "EXCEPT                                         SELECT file_id FROM ancestors                      WHERE "
+    "ancestor_id IN (SELECT file_id FROM files                                             WHERE name = 'Zorvant "
+    "Folder Info'                                               AND file_kind & 0x300 <> 0)                     EXCEPT "
+    "                    SELECT file_id FROM files                      WHERE name = 'Zorvant Folder Info'             "
+    "           AND file_kind & 0x300 <> 0                    ) ";
+const char KSetVisibilityFlagsForFilesUnconditionallyStmt[] =
+    "UPDATE files    SET flags = (flags & ~:vizflags) | :newvizflags   WHERE file_id IN (SELECT file_id FROM ancestors "
+    "WHERE ancestor_id = :folderid                     UNION                     SELECT :folderid) ";
+const char KSetVisibilityFlagsForZorvantFolderInfoRecursively[] =
+    "WITH zfi_ids AS (      SELECT file_id FROM files WHERE name = 'Zorvant Folder Info') UPDATE files    SET flags = "
+    "(flags & ~:vizflags) | :newvizflags  WHERE file_id IN (      SELECT file_id FROM zfi_ids       UNION      SELECT "
+    "file_id FROM ancestors WHERE ancestor_id IN (             SELECT file_id FROM zfi_ids)) ";
+const char KSetVisibilityForDeviceFoldersByProductIdStmt[] =
+    "WITH kxd_devices_with_foreign_product_id AS (SELECT kxd.device_id FROM files AS kxd WHERE kxd.file_type = "
+    "2021027885 AND kxd.device_id <> '' AND kxd.file_id IN (SELECT file_id FROM metadata WHERE key = "
+    "metadatakeyid('patch-product-ids')) AND kxd.file_id NOT IN (SELECT file_id FROM metadata WHERE key = "
+    "metadatakeyid('patch-product-ids') AND value_id = :productid)), kxd_device_folders_with_foreign_product_id AS "
+    "(SELECT md.file_id FROM metadata AS md JOIN metadata_values AS mv ON md.value_id = mv.id WHERE md.key IN "
+    "(metadatakeyid('device-folder'), metadatakeyid('device-folder-equivalent')) AND mv.value IN (SELECT device_id "
+    "FROM kxd_devices_with_foreign_product_id)) UPDATE files SET flags = (flags & ~3) | :newvizflags WHERE file_id IN "
+    "(SELECT file_id FROM kxd_device_folders_with_foreign_product_id UNION SELECT file_id FROM ancestors WHERE "
+    "ancestor_id IN (SELECT file_id FROM kxd_device_folders_with_foreign_product_id) EXCEPT SELECT file_id FROM "
+    "ancestors WHERE ancestor_id IN (SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND file_kind & "
+    "0x300 <> 0) EXCEPT SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND file_kind & 0x300 <> 0)";
+const char KSetVisibilityForPresetsOfDevicesByProductIdStmt[] =
+    "WITH kxd_devices_with_foreign_product_id AS (SELECT kxd.device_id FROM files AS kxd WHERE kxd.file_type = "
+    "2021027885 AND kxd.device_id <> '' AND kxd.file_id IN (SELECT file_id FROM metadata WHERE key = "
+    "metadatakeyid('patch-product-ids')) AND kxd.file_id NOT IN (SELECT file_id FROM metadata WHERE key = "
+    "metadatakeyid('patch-product-ids') AND value_id = :productid)) UPDATE files SET flags = (flags & ~3) | :vizflags "
+    "WHERE file_kind & 0x020 <> 0 AND place_id IN (SELECT file_id FROM places WHERE folder_kind IN (0, 6)) AND "
+    "device_id IN (SELECT device_id FROM kxd_devices_with_foreign_product_id)";
+const char KSetVisibilityForUnbrowsableFoldersStmt[] =
+    "WITH hidden_folders AS (SELECT file_id FROM metadata WHERE key = metadatakeyid('folder-hidden-in-browse') AND "
+    "value_id = 1) UPDATE files SET flags = (flags & ~3) | 2 WHERE file_id IN (SELECT file_id FROM hidden_folders "
+    "UNION SELECT file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM hidden_folders) EXCEPT SELECT "
+    "file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND "
+    "file_kind & 0x300 <> 0) EXCEPT SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND file_kind & 0x300 "
+    "<> 0)";
 // The pending-flag statements of the import/export component, registered here until that component
 // registers its own.
 const char KSetPendingReimportFlagForFolderStmt[] = "UPDATE files    SET flags = flags | 64  WHERE file_id = :fileid";
@@ -166,24 +292,33 @@ const char KSetPendingExportFlagForColoredFileStmt[] =
 
 const TStatementDef kFileRecordStatements[] = {
     {"KAllChildrenQuery", KAllChildrenQuery},
+    {"KAssignKeywordToFileStmt", KAssignKeywordToFileStmt},
     {"KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt", KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt},
     {"KCopyFeValuesStmt", KCopyFeValuesStmt},
     {"KCopyFileDeviceReferencesFromMetadataIntoFileDevicesForFileIdStmt",
      KCopyFileDeviceReferencesFromMetadataIntoFileDevicesForFileIdStmt},
     {"KCopyFileIntoQuery", KCopyFileIntoQuery},
     {"KCopyMetadataRefIntoQuery", KCopyMetadataRefIntoQuery},
+    {"KCountChildrenQuery", KCountChildrenQuery},
     {"KDeleteAllFileDevicesForFileStmt", KDeleteAllFileDevicesForFileStmt},
     {"KDeleteAncestorBottomRelationStmt", KDeleteAncestorBottomRelationStmt},
     {"KDeleteAncestorRelationsForNodeStmt", KDeleteAncestorRelationsForNodeStmt},
     {"KDeleteDescendantTreeStmt", KDeleteDescendantTreeStmt},
     {"KDeleteFeValuesTreeStmt", KDeleteFeValuesTreeStmt},
+    {"KDeleteKeywordMappingStmt", KDeleteKeywordMappingStmt},
+    {"KDeleteMetadataRefStmt", KDeleteMetadataRefStmt},
     {"KDeleteMetadataRefTreeStmt", KDeleteMetadataRefTreeStmt},
     {"KDeleteMetadataReferencesForFileId", KDeleteMetadataReferencesForFileId},
     {"KDeleteSearchAggregationTreeStmt", KDeleteSearchAggregationTreeStmt},
+    {"KDropAllUserKeywordsStmt", KDropAllUserKeywordsStmt},
     {"KFileFlagsStmt", KFileFlagsStmt},
     {"KFindChildFileQuery", KFindChildFileQuery},
     {"KFindFilesByFileNameInFolderQuery", KFindFilesByFileNameInFolderQuery},
     {"KFindFilesByFileNameQuery", KFindFilesByFileNameQuery},
+    {"KFindKeywordInFolderQuery", KFindKeywordInFolderQuery},
+    {"KFindMetadataValueQuery", KFindMetadataValueQuery},
+    {"KFindPackInFolderQuery", KFindPackInFolderQuery},
+    {"KFindPluginInFolderQuery", KFindPluginInFolderQuery},
     {"KFindRootQuery", KFindRootQuery},
     {"KGetDeviceVirtualPathQuery", KGetDeviceVirtualPathQuery},
     {"KGetFileQuery", KGetFileQuery},
@@ -193,22 +328,54 @@ const TStatementDef kFileRecordStatements[] = {
     {"KGetParentIdQuery", KGetParentIdQuery},
     {"KGetPlaceAncestorsStmt", KGetPlaceAncestorsStmt},
     {"KGetPlaceIdQuery", KGetPlaceIdQuery},
+    {"KGetPluginsPlaceIdQuery", KGetPluginsPlaceIdQuery},
     {"KGetSamplesWithAncestor", KGetSamplesWithAncestor},
     {"KIncrementFeValuesUpdateCount", KIncrementFeValuesUpdateCount},
     {"KInsertAncestorRelationStmt", KInsertAncestorRelationStmt},
     {"KInsertFileStmt", KInsertFileStmt},
+    {"KInsertLibraryFolderStmt", KInsertLibraryFolderStmt},
+    {"KInsertMetadataRefValueStmt", KInsertMetadataRefValueStmt},
+    {"KInsertMetadataValueStmt", KInsertMetadataValueStmt},
+    {"KInsertUnavailPlaceStmt", KInsertUnavailPlaceStmt},
+    {"KInsertUserKeywordsStmt", KInsertUserKeywordsStmt},
     {"KIsFileAFolderQuery", KIsFileAFolderQuery},
+    {"KKeywordIdsForFileQuery", KKeywordIdsForFileQuery},
+    {"KMarkFilesForVirtualFolderReconsiderationInTreeStmt", KMarkFilesForVirtualFolderReconsiderationInTreeStmt},
+    {"KMarkFilesForVirtualFolderReconsiderationStmt", KMarkFilesForVirtualFolderReconsiderationStmt},
+    {"KResetAllDeviceFolderVisibilityFlagsStmt", KResetAllDeviceFolderVisibilityFlagsStmt},
+    {"KResetVirtualFolderReconsiderationFlagStmt", KResetVirtualFolderReconsiderationFlagStmt},
+    {"KResetVisibilityForPresetsOfDevicesByProductIdStmt", KResetVisibilityForPresetsOfDevicesByProductIdStmt},
+    {"KSetDeviceFolderVisibilityFlagsForFilesStmt", KSetDeviceFolderVisibilityFlagsForFilesStmt},
+    {"KSetVisibilityFlagsForZorvantFolderInfoRecursively", KSetVisibilityFlagsForZorvantFolderInfoRecursively},
+    {"KSetVisibilityFlagsForAllFilesStmt", KSetVisibilityFlagsForAllFilesStmt},
     {"KSetVisibilityFlagsForFileStmt", KSetVisibilityFlagsForFileStmt},
+    {"KSetVisibilityFlagsForFilesStmt", KSetVisibilityFlagsForFilesStmt},
+    {"KSetVisibilityFlagsForFilesUnconditionallyStmt", KSetVisibilityFlagsForFilesUnconditionallyStmt},
+    {"KSetVisibilityForDeviceFoldersByProductIdStmt", KSetVisibilityForDeviceFoldersByProductIdStmt},
+    {"KSetVisibilityForPresetsOfDevicesByProductIdStmt", KSetVisibilityForPresetsOfDevicesByProductIdStmt},
+    {"KSetVisibilityForUnbrowsableFoldersStmt", KSetVisibilityForUnbrowsableFoldersStmt},
+    {"KSiblingsQuery", KSiblingsQuery},
     {"KSqlFileBelowLibraryRoots", KSqlFileBelowLibraryRoots},
     {"KSqlFileBelowReadOnlyLibraryRootsQuery", KSqlFileBelowReadOnlyLibraryRootsQuery},
     {"KSqlGetFileDataQuery", KSqlGetFileDataQuery},
+    {"KSqlGetFileNameByIdQuery", KSqlGetFileNameByIdQuery},
+    {"KSqlGetFileTypeForFileQuery", KSqlGetFileTypeForFileQuery},
     {"KSqlGetScannerVersionForFileQuery", KSqlGetScannerVersionForFileQuery},
+    {"KSqlGetUserDataQuery", KSqlGetUserDataQuery},
+    {"KSqlInsertSearchAggregationStmt", KSqlInsertSearchAggregationStmt},
+    {"KSqlInsertVFolderPatternStmt", KSqlInsertVFolderPatternStmt},
+    {"KSqlInsertVFolderStmt", KSqlInsertVFolderStmt},
+    {"KSqlLoadLibraryFoldersFileIdStmt", KSqlLoadLibraryFoldersFileIdStmt},
+    {"KSqlSetAggrIdOnFileStmt", KSqlSetAggrIdOnFileStmt},
+    {"KUpdateCloudManagerDataStmt", KUpdateCloudManagerDataStmt},
     {"KUpdateFileNameStmt", KUpdateFileNameStmt},
     {"KUpdateFileParentIdStmt", KUpdateFileParentIdStmt},
     {"KUpdateFileStmt", KUpdateFileStmt},
     {"KUpdateFileWithoutScannerVersionStmt", KUpdateFileWithoutScannerVersionStmt},
     {"KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt", KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt},
+    {"KUpdateFilesWithPlaceIdToPlaceIdStmt", KUpdateFilesWithPlaceIdToPlaceIdStmt},
     {"KUpdateHasFeaturesFlagForFileStmt", KUpdateHasFeaturesFlagForFileStmt},
+    {"KUpdateSubtypeStmt", KUpdateSubtypeStmt},
     {"KSetPendingReimportFlagForFolderStmt", KSetPendingReimportFlagForFolderStmt},
     {"KSetPendingExportFlagForColoredFileStmt", KSetPendingExportFlagForColoredFileStmt},
 };

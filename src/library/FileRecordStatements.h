@@ -52,6 +52,55 @@ extern const char KSqlFileBelowLibraryRoots[];
 extern const char KSqlFileBelowReadOnlyLibraryRootsQuery[];
 extern const char KSqlGetFileDataQuery[];
 extern const char KSqlGetScannerVersionForFileQuery[];
+// Metadata rows with their shared string values, the search row, the subtype, and the user and cloud data of an
+// entry.
+extern const char KDeleteMetadataRefStmt[];
+extern const char KFindMetadataValueQuery[];
+extern const char KInsertMetadataRefValueStmt[];
+extern const char KInsertMetadataValueStmt[];
+extern const char KSqlGetFileNameByIdQuery[];
+extern const char KSqlInsertSearchAggregationStmt[];
+extern const char KSqlSetAggrIdOnFileStmt[];
+extern const char KUpdateSubtypeStmt[];
+extern const char KSqlGetUserDataQuery[];
+extern const char KUpdateCloudManagerDataStmt[];
+// Small reads of the tree.
+extern const char KCountChildrenQuery[];
+extern const char KSiblingsQuery[];
+extern const char KSqlGetFileTypeForFileQuery[];
+// Keyword, pack and plug-in entries, the keyword links of entries and the working set of user keywords.
+extern const char KAssignKeywordToFileStmt[];
+extern const char KDeleteKeywordMappingStmt[];
+extern const char KDropAllUserKeywordsStmt[];
+extern const char KFindKeywordInFolderQuery[];
+extern const char KFindPackInFolderQuery[];
+extern const char KFindPluginInFolderQuery[];
+extern const char KInsertUserKeywordsStmt[];
+extern const char KKeywordIdsForFileQuery[];
+// Places, unavailable places and virtual folders.
+extern const char KGetPluginsPlaceIdQuery[];
+extern const char KInsertLibraryFolderStmt[];
+extern const char KInsertUnavailPlaceStmt[];
+extern const char KSqlInsertVFolderPatternStmt[];
+extern const char KSqlInsertVFolderStmt[];
+extern const char KSqlLoadLibraryFoldersFileIdStmt[];
+extern const char KUpdateFilesWithPlaceIdToPlaceIdStmt[];
+// The visibility bits (1 and 2) over subtrees and the virtual-folder reconsideration mark (512). A folder-info
+// folder (named 'Zorvant Folder Info', of a folder kind) and everything below it are left out unless the statement
+// says otherwise; 2021027885 is 'xvp-', the type of Vexa device files.
+extern const char KMarkFilesForVirtualFolderReconsiderationInTreeStmt[];
+extern const char KMarkFilesForVirtualFolderReconsiderationStmt[];
+extern const char KResetAllDeviceFolderVisibilityFlagsStmt[];
+extern const char KResetVirtualFolderReconsiderationFlagStmt[];
+extern const char KResetVisibilityForPresetsOfDevicesByProductIdStmt[];
+extern const char KSetDeviceFolderVisibilityFlagsForFilesStmt[];
+extern const char KSetVisibilityFlagsForAllFilesStmt[];
+extern const char KSetVisibilityFlagsForFilesStmt[];
+extern const char KSetVisibilityFlagsForFilesUnconditionallyStmt[];
+extern const char KSetVisibilityFlagsForZorvantFolderInfoRecursively[];
+extern const char KSetVisibilityForDeviceFoldersByProductIdStmt[];
+extern const char KSetVisibilityForPresetsOfDevicesByProductIdStmt[];
+extern const char KSetVisibilityForUnbrowsableFoldersStmt[];
 extern const char KSetPendingReimportFlagForFolderStmt[];
 extern const char KSetPendingExportFlagForColoredFileStmt[];
 

@@ -18,11 +18,17 @@
 #include "library/TPluginsScanDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "library/metadata.h"
+#include "library/metadata_changes.h"
 #include "shared/database/database.h"
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
+
+struct TPluginEntry;
 
 inline constexpr std::int32_t KDbOptionWalJournal = 2;
 inline constexpr std::int32_t KDbOptionRunCleanups = 4;
@@ -35,6 +41,43 @@ struct TStoredFileRecord {
     std::int64_t mSize = 0;
     std::int32_t mFileType = 0; // the stored file-type code
     std::int32_t mFileId = 0;
+};
+
+// The device columns of an entry, derived from its metadata.
+struct TPresetDeviceData {
+    std::int32_t mDeviceType = 0;   // 1 instrument, 2 audio effect, 4 MIDI effect
+    std::int32_t mDeviceVendor = 0; // vendor bits, stored in device_arch
+    TString mDeviceId;
+    // -2 (every bit but visibility bit 1) for an entry hidden from browsing.
+    std::optional<std::int32_t> mFlagsMask;
+    std::int32_t mSubtype = 0; // a four-character code
+};
+
+// An entry's user data as a change set that reproduces its stored metadata on an empty entry.
+struct TFileMetadataChanges {
+    zorvant::filesystem::path mPath;
+    std::int32_t mUseCount = 0;
+    std::int32_t mColors = 0; // bit 0 cleared
+    zorvant::oxil_library::MetadataChanges mChanges;
+};
+
+// A place: a library root folder with its kind (-1: not to be registered).
+struct TLibraryFolder {
+    std::int32_t mFileId = 0;
+    std::int32_t mFolderKind = 0;
+    TString mName;
+};
+
+struct TVirtualFolderEntry {
+    TString mName;
+    std::int32_t mGroupId = 0;
+    std::vector<TString> mPatterns;
+};
+
+// An entry that a cloud-managed file refers to under a metadata key.
+struct TCloudReference {
+    zorvant::filesystem::path mPath;
+    zorvant::oxil_library::MetadataKeyId mKey = zorvant::oxil_library::kPlaceholderKeyId;
 };
 
 class TFileDatabase : public TDatabaseControl {
@@ -88,6 +131,37 @@ public:
     private:
         TFileDatabase *mDatabase;
     };
+    // Identity by name below the location's folder, also for a folder location.
+    class TKeywordResourceIdentityStrategy final : public IResourceIdentityStrategy {
+    public:
+        explicit TKeywordResourceIdentityStrategy(TFileDatabase *database) : mDatabase(database) {}
+        std::int32_t FindResourceId(const TLibraryLocation &location) override;
+
+    private:
+        TFileDatabase *mDatabase;
+    };
+    // Identity by name and file type.
+    class TPackResourceIdentityStrategy final : public IResourceIdentityStrategy {
+    public:
+        TPackResourceIdentityStrategy(TFileDatabase *database, std::int32_t fileTypeCode)
+            : mDatabase(database), mFileTypeCode(fileTypeCode) {}
+        std::int32_t FindResourceId(const TLibraryLocation &location) override;
+
+    private:
+        TFileDatabase *mDatabase;
+        std::int32_t mFileTypeCode;
+    };
+    // Identity by name and device id: two plug-ins of one name are two entries.
+    class TPluginResourceIdentityStrategy final : public IResourceIdentityStrategy {
+    public:
+        TPluginResourceIdentityStrategy(TFileDatabase *database, TString deviceId)
+            : mDatabase(database), mDeviceId(std::move(deviceId)) {}
+        std::int32_t FindResourceId(const TLibraryLocation &location) override;
+
+    private:
+        TFileDatabase *mDatabase;
+        TString mDeviceId;
+    };
     struct TFindOrCreateFoldersResult {
         std::int32_t mFileId = 0;
         // At least one folder entry was inserted.
@@ -101,18 +175,35 @@ public:
     std::int32_t FindFolderIdByLocation(const TLibraryLocation &location);
     std::int32_t FindFileIdByLocation(const TLibraryLocation &location);
     std::int32_t FindFileIdByPath(const zorvant::filesystem::path &path);
+    // The entry of a keyword path ("a|b|c") below "<keywords>".
+    std::int32_t FindKeywordFileId(const TString &keywordPath);
     std::int32_t FindOrCreateRoot(const TLibraryLocation &location);
-    TFindOrCreateFoldersResult FindOrCreateFolders(const TLibraryLocation &location);
-    // Updates the entry when existingId is positive, else inserts it below the parent. The caller
-    // holds the transaction.
+    // The metadata goes to the deepest folder only when that folder is created.
+    TFindOrCreateFoldersResult FindOrCreateFolders(const TLibraryLocation &location,
+                                                   const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // Updates the entry when existingId is positive, else inserts it below the parent, each with its
+    // search row, metadata rows and device references. The caller holds the transaction.
     std::int32_t InsertFile(std::int32_t existingId, std::int32_t parentId, const TString &name, std::uint32_t modTime,
-                            std::uint64_t size, std::int32_t fileTypeCode, std::optional<std::int32_t> flags);
-    // A negative scanner version keeps the stored one.
+                            std::uint64_t size, std::int32_t fileTypeCode, std::optional<std::int32_t> flags,
+                            const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // InsertFile with the type id of a file-type registry entry.
+    std::int32_t InsertFileOfType(std::int32_t existingId, std::int32_t parentId, const TString &name,
+                                  std::uint32_t modTime, std::uint64_t size, AFileTypes::TFileType fileType,
+                                  std::optional<std::int32_t> flags,
+                                  const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // A negative scanner version keeps the stored one. Flags whose visibility bits are both clear hide
+    // the whole subtree; other flags set the entry's own visibility bits.
     void UpdateFile(std::int32_t fileId, std::int32_t fileTypeCode, std::uint32_t modTime, std::uint64_t size,
                     std::optional<std::int32_t> flags, std::int32_t scannerVersion, std::int32_t deviceType,
                     std::int32_t deviceVendorBits, const TString &deviceId, std::int32_t subtype);
     std::int32_t GetFileFlags(std::int32_t fileId);
     bool IsFolder(std::int32_t fileId);
+    // '----' when there is no such entry.
+    std::int32_t GetFileType(std::int32_t fileId);
+    // The number of children; their ids are appended when asked for.
+    std::int32_t CountChildren(std::int32_t fileId, std::vector<std::int32_t> *childIds = nullptr);
+    // The entries of the entry's parent, the entry among them.
+    std::vector<TFileData> GetSiblings(std::int32_t fileId);
     // noParent is set only when the entry exists.
     std::int32_t GetParentId(std::int32_t fileId, bool &noParent);
     std::optional<std::int32_t> GetPlaceId(std::int32_t fileId);
@@ -146,10 +237,86 @@ public:
     bool IsFileBelowLibraryRoots(std::int32_t fileId);
     bool IsBelowReadOnlyLibraryRoots(const zorvant::filesystem::path &path);
 
-    void MovePlaceToAncestorPlace(std::int32_t fromPlaceId, std::int32_t ancestorId, std::int32_t toPlaceId);
+    // Metadata rows, the search row and the device references of an entry. StoreMetadata replaces
+    // every metadata row of the entry and its keyword links; the caller holds the transaction.
+    void StoreMetadata(std::int32_t fileId, const zorvant::oxil_library::Metadata &metadata);
+    void InsertIntMetadata(std::int32_t fileId, zorvant::oxil_library::MetadataKeyId key, std::int64_t value);
+    // The id of the shared metadata_values row of the text, inserted when missing.
+    std::int32_t InsertStringMetadata(const std::string &value);
     void UpdateFileDevices(std::int32_t fileId);
+    // A new search row for the entry; the previous one stays until the clean-up removes it. shortName
+    // is the file type's short name, null for none.
+    void UpdateSearchAggregation(std::int32_t fileId, const TString &name, const char *shortName,
+                                 const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    void UpdateSearchAggregationInTransaction(std::int32_t fileId, const TString &name, const char *shortName,
+                                              const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // The target's search row and subtype from the stored data of the source.
+    void UpdateSubtype(std::int32_t targetId, std::int32_t sourceId, const TString &name);
+    void RefreshDerivedFileData(std::int32_t fileId);
+
+    // Applying metadata to stored entries.
+    static TPresetDeviceData DeviceIdForPreset(const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // The registry's short name of a four-character type, null for '----'.
+    static const char *GetFileTypeShortName(std::uint32_t fileType);
+    void UpdateFileFromMetadata(std::int32_t fileId, const TFileSystemItem &item,
+                                const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    std::int32_t AddOrUpdateFile(const zorvant::filesystem::path &path,
+                                 const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // fileType is a registry enumerator.
+    std::int32_t AddChildFile(std::int32_t parentId, const TString &name, std::uint32_t modTime, std::uint64_t size,
+                              AFileTypes::TFileType fileType, std::optional<std::int32_t> flags,
+                              const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    // The changes that really altered the stored metadata; nothing is written when there are none.
+    zorvant::oxil_library::MetadataChanges ApplyMetadataChanges(std::int32_t fileId,
+                                                                const zorvant::oxil_library::MetadataChanges &changes);
+    // Afterwards the file's metadata is exactly the two cloud ids and the references.
+    void UpdateCloudManagerData(const zorvant::filesystem::path &path, const TString &editSource, std::int32_t editDate,
+                                const TString &songId, const TString &hashId, bool syncFlag,
+                                const std::vector<TCloudReference> &references);
+    std::optional<TFileMetadataChanges> GetUserData(const zorvant::filesystem::path &path);
     void IncrementFeValuesUpdateCount();
-    std::int32_t AddOrUpdateResource(const TLibraryLocation &location, IResourceIdentityStrategy &strategy);
+
+    // Entries without a file of their own: packs, plug-ins and keywords, below their virtual roots.
+    std::int32_t AddOrUpdateResource(const TLibraryLocation &location,
+                                     const std::optional<zorvant::oxil_library::Metadata> &metadata,
+                                     IResourceIdentityStrategy &strategy);
+    std::int32_t AddOrUpdateFileResource(const TLibraryLocation &location,
+                                         const std::optional<zorvant::oxil_library::Metadata> &metadata);
+    std::int32_t AddOrUpdatePack(const TPackRecord &pack);
+    std::int32_t AddOrUpdatePlugin(const TPluginEntry &plugin);
+    // The keyword entries of the path, created when missing: the id of the last, 0 for an empty path.
+    std::int32_t AddKeyword(const TString &keywordPath);
+    // 0 for no file or an empty path.
+    std::int32_t AssignKeywordToFile(std::int32_t fileId, const TString &keywordPath);
+    // Afterwards the entry's keyword links are exactly the keyword paths of its three keyword keys.
+    void UpdateKeywordMappings(std::int32_t fileId, const zorvant::oxil_library::Metadata &metadata);
+    // Refills the working set of user keywords; true when a keyword entry had to be created.
+    bool SetUserKeywords(const std::vector<TString> &keywordPaths);
+
+    // Places, unavailable places and virtual folders.
+    std::set<std::int32_t> LoadLibraryFolderIds();
+    void InsertLibraryFolder(const TLibraryFolder &folder);
+    // The "<plugins>" root, registered as the place of kind 10 when it is not.
+    std::int32_t EnsurePluginsLibraryFolder();
+    void MovePlaceToAncestorPlace(std::int32_t fromPlaceId, std::int32_t ancestorId, std::int32_t toPlaceId);
+    void ReassignPlace(std::int32_t fromPlaceId, std::int32_t toPlaceId);
+    // After the places were rewritten: the entries of removed places go to the place around them, and
+    // the entries below added places to those places.
+    void MoveFilesToPlace(const std::set<std::int32_t> &oldPlaceIds);
+    void StoreUnavailablePlace(const zorvant::filesystem::path &folder);
+    void InsertVirtualFolder(const TVirtualFolderEntry &folder);
+
+    // Visibility bits (1 and 2) and the virtual-folder reconsideration mark (512). Visibility values are
+    // cut to their two low bits.
+    // folderId 0: every entry.
+    void SetVisibilityFlags(std::int32_t folderId, std::int32_t visibility);
+    void SetVisibilityFlagsForFolderInfo();
+    void SetVisibilityForUnbrowsableFolders();
+    void ResetDeviceFolderVisibilityFlags(const std::vector<std::string> &deviceIds, std::int32_t visibility,
+                                          std::optional<std::int32_t> productId);
+    // rootId not positive: every entry.
+    void MarkFilesForVirtualFolderReconsideration(std::int32_t rootId);
+    void ResetVirtualFolderReconsiderationFlag(std::int32_t fileId);
 
     // Moves, copies and deletions; only path locations are targets (0 for any other).
     std::int32_t ResolveMoveTarget(std::int32_t fileId, const TLibraryLocation &target, std::int32_t &oldParentId,

@@ -1,13 +1,16 @@
 // The tree of library entries: resolving a location to its file id level by level, creating the
-// missing root and folders on the way, inserting or updating one entry with its ancestor rows, and
-// the single-row reads the other record operations build on.
+// missing root and folders on the way, inserting or updating one entry with its ancestor rows, search
+// row, metadata rows and device references, and the single-row reads the other record operations
+// build on.
 
+#include "library/FileDataReaders.h"
 #include "library/FileRecordStatements.h"
 #include "library/TFileDatabase.h"
 #include "shared/base/TText.h"
 #include "shared/database/FileTypeCategories.h"
 
 namespace fs = zorvant::filesystem;
+namespace ol = zorvant::oxil_library;
 
 namespace {
 
@@ -20,10 +23,6 @@ std::int32_t SFileKind(std::int32_t fileTypeCode) {
 }
 
 } // namespace
-
-std::int32_t TFileDatabase::TFileNameResourceIdentityStrategy::FindResourceId(const TLibraryLocation &location) {
-    return mDatabase->FindFileIdByLocation(location);
-}
 
 bool TFileDatabase::FindRootFileId(const TLibraryLocation &location, std::int32_t &fileId) {
     TDbStatementRef query = SRegisteredStatement(*this, KFindRootQuery);
@@ -73,14 +72,20 @@ std::int32_t TFileDatabase::FindFileIdByPath(const fs::path &path) {
     return id;
 }
 
+std::int32_t TFileDatabase::FindKeywordFileId(const TString &keywordPath) {
+    return FindFileIdByLocation(TLibraryLocation::FromKeywordPath(keywordPath));
+}
+
 std::int32_t TFileDatabase::FindOrCreateRoot(const TLibraryLocation &location) {
     std::int32_t id = 0;
     if (FindRootFileId(location, id))
         return id;
-    return InsertFile(0, 0, location.mRoot, 0, 0, static_cast<std::int32_t>(KFolderTypeId), kNewEntryFlags);
+    return InsertFile(0, 0, location.mRoot, 0, 0, static_cast<std::int32_t>(KFolderTypeId), kNewEntryFlags,
+                      std::nullopt);
 }
 
-TFileDatabase::TFindOrCreateFoldersResult TFileDatabase::FindOrCreateFolders(const TLibraryLocation &location) {
+TFileDatabase::TFindOrCreateFoldersResult
+TFileDatabase::FindOrCreateFolders(const TLibraryLocation &location, const std::optional<ol::Metadata> &metadata) {
     TFindOrCreateFoldersResult result{FindOrCreateRoot(location), false};
     const std::int32_t keywordCode = static_cast<std::int32_t>(KKeywordTypeId);
     const std::int32_t folderCode = static_cast<std::int32_t>(KFolderTypeId);
@@ -95,9 +100,9 @@ TFileDatabase::TFindOrCreateFoldersResult TFileDatabase::FindOrCreateFolders(con
         std::int32_t child = FindChildFileId(parentId, component);
         if (child <= 0) {
             const bool last = index + 1 == count;
-            // Only the deepest level is the location's own folder, with its time and type.
+            // Only the deepest level is the location's own folder, with its time, type and metadata.
             child = InsertFile(0, parentId, component, last ? static_cast<std::uint32_t>(location.mModTime) : 0, 0,
-                               last ? lastCode : levelCode, GetFileFlags(parentId));
+                               last ? lastCode : levelCode, GetFileFlags(parentId), last ? metadata : std::nullopt);
             result.mCreated = true;
         }
         result.mFileId = child;
@@ -107,12 +112,25 @@ TFileDatabase::TFindOrCreateFoldersResult TFileDatabase::FindOrCreateFolders(con
 
 std::int32_t TFileDatabase::InsertFile(std::int32_t existingId, std::int32_t parentId, const TString &name,
                                        std::uint32_t modTime, std::uint64_t size, std::int32_t fileTypeCode,
-                                       std::optional<std::int32_t> flags) {
+                                       std::optional<std::int32_t> flags, const std::optional<ol::Metadata> &metadata) {
+    const TPresetDeviceData derived = DeviceIdForPreset(metadata);
+    const char *shortName = GetFileTypeShortName(static_cast<std::uint32_t>(fileTypeCode));
     std::int32_t id = existingId;
     if (existingId > 0) {
-        UpdateFile(existingId, fileTypeCode, modTime, size, flags, -1, 0, 0, TString(), 0);
+        const std::int32_t scannerVersion = metadata && metadata->mMdVersion >= 0 ? metadata->mMdVersion : -1;
+        std::optional<std::int32_t> updateFlags = flags;
+        // A hidden-from-browsing mask without given flags applies to the entry's stored flags, as
+        // UpdateFileFromMetadata does; without them it would be lost.
+        if (derived.mFlagsMask)
+            updateFlags = *derived.mFlagsMask & (flags ? *flags : GetFileFlags(existingId));
+        UpdateFile(existingId, fileTypeCode, modTime, size, updateFlags, scannerVersion, derived.mDeviceType,
+                   derived.mDeviceVendor, derived.mDeviceId, derived.mSubtype);
+        UpdateSearchAggregationInTransaction(existingId, name, shortName, metadata);
     } else {
-        const std::int32_t value = flags.value_or(kNewEntryFlags) & ~kOutdatedFlag;
+        std::int32_t value = flags.value_or(kNewEntryFlags);
+        if (derived.mFlagsMask)
+            value &= *derived.mFlagsMask;
+        value &= ~kOutdatedFlag;
         TDbStatementRef insert = SRegisteredStatement(*this, KInsertFileStmt);
         insert->BindInt(":parentid", parentId)
             .BindInt(":filetype", fileTypeCode)
@@ -121,11 +139,11 @@ std::int32_t TFileDatabase::InsertFile(std::int32_t existingId, std::int32_t par
             .BindInt64(":filesize", static_cast<std::int64_t>(size))
             .BindText(":name", name)
             .BindInt(":flags", value)
-            .BindInt(":scannerversion", 0)
-            .BindInt(":devicetype", 0)
-            .BindInt(":device_arch", 0)
-            .BindText(":deviceid", TString())
-            .BindInt(":subtype", 0);
+            .BindInt(":scannerversion", metadata && metadata->mMdVersion >= 0 ? metadata->mMdVersion : 0)
+            .BindInt(":devicetype", derived.mDeviceType)
+            .BindInt(":device_arch", derived.mDeviceVendor)
+            .BindText(":deviceid", derived.mDeviceId)
+            .BindInt(":subtype", derived.mSubtype);
         insert->Execute();
         id = static_cast<std::int32_t>(GetConnection()->GetLastInsertRowId());
         if (parentId > 0) {
@@ -133,9 +151,20 @@ std::int32_t TFileDatabase::InsertFile(std::int32_t existingId, std::int32_t par
             relation->BindInt(":fileid", id).BindInt(":parentid", parentId);
             relation->Execute();
         }
+        UpdateSearchAggregation(id, name, shortName, metadata);
     }
+    if (metadata)
+        StoreMetadata(id, *metadata);
     UpdateFileDevices(id);
     return id;
+}
+
+std::int32_t TFileDatabase::InsertFileOfType(std::int32_t existingId, std::int32_t parentId, const TString &name,
+                                             std::uint32_t modTime, std::uint64_t size, AFileTypes::TFileType fileType,
+                                             std::optional<std::int32_t> flags,
+                                             const std::optional<ol::Metadata> &metadata) {
+    return InsertFile(existingId, parentId, name, modTime, size,
+                      static_cast<std::int32_t>(AFileTypes::GetTypeId(fileType)), flags, metadata);
 }
 
 void TFileDatabase::UpdateFile(std::int32_t fileId, std::int32_t fileTypeCode, std::uint32_t modTime,
@@ -158,8 +187,11 @@ void TFileDatabase::UpdateFile(std::int32_t fileId, std::int32_t fileTypeCode, s
     update->Execute();
     if (!flags)
         return;
-    // Only the entry's own visibility bits change here; hiding a whole subtree is the visibility
-    // operations' job.
+    if ((*flags & kVisibilityFlags) == 0) {
+        // A hidden entry hides everything below it.
+        SetVisibilityFlags(fileId, *flags);
+        return;
+    }
     TDbStatementRef visibility = SRegisteredStatement(*this, KSetVisibilityFlagsForFileStmt);
     visibility->BindInt(":vizflags", kVisibilityFlags)
         .BindInt(":newvizflags", *flags & kVisibilityFlags)
@@ -177,6 +209,36 @@ bool TFileDatabase::IsFolder(std::int32_t fileId) {
     TDbStatementRef query = SRegisteredStatement(*this, KIsFileAFolderQuery);
     query->BindInt(":fileid", fileId);
     return query->Next();
+}
+
+std::int32_t TFileDatabase::GetFileType(std::int32_t fileId) {
+    TDbStatementRef query = SRegisteredStatement(*this, KSqlGetFileTypeForFileQuery);
+    query->BindInt(":fileid", fileId);
+    return SNextRowInt(query, static_cast<std::int32_t>(KNoFileTypeId));
+}
+
+std::int32_t TFileDatabase::CountChildren(std::int32_t fileId, std::vector<std::int32_t> *childIds) {
+    if (childIds == nullptr) {
+        TDbStatementRef query = SRegisteredStatement(*this, KCountChildrenQuery);
+        query->BindInt(":fileid", fileId);
+        return SNextRowInt(query, 0);
+    }
+    TDbStatementRef query = SRegisteredStatement(*this, KAllChildrenQuery);
+    query->BindInt(":fileid", fileId);
+    std::int32_t count = 0;
+    while (query->Next()) {
+        query->CheckColumnCount(1);
+        std::int32_t childId = 0;
+        childIds->push_back(query->GetColumnInt(0, childId));
+        ++count;
+    }
+    return count;
+}
+
+std::vector<TFileData> TFileDatabase::GetSiblings(std::int32_t fileId) {
+    TDbStatementRef query = SRegisteredStatement(*this, KSiblingsQuery);
+    query->BindInt(":fileid", fileId);
+    return SQueryToFileDataVector(std::move(query));
 }
 
 std::int32_t TFileDatabase::GetParentId(std::int32_t fileId, bool &noParent) {
@@ -207,46 +269,4 @@ std::int32_t TFileDatabase::GetPlaceIdOrThrow(std::int32_t fileId) {
     if (!placeId)
         throw TException(TText("Unknown File Id"));
     return *placeId;
-}
-
-void TFileDatabase::MovePlaceToAncestorPlace(std::int32_t fromPlaceId, std::int32_t ancestorId,
-                                             std::int32_t toPlaceId) {
-    TDbStatementRef update = SRegisteredStatement(*this, KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt);
-    update->BindInt(":toplaceid", toPlaceId).BindInt(":placeid", fromPlaceId).BindInt(":ancestorid", ancestorId);
-    update->Execute();
-}
-
-void TFileDatabase::UpdateFileDevices(std::int32_t fileId) {
-    zorvant::database::Transaction transaction = BeginTransaction(true);
-    for (const char *sql : {KDeleteAllFileDevicesForFileStmt, KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt,
-                            KCopyFileDeviceReferencesFromMetadataIntoFileDevicesForFileIdStmt}) {
-        TDbStatementRef statement = SRegisteredStatement(*this, sql);
-        statement->BindInt(":fileid", fileId);
-        statement->Execute();
-    }
-    SCommitTransaction(transaction);
-}
-
-void TFileDatabase::IncrementFeValuesUpdateCount() {
-    TDbStatementRef statement = SRegisteredStatement(*this, KIncrementFeValuesUpdateCount);
-    statement->Execute();
-}
-
-std::int32_t TFileDatabase::AddOrUpdateResource(const TLibraryLocation &location, IResourceIdentityStrategy &strategy) {
-    // A location without root (an empty or unusable path) has no place in the tree.
-    if (location.mRoot.IsEmpty())
-        return 0;
-    zorvant::database::Transaction transaction = BeginTransaction(true);
-    std::int32_t id = 0;
-    if (location.mIsFolder) {
-        id = FindOrCreateFolders(location).mFileId;
-        UpdateFileDevices(id);
-    } else {
-        const std::int32_t existingId = strategy.FindResourceId(location);
-        const std::int32_t folderId = FindOrCreateFolders(location).mFileId;
-        id = InsertFile(existingId, folderId, location.mLeaf, static_cast<std::uint32_t>(location.mModTime),
-                        static_cast<std::uint64_t>(location.mSize), location.mFileType, GetFileFlags(folderId));
-    }
-    SCommitTransaction(transaction);
-    return id;
 }

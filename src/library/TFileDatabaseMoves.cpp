@@ -34,14 +34,14 @@ std::int32_t TFileDatabase::ResolveMoveTarget(std::int32_t fileId, const TLibrar
     newParentId = 0;
     if (!IsFolder(fileId)) {
         newName = target.mLeaf;
-        newParentId = FindOrCreateFolders(target).mFileId;
+        newParentId = FindOrCreateFolders(target, std::nullopt).mFileId;
     } else if (isRoot) {
         newName = target.mRoot;
     } else if (!target.mComponents.empty()) {
         newName = target.mComponents.back();
         TLibraryLocation parent = target;
         parent.mComponents.pop_back();
-        newParentId = FindOrCreateFolders(parent).mFileId;
+        newParentId = FindOrCreateFolders(parent, std::nullopt).mFileId;
     } else {
         // A folder below a root cannot become a root: there is no name for it. The empty name tells
         // the callers to leave the entry alone.
@@ -85,6 +85,8 @@ std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibrary
     }
     if (!isFolder && fileId > 0)
         SExecuteForFile(*this, KSetPendingExportFlagForColoredFileStmt, fileId);
+    // The search row follows the new name.
+    UpdateSubtype(fileId, fileId, newName);
     SCommitTransaction(transaction);
     return fileId;
 }

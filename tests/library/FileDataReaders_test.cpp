@@ -82,8 +82,8 @@ TEST_F(TFileDataReaders, FileRowsKeepEveryColumnByPosition) {
 
 TEST_F(TFileDataReaders, TheCommonSelectListReadsALibraryEntry) {
     TFileDatabase::TFileNameResourceIdentityStrategy strategy(mDatabase.Get());
-    const std::int32_t id =
-        mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(u"/zrv-none/x.wav"), 0), strategy);
+    const std::int32_t id = mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(u"/zrv-none/x.wav"), 0),
+                                                           std::nullopt, strategy);
     ASSERT_GT(id, 0);
     const std::vector<TFileData> rows = SQueryToFileDataVector(Statement(
         std::string("SELECT ") + KFileDataColumnsSql + " FROM files AS f WHERE f.file_id = " + std::to_string(id)));

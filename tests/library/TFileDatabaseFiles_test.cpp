@@ -37,7 +37,7 @@ protected:
     }
     std::int32_t Add(const char16_t *path) {
         TFileDatabase::TFileNameResourceIdentityStrategy strategy(mDatabase.Get());
-        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(path), 0), strategy);
+        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(path), 0), std::nullopt, strategy);
     }
     std::int32_t Id(const char16_t *path) { return mDatabase->FindFileIdByPath(fs::path(path)); }
     static std::string Text(std::int32_t value) { return std::to_string(value); }

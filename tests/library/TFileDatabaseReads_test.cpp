@@ -43,7 +43,8 @@ protected:
     std::int32_t Add(const std::string &name) {
         const fs::path path = Path(name);
         TFileDatabase::TFileNameResourceIdentityStrategy strategy(mDatabase.Get());
-        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(path, SLibraryFileTypeOfPath(path)), strategy);
+        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(path, SLibraryFileTypeOfPath(path)),
+                                              std::nullopt, strategy);
     }
     std::int32_t Id(const std::string &name) { return mDatabase->FindFileIdByPath(Path(name)); }
     void Execute(const std::string &sql) { mDatabase->GetConnection()->Execute(sql.c_str()); }

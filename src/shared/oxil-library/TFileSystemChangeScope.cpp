@@ -61,7 +61,7 @@ std::int32_t TFileSystemChangeScope::AddToLibrary(const fs::path &newPath) {
         return 0;
     const TLibraryLocation location = TLibraryLocation::FromPath(newPath, SLibraryFileTypeOfPath(newPath));
     TFileDatabase::TFileNameResourceIdentityStrategy strategy(mDatabase.Get());
-    return mDatabase->AddOrUpdateResource(location, strategy);
+    return mDatabase->AddOrUpdateResource(location, std::nullopt, strategy);
 }
 
 void TFileSystemChangeScope::NotifyChanged(std::int32_t resultId, const fs::path &newPath) {

@@ -311,8 +311,8 @@ TEST(LFileSystem, FileRecordLookupsForwardToTheOpenDatabase) {
     fileSystem->OpenInMemoryDatabase();
     TFileDatabase &database = *fileSystem->GetOpenDatabase();
     TFileDatabase::TFileNameResourceIdentityStrategy strategy(&database);
-    const std::int32_t file =
-        database.AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(u"/zrv-none/a/x.wav"), 0), strategy);
+    const std::int32_t file = database.AddOrUpdateResource(
+        TLibraryLocation::FromPath(fs::path(u"/zrv-none/a/x.wav"), 0), std::nullopt, strategy);
     ASSERT_GT(file, 0);
     const std::int32_t folder = fileSystem->FindFileIdByPath(fs::path(u"/zrv-none/a"));
     const std::int32_t root = fileSystem->FindFileIdByPath(fs::path(u"/"));
@@ -344,7 +344,7 @@ TEST(LFileSystem, FileRecordReadsForwardToTheOpenDatabase) {
     fileSystem->OpenInMemoryDatabase();
     TFileDatabase &database = *fileSystem->GetOpenDatabase();
     TFileDatabase::TFileNameResourceIdentityStrategy strategy(&database);
-    const std::int32_t id = database.AddOrUpdateResource(TLibraryLocation::FromPath(file, 0), strategy);
+    const std::int32_t id = database.AddOrUpdateResource(TLibraryLocation::FromPath(file, 0), std::nullopt, strategy);
     const std::int32_t place = fileSystem->FindFileIdByPath(fs::path(folder.FileU16("a")));
     ASSERT_GT(id, 0);
     const std::string rows = "INSERT INTO metadata_values (value) VALUES ('Dark');"

@@ -55,7 +55,7 @@ protected:
     }
     std::int32_t Add(const char16_t *path) {
         TFileDatabase::TFileNameResourceIdentityStrategy strategy(mDatabase);
-        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(path), 0), strategy);
+        return mDatabase->AddOrUpdateResource(TLibraryLocation::FromPath(fs::path(path), 0), std::nullopt, strategy);
     }
     // Makes the folder a library root, a place of level 0.
     void MakeRoot(const char16_t *folder) {
