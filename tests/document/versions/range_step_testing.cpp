@@ -1,16 +1,14 @@
 #include "range_step_testing.h"
 
-#include "document/LAbstractBaseType.h"
 #include "step_runner.h"
 #include "step_testing.h"
+#include "tree_text.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
-#include <typeinfo>
 
 namespace range_testing {
 namespace {
@@ -88,31 +86,6 @@ void AddCase(LAbstractNode &node, const TRowCase &c, ECaseState state) {
         value->AddFloat("Value", state == ECaseState::kExpected ? c.expected.front() : c.old.front());
 }
 
-// Path and bits of every float and double of the tree, in member order.
-void CollectBits(const LAbstractNode &node, const std::string &path, std::vector<std::string> &out) {
-    if (node.Kind() == NNodeKind::kBaseType) {
-        auto &value = const_cast<LAbstractBaseType &>(static_cast<const LAbstractBaseType &>(node));
-        const std::type_info &type = value.Holder().TypeInfo();
-        if (type == typeid(float))
-            out.push_back(path + " float bits " +
-                          std::to_string(std::bit_cast<std::uint32_t>(value.GetValue<float>())));
-        else if (type == typeid(double))
-            out.push_back(path + " double bits " +
-                          std::to_string(std::bit_cast<std::uint64_t>(value.GetValue<double>())));
-        return;
-    }
-    for (const LAbstractNode::TMember *member : node.Members())
-        CollectBits(
-            *member->Node(),
-            path + "/" + (member->Name().IsEmpty() ? std::to_string(member->Id()) : member->Name().ToStdString()), out);
-}
-
-std::vector<std::string> BitsOf(const LAbstractNode &node) {
-    std::vector<std::string> bits;
-    CollectBits(node, "", bits);
-    return bits;
-}
-
 // Case i in the state; of the others those before convertedEnd converted, the rest old.
 std::vector<ECaseState> StatesWith(std::size_t count, std::size_t i, ECaseState state, std::size_t convertedEnd) {
     std::vector<ECaseState> states(count, ECaseState::kOld);
@@ -146,12 +119,15 @@ std::string Mismatch(const LAbstractNode &actual, const LAbstractNode &expected)
     const std::string difference = step_testing::DifferenceOf(actual, expected);
     if (!difference.empty())
         return difference;
-    const std::vector<std::string> left = BitsOf(actual);
-    const std::vector<std::string> right = BitsOf(expected);
-    for (std::size_t i = 0; i < left.size() && i < right.size(); ++i)
-        if (left[i] != right[i])
-            return left[i] + " != " + right[i];
-    return left.size() == right.size() ? std::string() : "another count of numbers";
+    // The tree texts hold every number with the digits of its bits.
+    const std::string left = step_testing::TreeText(actual);
+    const std::string right = step_testing::TreeText(expected);
+    if (left == right)
+        return std::string();
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(left.begin(), left.end(), right.begin(), right.end()).first - left.begin());
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    return "..." + left.substr(from, 80) + " != ..." + right.substr(from, 80);
 }
 
 void ExpectRangeStep(NDocumentVersions::TStepFunction *step, std::int32_t version, const char *className,

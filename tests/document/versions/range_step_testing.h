@@ -52,7 +52,7 @@ TPtr<LAbstractNode> RangeNode(const char *className, const std::vector<TRowCase>
 TPtr<LAbstractNode> RangeNode(const char *className, const std::vector<TRowCase> &cases, ECaseState state);
 
 // Empty when the trees are equal and every float and double in them has the same bits (the tree
-// comparison takes NaN for equal to anything), else the first difference.
+// comparison alone takes NaN for equal to anything), else the first difference.
 std::string Mismatch(const LAbstractNode &actual, const LAbstractNode &expected);
 
 // The checks of the file's comment over the step's registration of the version.
