@@ -341,6 +341,8 @@ protected:
 
 private:
     void OnCorruption(std::error_code error);
+    // The entry's name, none when there is no such entry.
+    std::optional<TString> ReadFileName(std::int32_t fileId);
 
     bool mRescan = false;
     bool mRescanComputed = false;

@@ -130,23 +130,12 @@ ol::MetadataChanges TFileDatabase::ApplyMetadataChanges(std::int32_t fileId, con
         SCommitTransaction(transaction);
         return result;
     }
-    TString name;
-    bool named = false;
-    {
-        TDbStatementRef query = SRegisteredStatement(*this, KSqlGetFileNameByIdQuery);
-        query->BindInt(":fileid", fileId);
-        if (query->Next()) {
-            query->CheckColumnCount(1);
-            query->GetColumnText(0, name);
-            named = true;
-        }
-    }
-    if (named) {
+    if (const std::optional<TString> name = ReadFileName(fileId)) {
         // Stored metadata carries no file type; without one in the changes the search row keeps the
         // short name of the entry's stored type instead of losing it.
         const std::uint32_t fileType =
             applied.mFileType != ol::kNoFileType ? applied.mFileType : static_cast<std::uint32_t>(GetFileType(fileId));
-        UpdateSearchAggregationInTransaction(fileId, name, GetFileTypeShortName(fileType), applied);
+        UpdateSearchAggregationInTransaction(fileId, *name, GetFileTypeShortName(fileType), applied);
     }
     StoreMetadata(fileId, applied);
     UpdateFileDevices(fileId);

@@ -106,20 +106,20 @@ void TFileDatabase::UpdateSubtype(std::int32_t targetId, std::int32_t sourceId, 
 
 void TFileDatabase::RefreshDerivedFileData(std::int32_t fileId) {
     zorvant::database::Transaction transaction = BeginTransaction(true);
-    TString name;
-    bool found = false;
-    {
-        TDbStatementRef query = SRegisteredStatement(*this, KSqlGetFileNameByIdQuery);
-        query->BindInt(":fileid", fileId);
-        if (query->Next()) {
-            query->CheckColumnCount(1);
-            query->GetColumnText(0, name);
-            found = true;
-        }
-    }
-    if (found) {
-        UpdateSubtype(fileId, fileId, name);
+    if (const std::optional<TString> name = ReadFileName(fileId)) {
+        UpdateSubtype(fileId, fileId, *name);
         UpdateFileDevices(fileId);
     }
     SCommitTransaction(transaction);
+}
+
+std::optional<TString> TFileDatabase::ReadFileName(std::int32_t fileId) {
+    TDbStatementRef query = SRegisteredStatement(*this, KSqlGetFileNameByIdQuery);
+    query->BindInt(":fileid", fileId);
+    if (!query->Next())
+        return std::nullopt;
+    query->CheckColumnCount(1);
+    TString name;
+    query->GetColumnText(0, name);
+    return name;
 }
