@@ -1,6 +1,7 @@
 #include "document/versions/VersionSteps110To113.h"
 
 #include "document/versions/EventTypeChanges.h"
+#include "document/versions/SValueAt.h"
 #include "document/versions/StepNodeAccess.h"
 #include "document/versions/TimeableEvents.h"
 #include "document/versions/VersionSteps.h"
@@ -160,7 +161,7 @@ void TranslateV112(LAbstractNode *node, LAbstractNode *) { SIntToTimeableEnum(*n
 
 // The receiving note is mirrored; a value whose mirror an int cannot hold wraps around.
 void TranslateV113(LAbstractNode *node, LAbstractNode *) {
-    LAbstractBaseType &note = SBaseValue(*node->NodeAtPath("ReceivingNote/Value"));
+    LAbstractBaseType &note = SValueAt(*node, "ReceivingNote/Value");
     note.SetValue(static_cast<std::int32_t>(128 - std::int64_t{note.GetValue<std::int32_t>()}));
 }
 

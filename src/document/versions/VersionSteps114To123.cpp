@@ -10,6 +10,7 @@
 #include "document/versions/MemberValueHelpers.h"
 #include "document/versions/ParameterConversion.h"
 #include "document/versions/SKeptForProcess.h"
+#include "document/versions/SValueAt.h"
 #include "document/versions/StepNodeAccess.h"
 #include "document/versions/TimeableEvents.h"
 #include "document/versions/VersionSteps.h"
@@ -41,7 +42,7 @@ void ApplyWithoutRange(LAbstractNode &node, const char *path, const ATimeableFlo
     SApplyValueConversion(*node.NodeAtPath(path), conversion, true);
 }
 
-void HideSomething(LAbstractNode &node) { SBaseValue(*node.NodeAtPath("ShowSomething/Value")).SetValue(false); }
+void HideSomething(LAbstractNode &node) { SSetValueAt(node, "ShowSomething/Value", false); }
 
 // User values in milliseconds are scaled between the old and the new curve of a time parameter.
 void ScaleTime(LAbstractNode &node, const char *name, const TUserCurve &oldCurve, float factor,
@@ -184,11 +185,9 @@ void TranslateV120(LAbstractNode *node, LAbstractNode *) {
         ->InsertElement(&chooser, 0, LAbstractNode::kNewId);
     LAbstractNode &device = *chain.Member(master ? "MasterDevice" : "TrackDevice");
     if (device.HasMember("TrackSize"))
-        SAddRemoteableInt(chooser, "LaneHeight",
-                          SBaseValue(*device.NodeAtPath("TrackSize/Value")).GetValue<std::int32_t>());
+        SAddRemoteableInt(chooser, "LaneHeight", SGetValueAt<std::int32_t>(device, "TrackSize/Value"));
     if (node->HasMember("SelectedForEdit"))
-        SAddRemoteableBool(chooser, "IsContentSelected",
-                           SBaseValue(*node->NodeAtPath("SelectedForEdit/Value")).GetValue<bool>());
+        SAddRemoteableBool(chooser, "IsContentSelected", SGetValueAt<bool>(*node, "SelectedForEdit/Value"));
 }
 
 // Only MIDI tracks hold the fold settings; the step's other classes pass unchanged.
@@ -219,7 +218,7 @@ void TranslateV121(LAbstractNode *node, LAbstractNode *) {
 // Envelopes that were switched off no longer modulate: their amounts are cleared before the switches go.
 void TranslateV122(LAbstractNode *node, LAbstractNode *) {
     if (node->HasMember("SelectedFinger"))
-        SBaseValue(*node->NodeAtPath("SelectedFinger/Value")).SetValue(std::int32_t{7});
+        SSetValueAt(*node, "SelectedFinger/Value", std::int32_t{7});
     const auto isOff = [](LAbstractNode &chain, const char *envelope) {
         return !SBaseValue(*SEventsOf(*chain.Member(envelope)->Member("Toggle")).ElementAt(0)->Member("Value"))
                     .GetValue<bool>();

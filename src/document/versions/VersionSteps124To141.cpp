@@ -7,7 +7,9 @@
 #include "document/versions/EventTypeChanges.h"
 #include "document/versions/EventValueRewriters.h"
 #include "document/versions/MemberValueHelpers.h"
+#include "document/versions/SAddDouble.h"
 #include "document/versions/SStringInList.h"
+#include "document/versions/SValueAt.h"
 #include "document/versions/StepNodeAccess.h"
 #include "document/versions/TimeableEvents.h"
 #include "document/versions/VersionSteps.h"
@@ -22,8 +24,6 @@
 
 namespace NDocumentVersions {
 namespace {
-
-LAbstractBaseType &ValueAt(LAbstractNode &node, const char *path) { return SBaseValue(*node.NodeAtPath(path)); }
 
 bool IsClass(const LAbstractNode &node, const char *className) { return node.ClassId().Name() == className; }
 
@@ -72,7 +72,7 @@ void TranslateV124(LAbstractNode *node, LAbstractNode *) {
     if (!node->HasMember("DeviceChain"))
         return;
     LAbstractNode &name = *node->NodeAtPath("DeviceChain/TrackDevice/TrackName");
-    LAbstractBaseType &text = ValueAt(name, "Value");
+    LAbstractBaseType &text = SValueAt(name, "Value");
     // The default names of the track kinds become empty, so that the new default naming applies.
     static const char *const kDefaultNames[] = {"Audio", "MIDI", "Return", "Master", nullptr};
     if (SStringInList(kDefaultNames, text.GetValue<TString>()))
@@ -134,11 +134,11 @@ void TranslateV131(LAbstractNode *node, LAbstractNode *) {
 void TranslateV132(LAbstractNode *node, LAbstractNode *) {
     if (!node->HasMember("Selection"))
         return;
-    const double start = ValueAt(*node, "Selection/Start").GetValue<double>();
-    const double end = ValueAt(*node, "Selection/End").GetValue<double>();
+    const double start = SGetValueAt<double>(*node, "Selection/Start");
+    const double end = SGetValueAt<double>(*node, "Selection/End");
     LAbstractNode *selection = node->AddNewCompoundMember("TimeSelection", "TimeSelection");
-    SBaseValue(*selection->AddNewMember("Double", NNodeKind::kBaseType, "AnchorTime")).SetValue(start);
-    SBaseValue(*selection->AddNewMember("Double", NNodeKind::kBaseType, "OtherTime")).SetValue(end);
+    SAddDouble(*selection, "AnchorTime", start);
+    SAddDouble(*selection, "OtherTime", end);
 }
 
 void TranslateV134(LAbstractNode *node, LAbstractNode *) {
@@ -167,7 +167,7 @@ void TranslateV134(LAbstractNode *node, LAbstractNode *) {
 void TranslateV135(LAbstractNode *node, LAbstractNode *) { node->AddBool("StoredAllParameters", false); }
 
 void TranslateV136(LAbstractNode *node, LAbstractNode *) {
-    LAbstractBaseType &color = ValueAt(*node, "ColorIndex/Value");
+    LAbstractBaseType &color = SValueAt(*node, "ColorIndex/Value");
     constexpr std::int32_t kLast = static_cast<std::int32_t>(std::size(kClipColors)) - 1;
     const std::int32_t old = std::clamp(color.GetValue<std::int32_t>(), 0, kLast);
     color.SetValue(kClipColors[old]);
@@ -175,28 +175,28 @@ void TranslateV136(LAbstractNode *node, LAbstractNode *) {
 
 // The key mapping's settings leave their wrappers and become plain members of the node.
 void TranslateV137(LAbstractNode *node, LAbstractNode *) {
-    const TString key = ValueAt(*node, "Key/KeyString/Value").GetValue<TString>();
+    const TString key = SGetValueAt<TString>(*node, "Key/KeyString/Value");
     SBaseValue(*node->AddNewMember("String", NNodeKind::kBaseType, "PersistentKeyString")).SetValue(key);
     node->RemoveMember("Key");
 
     LAbstractNode &midi = *node->Member("Midi");
     const bool isNote = midi.HasMember("Note") ? SBaseValue(*midi.Member("Note")).GetValue<bool>()
-                                               : ValueAt(midi, "IsNote/Value").GetValue<bool>();
-    const std::int32_t channel = ValueAt(midi, "Channel/Value").GetValue<std::int32_t>();
-    const std::int32_t noteOrController = ValueAt(midi, "NoteOrController/Value").GetValue<std::int32_t>();
+                                               : SGetValueAt<bool>(midi, "IsNote/Value");
+    const std::int32_t channel = SGetValueAt<std::int32_t>(midi, "Channel/Value");
+    const std::int32_t noteOrController = SGetValueAt<std::int32_t>(midi, "NoteOrController/Value");
     node->AddBool("IsNote", isNote);
     node->AddInt("Channel", channel);
     node->AddInt("NoteOrController", noteOrController);
     if (midi.HasMember("LowerRangeNote")) {
-        const std::int32_t lower = ValueAt(midi, "LowerRangeNote/Value").GetValue<std::int32_t>();
-        const std::int32_t upper = ValueAt(midi, "UpperRangeNote/Value").GetValue<std::int32_t>();
+        const std::int32_t lower = SGetValueAt<std::int32_t>(midi, "LowerRangeNote/Value");
+        const std::int32_t upper = SGetValueAt<std::int32_t>(midi, "UpperRangeNote/Value");
         node->AddInt("LowerRangeNote", lower);
         node->AddInt("UpperRangeNote", upper);
     }
     if (midi.HasMember("ControllerIsRelative"))
-        node->AddBool("ControllerIsRelative", ValueAt(midi, "ControllerIsRelative/Value").GetValue<bool>());
+        node->AddBool("ControllerIsRelative", SGetValueAt<bool>(midi, "ControllerIsRelative/Value"));
     if (midi.HasMember("ControllerMapMode"))
-        node->AddInt("ControllerMapMode", ValueAt(midi, "ControllerMapMode/Value").GetValue<std::int32_t>());
+        node->AddInt("ControllerMapMode", SGetValueAt<std::int32_t>(midi, "ControllerMapMode/Value"));
     node->RemoveMember("Midi");
 }
 
@@ -204,7 +204,7 @@ void TranslateV137(LAbstractNode *node, LAbstractNode *) {
 void TranslateV138(LAbstractNode *node, LAbstractNode *) {
     if (!node->HasMember("Groove"))
         return;
-    const std::int32_t groove = ValueAt(*node, "Groove/Value").GetValue<std::int32_t>();
+    const std::int32_t groove = SGetValueAt<std::int32_t>(*node, "Groove/Value");
     if (groove > 0)
         SAddRemoteableInt(*node->AddNewCompoundMember("ClipGrooveSettings", "GrooveSettings"), "GrooveId", groove - 1);
 }
@@ -216,7 +216,7 @@ void TranslateV139(LAbstractNode *node, LAbstractNode *) {
 }
 
 void TranslateV141(LAbstractNode *node, LAbstractNode *) {
-    LAbstractBaseType &target = ValueAt(*node, "Target/Value");
+    LAbstractBaseType &target = SValueAt(*node, "Target/Value");
     const TString text = target.GetValue<TString>();
     const std::u16string_view view = text.View();
     if (!view.starts_with(kExternalInput))

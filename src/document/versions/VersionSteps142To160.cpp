@@ -3,8 +3,10 @@
 
 #include "document/versions/EventTypeChanges.h"
 #include "document/versions/MemberValueHelpers.h"
+#include "document/versions/SAddDouble.h"
 #include "document/versions/SRequireRoot.h"
 #include "document/versions/SRoundTimeToGrid.h"
+#include "document/versions/SValueAt.h"
 #include "document/versions/StepNodeAccess.h"
 #include "document/versions/TStepMemberRange.h"
 #include "document/versions/TimeableEvents.h"
@@ -19,8 +21,6 @@
 
 namespace NDocumentVersions {
 namespace {
-
-LAbstractBaseType &ValueAt(LAbstractNode &node, const char *path) { return SBaseValue(*node.NodeAtPath(path)); }
 
 bool IsClass(const LAbstractNode &node, const char *className) { return node.ClassId().Name() == className; }
 
@@ -102,8 +102,8 @@ LAbstractNode &GroovesOf(LAbstractNode &song) {
 
 void AddNoteEvent(LAbstractNode &notes, std::int32_t position, double time) {
     LAbstractNode &note = *notes.AddNewElement("MidiNoteEvent", NNodeKind::kCompound, position);
-    SBaseValue(*note.AddNewMember("Double", NNodeKind::kBaseType, "Time")).SetValue(time);
-    SBaseValue(*note.AddNewMember("Double", NNodeKind::kBaseType, "Duration")).SetValue(0.0625);
+    SAddDouble(note, "Time", time);
+    SAddDouble(note, "Duration", 0.0625);
     note.AddFloat("Velocity", 127.0f);
     note.AddFloat("OffVelocity", 64.0f);
     note.AddBool("IsEnabled", true);
@@ -207,7 +207,7 @@ void TranslateV147(LAbstractNode *node, LAbstractNode *) {
 }
 
 void TranslateV148(LAbstractNode *node, LAbstractNode *) {
-    const bool faded = ValueAt(*node, "Fade/Value").GetValue<bool>();
+    const bool faded = SGetValueAt<bool>(*node, "Fade/Value");
     LAbstractNode &fades = *node->AddNewCompoundMember("ClipFades", "Fades");
     fades.AddBool("ClipFadesAreInitialized", true);
     if (faded) {
@@ -222,7 +222,7 @@ void TranslateV149(LAbstractNode *node, LAbstractNode *) {
     LAbstractNode &chain = *node->Member("DeviceChain");
     if (!chain.HasMember("AutomationEnvelopeParent"))
         return;
-    LAbstractBaseType &selected = ValueAt(chain, "AutomationEnvelopeParent/EnvelopeParents/0/SelectedDevice/Value");
+    LAbstractBaseType &selected = SValueAt(chain, "AutomationEnvelopeParent/EnvelopeParents/0/SelectedDevice/Value");
     const std::int32_t device = selected.GetValue<std::int32_t>();
     if (device > 0)
         selected.SetValue(static_cast<std::int32_t>(std::int64_t{device} + 1));
@@ -241,7 +241,7 @@ void TranslateV153(LAbstractNode *node, LAbstractNode *root) {
     LAbstractNode &song = SRequireRoot(root, 153);
     if (!song.HasMember("GroovePool") || !node->HasMember("GrooveSettings"))
         return;
-    LAbstractBaseType &id = ValueAt(*node, "GrooveSettings/GrooveId/Value");
+    LAbstractBaseType &id = SValueAt(*node, "GrooveSettings/GrooveId/Value");
     const std::int32_t groove = id.GetValue<std::int32_t>();
     if (groove == kNoGroove)
         return;
