@@ -310,46 +310,20 @@ TEST(VersionSteps34To64, V48RaisesTheFixedFrequencies) {
                      {"QuellanQuellanTune{}", "", Missing("FixedFrequencyMulti", "QuellanQuellanTune")}});
 }
 
-// The remap of the parameter's events through the table, value by value, and a value past its end.
-std::vector<TStepCase> RemapCases(const std::string &className, const std::string &member,
-                                  const std::vector<std::int32_t> &table, bool floats) {
-    std::string before;
-    std::string after;
-    for (std::size_t old = 0; old < table.size(); ++old) {
-        const std::string separator = old == 0 ? "" : ", ";
-        if (floats) {
-            // A fraction goes: the remap truncates.
-            before += separator + step_testing::FloatEvent(double(old), float(old) + 0.75f);
-            after += separator + step_testing::FloatEvent(double(old), float(table[old]));
-        } else {
-            before += separator + step_testing::EnumEvent(double(old), std::int32_t(old));
-            after += separator + step_testing::EnumEvent(double(old), table[old]);
-        }
-    }
-    const std::string kind = floats ? "TimeableFloat" : "TimeableEnum";
-    const std::string past = floats ? step_testing::FloatEvent(0, float(table.size()))
-                                    : step_testing::EnumEvent(0, std::int32_t(table.size()));
-    const std::string error = floats ? "Enum (Float) value out of range" : "Enum value out of range";
-    return {{className + "{" + member + ": " + Timeable(kind, before) + "}",
-             className + "{" + member + ": " + Timeable(kind, after) + "}"},
-            {className + "{" + member + ": " + Timeable(kind, past) + "}", "", error},
-            {className + "{" + member + ": " +
-                 Timeable(kind, floats ? step_testing::FloatEvent(0, -1) : step_testing::EnumEvent(0, -1)) + "}",
-             "", error}};
-}
-
 TEST(VersionSteps34To64, V49ToV62RemapTheirEvents) {
-    ExpectStepCases(&TranslateV49, {49},
-                    RemapCases("QuellanQuellan", "WaveForm",
-                               {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 24, 25}, false));
+    ExpectStepCases(
+        &TranslateV49, {49},
+        step_testing::RemapEventCases("QuellanQuellan", "WaveForm",
+                                      {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 24, 25}, false));
     ExpectStepCases(&TranslateV60, {60},
-                    RemapCases("QuellanGlobals", "Algorithm", {0, 1, 2, 3, 6, 4, 7, 8, 10}, false));
-    ExpectStepCases(&TranslateV62, {62}, RemapCases("Saturator", "Type", {5, 1, 2, 3, 4, 0, 6}, false));
-    std::vector<TStepCase> rates53 =
-        RemapCases("StereoLfo", "BeatRate", {0, 1, 2, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 17, 19}, true);
+                    step_testing::RemapEventCases("QuellanGlobals", "Algorithm", {0, 1, 2, 3, 6, 4, 7, 8, 10}, false));
+    ExpectStepCases(&TranslateV62, {62},
+                    step_testing::RemapEventCases("Saturator", "Type", {5, 1, 2, 3, 4, 0, 6}, false));
+    std::vector<TStepCase> rates53 = step_testing::RemapEventCases(
+        "StereoLfo", "BeatRate", {0, 1, 2, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 17, 19}, true);
     rates53.push_back({"AutoPanLfo{Rate: Int 1}", ""});
     ExpectStepCases(&TranslateV53, {53}, rates53);
-    std::vector<TStepCase> rates55 = RemapCases(
+    std::vector<TStepCase> rates55 = step_testing::RemapEventCases(
         "PhaserLfo", "BeatRate", {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 9, 12, 13, 14, 15, 16, 17, 18, 19}, true);
     rates55.push_back({"AutoFilterLfo{}", ""});
     ExpectStepCases(&TranslateV55, {55}, rates55);

@@ -32,4 +32,31 @@ void ExpectStepCases(NDocumentVersions::TStepFunction *step, std::initializer_li
     }
 }
 
+std::vector<TStepCase> RemapEventCases(const std::string &className, const std::string &member,
+                                       const std::vector<std::int32_t> &table, bool floats) {
+    std::string before;
+    std::string after;
+    for (std::size_t old = 0; old < table.size(); ++old) {
+        const std::string separator = old == 0 ? "" : ", ";
+        if (floats) {
+            // A fraction goes: the remap truncates.
+            before += separator + step_testing::FloatEvent(double(old), float(old) + 0.75f);
+            after += separator + step_testing::FloatEvent(double(old), float(table[old]));
+        } else {
+            before += separator + step_testing::EnumEvent(double(old), std::int32_t(old));
+            after += separator + step_testing::EnumEvent(double(old), table[old]);
+        }
+    }
+    const std::string kind = floats ? "TimeableFloat" : "TimeableEnum";
+    const std::string past = floats ? step_testing::FloatEvent(0, float(table.size()))
+                                    : step_testing::EnumEvent(0, std::int32_t(table.size()));
+    const std::string error = floats ? "Enum (Float) value out of range" : "Enum value out of range";
+    return {{className + "{" + member + ": " + Timeable(kind, before) + "}",
+             className + "{" + member + ": " + Timeable(kind, after) + "}"},
+            {className + "{" + member + ": " + Timeable(kind, past) + "}", "", error},
+            {className + "{" + member + ": " +
+                 Timeable(kind, floats ? step_testing::FloatEvent(0, -1) : step_testing::EnumEvent(0, -1)) + "}",
+             "", error}};
+}
+
 } // namespace step_testing

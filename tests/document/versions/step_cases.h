@@ -43,4 +43,10 @@ struct TStepCase {
 void ExpectStepCases(NDocumentVersions::TStepFunction *step, std::initializer_list<std::int32_t> versions,
                      const std::vector<TStepCase> &cases);
 
+// The cases of a step that remaps the events of the node's member through the table: every old value
+// (a float one with a fraction, which the remap drops) to its entry, and the values just past each end
+// to the range error.
+std::vector<TStepCase> RemapEventCases(const std::string &className, const std::string &member,
+                                       const std::vector<std::int32_t> &table, bool floats);
+
 } // namespace step_testing
