@@ -20,14 +20,13 @@ using step_testing::EnumEvent;
 using step_testing::ExpectStepCases;
 using step_testing::FloatEvent;
 using step_testing::FloatEvents;
+using step_testing::MissingMember;
 using step_testing::Timeable;
+using step_testing::TimeableEnums;
+using step_testing::TimeableFloats;
 using step_testing::TStepCase;
 
 std::string Float(float value) { return "Float " + step_testing::FloatText(value); }
-
-std::string Missing(const std::string &member, const std::string &className) {
-    return "Member \"" + member + "\" of Class " + className + " is missing";
-}
 
 // A song whose master track holds a plain track chain.
 std::string Song(const std::string &transport, const std::string &master) {
@@ -48,12 +47,13 @@ TEST(VersionSteps1To33, V1BuildsTheMasterChainAndItsTempo) {
                                FloatEvent(0.0, 120.0f) + "]}}}}")},
          {Song(kTransport, "MasterChain: MasterDeviceChain{}")},
          // The tempo is read first, also when nothing else changes.
-         {Song("", "MasterChain: MasterDeviceChain{}"), "", Missing("Transport", "Song")},
-         {"Song{Transport: Transport{Bpm: RemoteableFloat{Value: Float 90}}}", "", Missing("MasterTrack", "Song")},
+         {Song("", "MasterChain: MasterDeviceChain{}"), "", MissingMember("Transport", "Song")},
+         {"Song{Transport: Transport{Bpm: RemoteableFloat{Value: Float 90}}}", "",
+          MissingMember("MasterTrack", "Song")},
          {Song(kTransport, "DeviceChain: OtherChain{}"), Song(kTransport, "MasterChain: OtherChain{}"),
           "Class mismatch at OtherChain"},
          {Song(kTransport, "DeviceChain: DeviceChain{}"), Song(kTransport, "MasterChain: MasterDeviceChain{}"),
-          Missing("TrackDevice", "MasterDeviceChain")}});
+          MissingMember("TrackDevice", "MasterDeviceChain")}});
 }
 
 std::string GroupsTrack(const std::string &className, const std::string &loopOns) {
@@ -70,8 +70,8 @@ TEST(VersionSteps1To33, V2SwitchesTheLoopOfEveryGroupOn) {
          {GroupsTrack("PlayerTrack", off + ", SampleGroup{LoopOn: RemoteableBool{Value: Int 0}}, " + off),
           GroupsTrack("PlayerTrack", on + ", SampleGroup{LoopOn: RemoteableBool{Value: Int 0}}, " + off),
           "Type mismatch: expected to set a value of type Bool, but the document contained a value of type Int"},
-         {GroupsTrack("Track", "SampleGroup{}"), "", Missing("LoopOn", "SampleGroup")},
-         {"MasterTrack{}", "", Missing("Groups", "MasterTrack")}});
+         {GroupsTrack("Track", "SampleGroup{}"), "", MissingMember("LoopOn", "SampleGroup")},
+         {"MasterTrack{}", "", MissingMember("Groups", "MasterTrack")}});
 }
 
 std::string TempoDevice(const std::string &events, const std::string &added = "") {
@@ -91,7 +91,7 @@ TEST(VersionSteps1To33, V3AddsTheTempoViewRange) {
          // No tempo at all: the starting values give the range.
          {TempoDevice(""), TempoDevice("", ViewRange(980, 20))},
          {TempoDevice(FloatEvents({990, 60, 200})), TempoDevice(FloatEvents({990, 60, 200}), ViewRange(40, 999))},
-         {"MasterTrackDevice{}", "", Missing("Tempo", "MasterTrackDevice")}});
+         {"MasterTrackDevice{}", "", MissingMember("Tempo", "MasterTrackDevice")}});
 }
 
 std::string TimeInfo(const std::string &className, double seconds, double beats) {
@@ -116,7 +116,7 @@ TEST(VersionSteps1To33, V4AndV5TurnTimeInfosIntoWarpMarkers) {
               TimeInfo("WarpMarker", 3, 4) + "]}",
           "SampleData{WarpMarkers: RemoteableList[" + Marker(1, 2) + ", " + TimeInfo("WarpMarker", 3, 4) + "]}",
           "Class mismatch at WarpMarker"},
-         {"SampleData{}", "", Missing("TimeInfoList", "SampleData")}});
+         {"SampleData{}", "", MissingMember("TimeInfoList", "SampleData")}});
 }
 
 std::string LevelOut(float volume) {
@@ -130,7 +130,7 @@ TEST(VersionSteps1To33, V6TurnsTheOutputGainIntoItsFaderPosition) {
                      {LevelOut(0.25f), LevelOut(level->ConvertBack(0.25f))},
                      // Above the +6 dB of the range: the top of the travel.
                      {LevelOut(4.0f), LevelOut(1.0f)},
-                     {"LevelOutRemoteable{Volume: RemoteableFloat{}}", "", Missing("Value", "RemoteableFloat")}});
+                     {"LevelOutRemoteable{Volume: RemoteableFloat{}}", "", MissingMember("Value", "RemoteableFloat")}});
 }
 
 std::string SlotTrack(const std::string &className, const std::string &slotClass) {
@@ -147,7 +147,7 @@ TEST(VersionSteps1To33, V7MakesSendSlotsOfTheSendingTracksOnly) {
     cases.push_back({"MasterTrack{ClipSlotList: RemoteableList[ClipSlot{}, SendSlot{}]}",
                      "MasterTrack{ClipSlotList: RemoteableList[SendSlot{}, SendSlot{}]}",
                      "Class mismatch at SendSlot"});
-    cases.push_back({"SendTrack{}", "", Missing("ClipSlotList", "SendTrack")});
+    cases.push_back({"SendTrack{}", "", MissingMember("ClipSlotList", "SendTrack")});
     ExpectStepCases(&TranslateV7, {7}, cases);
 }
 
@@ -164,7 +164,7 @@ TEST(VersionSteps1To33, V8AndV12RemoveOnePreferenceOfTheirClass) {
             {{Preferences("#4 Other{}, #5 " + mine + ", #6 " + mine), Preferences("#4 Other{}, #6 " + mine)},
              {Preferences("Other{}, Ekl{}, VstPrefsOld{}"), ""},
              {Preferences(""), ""},
-             {"OxilPreferences{}", "", Missing("PreferenceMembers", "OxilPreferences")}});
+             {"OxilPreferences{}", "", MissingMember("PreferenceMembers", "OxilPreferences")}});
     }
 }
 
@@ -186,7 +186,7 @@ TEST(VersionSteps1To33, V9RenamesSampleGroupsToSampleClips) {
          {"PlayerTrack{Groups: RemoteableList[SampleGroup{}], " + SlotsOf("Clip{}") + "}",
           "PlayerTrack{Groups: RemoteableList[SampleClip{}], " + SlotsOf("Clip{}") + "}", "Class mismatch at Clip"},
          {"PlayerTrack{Groups: RemoteableList[], ClipSlotList: RemoteableList[ClipSlot{}]}", "",
-          Missing("ClipSlot", "ClipSlot")}});
+          MissingMember("ClipSlot", "ClipSlot")}});
 }
 
 // The members a sample group hands to its clip, in the order they move.
@@ -245,7 +245,7 @@ TEST(VersionSteps1To33, V10TurnsSampleGroupsAndNoteEventsIntoAudioClips) {
           "Class mismatch at SampleEvent"},
          {PlayerTrack("SampleGroup{CurrentStart: Double 0}", NoteEvent(0), {}, {}),
           PlayerTrack("SampleGroup{}", "SampleNoteEvent{Time: Double 0, CurrentStart: Double 0}", {}, {}),
-          Missing("CurrentEnd", "SampleGroup")}});
+          MissingMember("CurrentEnd", "SampleGroup")}});
 }
 
 TEST(VersionSteps1To33, V10HalvesAsOperationsOfTheirOwn) {
@@ -267,7 +267,7 @@ TEST(VersionSteps1To33, V11ToV14ConvertAndRename) {
         {{"PlayerDeviceChain{PlayerDevice: Slot<PlayerDevice>[Sampler{}]}",
           "PlayerDeviceChain{PlayerDevice: Slot<SequencerDevice>[Sampler{}]}"},
          {"PlayerDeviceChain{PlayerDevice: Slot<SequencerDevice>[]}", "", "Class mismatch at Slot<SequencerDevice>"},
-         {"PlayerDeviceChain{}", "", Missing("PlayerDevice", "PlayerDeviceChain")}});
+         {"PlayerDeviceChain{}", "", MissingMember("PlayerDevice", "PlayerDeviceChain")}});
     ExpectStepCases(&TranslateV13, {13},
                     {{"SequencerNavigator{BeatTimeHelper: RemoteableBeatTime{Value: Double 1}, Zoom: Float 2}",
                       "SequencerNavigator{BeatTimeHelper: BeatTimeViewPosConverter{Value: Double 1}, Zoom: Float 2}"},
@@ -277,7 +277,7 @@ TEST(VersionSteps1To33, V11ToV14ConvertAndRename) {
                     {{"AudioClip{CurrentSampleZoomFactor: Float 2, CurrentSamplePos: Double 3, Name: String \"a\"}",
                       "AudioClip{Name: String \"a\", CurrentZoomFactor: Float 2, CurrentViewPos: Double 3}"},
                      {"AudioClip{CurrentSampleZoomFactor: Float 2}", "AudioClip{CurrentZoomFactor: Float 2}",
-                      Missing("CurrentSamplePos", "AudioClip")}});
+                      MissingMember("CurrentSamplePos", "AudioClip")}});
 }
 
 std::string Events(const std::string &className, const std::string &events) { return Timeable(className, events); }
@@ -308,7 +308,7 @@ TEST(VersionSteps1To33, V15GivesEveryAutomationItsDefaultEvent) {
                                       "}, #0 StringEvent{Time: Double 0, Value: String \"x\"}, #1 " + FloatEvent(1, 2)),
           "Unknown event type found: String"},
          {Events("TimeableFloat", ""), "", "List index out of range, class RemoteableList"},
-         {"TimeableFloat{}", "", Missing("ArrangerAutomation", "TimeableFloat")}});
+         {"TimeableFloat{}", "", MissingMember("ArrangerAutomation", "TimeableFloat")}});
 }
 
 TEST(VersionSteps1To33, V16MovesTheLoopSettingsIntoALoop) {
@@ -319,7 +319,7 @@ TEST(VersionSteps1To33, V16MovesTheLoopSettingsIntoALoop) {
           "MidiClip{Name: String \"c\", Loop: Loop{LoopStart: Double 1, LoopEnd: Double 5, LoopOn: Bool true, "
           "StartRelative: Double 0.5}}"},
          {"Clip{LoopStart: Double 1, LoopEnd: Double 5}", "Clip{Loop: Loop{LoopStart: Double 1, LoopEnd: Double 5}}",
-          Missing("LoopOn", "Clip")}});
+          MissingMember("LoopOn", "Clip")}});
 }
 
 std::string Quantised(const std::string &className, const std::string &member, int value) {
@@ -346,7 +346,7 @@ TEST(VersionSteps1To33, V18RemapsTheQuantisation) {
             {Quantised("SongPrefData", "Quantisation", old), Quantised("SongPrefData", "Quantisation", expected[old])});
     for (int old : {7, -1})
         cases.push_back({Quantised("SongPrefData", "Quantisation", old), "", "Enum value out of range"});
-    cases.push_back({"SongPrefData{}", "", Missing("Quantisation", "SongPrefData")});
+    cases.push_back({"SongPrefData{}", "", MissingMember("Quantisation", "SongPrefData")});
     ExpectStepCases(&TranslateV18, {18}, cases);
 }
 
@@ -362,7 +362,7 @@ TEST(VersionSteps1To33, V19AndV20TurnTheSampleVolumeIntoAFaderPosition) {
          {SampleVolume("AudioClip", -12.0f), SampleVolume("AudioClip", level->ConvertBack(SFaderGainOfDb(-12.0f)))},
          {SampleVolume("AudioClip", 24.0f), SampleVolume("AudioClip", level->ConvertBack(SFaderGainOfDb(24.0f)))},
          {"SampleData{Volume: Float 1}", ""},
-         {"AudioClip{SampleVolume: UserFloat{}}", "", Missing("Value", "UserFloat")}});
+         {"AudioClip{SampleVolume: UserFloat{}}", "", MissingMember("Value", "UserFloat")}});
 }
 
 std::string VstDevice(bool named) {
@@ -393,8 +393,8 @@ TEST(VersionSteps1To33, V21AndV30TurnVstDevicesIntoPluginDevices) {
                      {Chain("DeviceChain", "VstDevice{Name: RemoteableString{Value: String \"a\"}}"),
                       Chain("DeviceChain", "PluginDevice{Name: RemoteableString{}, PluginDesc: Slot<PluginInfo>[#0 "
                                            "VstPluginInfo{PlugName: String \"a\"}]}"),
-                      Missing("UniqueId", "PluginDevice")},
-                     {"DeviceChain{}", "", Missing("Devices", "DeviceChain")}});
+                      MissingMember("UniqueId", "PluginDevice")},
+                     {"DeviceChain{}", "", MissingMember("Devices", "DeviceChain")}});
 }
 
 std::string Recurved(const std::string &className, const std::vector<const char *> &names, int volumeType,
@@ -414,10 +414,10 @@ TEST(VersionSteps1To33, V23ToV27MoveEventsOntoTheNewFaderLaw) {
         {{Recurved("TrackDevice", {"Volume"}, 1, false, ", UserName: String \"x\""),
           Recurved("TrackDevice", {"Volume"}, 1, true)},
          {Recurved("MasterTrackDevice", {"Volume"}, 1, false), Recurved("MasterTrackDevice", {"Volume"}, 1, true)},
-         {"TrackDevice{UserName: String \"x\"}", "", Missing("Volume", "TrackDevice")}});
+         {"TrackDevice{UserName: String \"x\"}", "", MissingMember("Volume", "TrackDevice")}});
     ExpectStepCases(&TranslateV24, {24},
                     {{Recurved("SendHolder", {"Send"}, 1, false), Recurved("SendHolder", {"Send"}, 1, true)},
-                     {"SendHolder{}", "", Missing("Send", "SendHolder")}});
+                     {"SendHolder{}", "", MissingMember("Send", "SendHolder")}});
     ExpectStepCases(&TranslateV25, {25},
                     {{Recurved("FilterDelay", {"Volume1", "Volume2", "Volume3"}, 1, false),
                       Recurved("FilterDelay", {"Volume1", "Volume2", "Volume3"}, 1, true)},
@@ -426,7 +426,7 @@ TEST(VersionSteps1To33, V23ToV27MoveEventsOntoTheNewFaderLaw) {
                           Timeable("TimeableFloat",
                                    FloatEvents({SConvertFaderPosition(0.5f, 1), SConvertFaderPosition(0.95f, 1)})) +
                           ", Volume3: " + Timeable("TimeableFloat", FloatEvents({0.5f, 0.95f})) + ", Other: Int 1}",
-                      Missing("Volume2", "FilterDelay")}});
+                      MissingMember("Volume2", "FilterDelay")}});
     ExpectStepCases(
         &TranslateV26, {26},
         {{"FilterDelay{DryVolume: " + Timeable("TimeableFloat", FloatEvents({0.7f})) + "}",
@@ -449,14 +449,14 @@ TEST(VersionSteps1To33, V28AndV29MoveFaderPositionsOntoTheNewLaw) {
                       Levels("LevelOutRemoteable", {{"Volume", SConvertFaderPosition(0.5f, 1)}})},
                      {Levels("LevelOutRemoteable", {{"Volume", 1.0f}}),
                       Levels("LevelOutRemoteable", {{"Volume", SConvertFaderPosition(1.0f, 1)}})},
-                     {Levels("LevelOutRemoteable", {}), "", Missing("Volume", "LevelOutRemoteable")}});
+                     {Levels("LevelOutRemoteable", {}), "", MissingMember("Volume", "LevelOutRemoteable")}});
     ExpectStepCases(&TranslateV29, {29},
                     {{Levels("LevelInRemoteable", {{"VolumeL", 0.25f}, {"VolumeR", 0.75f}}),
                       Levels("LevelInRemoteable", {{"VolumeL", SConvertFaderPosition(0.25f, 1)},
                                                    {"VolumeR", SConvertFaderPosition(0.75f, 1)}})},
                      {Levels("LevelInRemoteable", {{"VolumeL", 0.25f}}),
                       Levels("LevelInRemoteable", {{"VolumeL", SConvertFaderPosition(0.25f, 1)}}),
-                      Missing("VolumeR", "LevelInRemoteable")}});
+                      MissingMember("VolumeR", "LevelInRemoteable")}});
 }
 
 TEST(VersionSteps1To33, V31ToV33ConvertWhatTheyFind) {
@@ -465,12 +465,12 @@ TEST(VersionSteps1To33, V31ToV33ConvertWhatTheyFind) {
                       "PlayerDeviceChain{PlayerDevice: RemoteableList[AudioSequencer{A: Int 1}, WarperDevice{}]}"},
                      {"PlayerDeviceChain{PlayerDevice: RemoteableList[MidiSequencer{}, WarperDevice{}]}", ""},
                      {"PlayerDeviceChain{PlayerDevice: RemoteableList[]}", ""},
-                     {"PlayerDeviceChain{}", "", Missing("PlayerDevice", "PlayerDeviceChain")}});
+                     {"PlayerDeviceChain{}", "", MissingMember("PlayerDevice", "PlayerDeviceChain")}});
     ExpectStepCases(&TranslateV32, {32},
                     {{"RemoteableLowerManager{SizeManager: Manager{Size: RemoteableInt{Value: Int 100}}}",
                       "RemoteableLowerManager{SizeManager: Manager{Size: RemoteableInt{Value: Int 238}}}"},
                      {"RemoteableLowerManager{Size: Int 1}", ""},
-                     {"RemoteableLowerManager{SizeManager: Manager{}}", "", Missing("Size", "Manager")}});
+                     {"RemoteableLowerManager{SizeManager: Manager{}}", "", MissingMember("Size", "Manager")}});
     ExpectStepCases(&TranslateV33, {33},
                     {{"RemoteableSizeManager{Open: RemoteableOpen{Value: Bool true}, Size: Int 3}",
                       "RemoteableSizeManager{Open: RemoteableBool{Value: Bool true}, Size: Int 3}"},

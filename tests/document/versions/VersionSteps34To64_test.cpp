@@ -20,26 +20,22 @@ namespace {
 using step_testing::EnumEvents;
 using step_testing::ExpectStepCases;
 using step_testing::FloatEvents;
+using step_testing::MissingMember;
 using step_testing::Timeable;
+using step_testing::TimeableEnums;
+using step_testing::TimeableFloats;
 using step_testing::TStepCase;
-
-std::string Missing(const std::string &member, const std::string &className) {
-    return "Member \"" + member + "\" of Class " + className + " is missing";
-}
-
-std::string Floats(std::initializer_list<float> values) { return Timeable("TimeableFloat", FloatEvents(values)); }
-std::string Enums(std::initializer_list<std::int32_t> values) { return Timeable("TimeableEnum", EnumEvents(values)); }
 
 TEST(VersionSteps34To64, V34AndV35MakeListAutomations) {
     ExpectStepCases(&TranslateV34, {34},
                     {{"TimeableSample{ArrangerAutomation: Automation{Events: RemoteableList[]}, Manual: Int 1}",
                       "TimeableSample{ArrangerAutomation: ListAutomation{Events: RemoteableList[]}, Manual: Int 1}"},
                      {"Timeable{ArrangerAutomation: ListAutomation{}}", "", "Class mismatch at ListAutomation"},
-                     {"TimeableBool{}", "", Missing("ArrangerAutomation", "TimeableBool")}});
+                     {"TimeableBool{}", "", MissingMember("ArrangerAutomation", "TimeableBool")}});
     ExpectStepCases(&TranslateV35, {35},
                     {{"Modulation{Automation: Automation{Events: RemoteableList[]}}",
                       "Modulation{Automation: ListAutomation{Events: RemoteableList[]}}"},
-                     {"Modulation{ArrangerAutomation: Automation{}}", "", Missing("Automation", "Modulation")}});
+                     {"Modulation{ArrangerAutomation: Automation{}}", "", MissingMember("Automation", "Modulation")}});
 }
 
 TEST(VersionSteps34To64, V36MakesTheSampleReference) {
@@ -50,7 +46,7 @@ TEST(VersionSteps34To64, V36MakesTheSampleReference) {
           "AudioClip{Name: String \"c\", SampleRef: SampleRef{Path: String \"a\", DefaultDuration: Int64 100, "
           "LastModDate: Int64 5}}"},
          {"AudioClip{Sample: SegmentedSample{DurationInSamples: Int64 100}}",
-          "AudioClip{SampleRef: SampleRef{DefaultDuration: Int64 100}}", Missing("ModDate", "SampleRef")},
+          "AudioClip{SampleRef: SampleRef{DefaultDuration: Int64 100}}", MissingMember("ModDate", "SampleRef")},
          {"AudioClip{Sample: SampleRef{}}", "AudioClip{SampleRef: SampleRef{}}", "Class mismatch at SampleRef"}});
 }
 
@@ -93,7 +89,7 @@ TEST(VersionSteps34To64, V38MergesTheRecordMappings) {
                      {RecordDevice("RemoteableKeyMidi{}", KeyMidi("B", 4)),
                       "TrackDevice{SessionRecordKeyMidi: RemoteableKeyMidi{}, Volume: Int 1, ArrangerRecordKeyMidi: " +
                           KeyMidi("B", 4) + ", ArmKeyMidi: RemoteableKeyMidi{}}",
-                      Missing("Key", "RemoteableKeyMidi")}});
+                      MissingMember("Key", "RemoteableKeyMidi")}});
 }
 
 std::string IoChain(const std::string &className, const std::string &device, std::int32_t in, std::int32_t out,
@@ -156,8 +152,8 @@ TEST(VersionSteps34To64, V39AddsTheAudioRoutablesOfTheTrackDevice) {
                                Text("LowerDisplayString", "4294967295/4294967296 (n/a)")))},
         {"DeviceChain{TrackDevice: TrackDevice{}}", ""},
         {"DeviceChain{TrackDevice: TrackDevice{IORemoteables: IORemoteables{}}}", "",
-         Missing("InRoutingDevice", "IORemoteables")},
-        {"DeviceChain{}", "", Missing("TrackDevice", "DeviceChain")}};
+         MissingMember("InRoutingDevice", "IORemoteables")},
+        {"DeviceChain{}", "", MissingMember("TrackDevice", "DeviceChain")}};
     ExpectStepCases(&TranslateV39, {39}, cases);
 }
 
@@ -225,14 +221,15 @@ std::string NewVandrel(int voices, const std::string &type) {
 
 TEST(VersionSteps34To64, V42BuildsTheEnvelopesAndTheLfo) {
     ExpectStepCases(&TranslateV42, {42},
-                    {{OldVandrel(16, Enums({4, 2, 0})), NewVandrel(13, Enums({5, 2, 0}))},
-                     {OldVandrel(8, Enums({3, 1})), NewVandrel(8, Enums({3, 1}))},
-                     {OldVandrel(13, Enums({1, 5, 4})), NewVandrel(13, Enums({1, 5, 4})), "Enum value out of range"},
+                    {{OldVandrel(16, TimeableEnums({4, 2, 0})), NewVandrel(13, TimeableEnums({5, 2, 0}))},
+                     {OldVandrel(8, TimeableEnums({3, 1})), NewVandrel(8, TimeableEnums({3, 1}))},
+                     {OldVandrel(13, TimeableEnums({1, 5, 4})), NewVandrel(13, TimeableEnums({1, 5, 4})),
+                      "Enum value out of range"},
                      {"InstrumentVandrel{VolumeNumVoices: RemoteableInt{Value: Int 20}}",
                       "InstrumentVandrel{VolumeNumVoices: RemoteableInt{Value: Int 13}, Envelope: "
                       "InstrumentVandrelVolumeEnvelope{}, FilterEnvelope: InstrumentVandrelFilterEnvelope{}}",
-                      Missing("EnvelopeAttack", "InstrumentVandrel")},
-                     {"InstrumentVandrel{}", "", Missing("VolumeNumVoices", "InstrumentVandrel")}});
+                      MissingMember("EnvelopeAttack", "InstrumentVandrel")},
+                     {"InstrumentVandrel{}", "", MissingMember("VolumeNumVoices", "InstrumentVandrel")}});
 }
 
 TEST(VersionSteps34To64, V42ClonesTheSegmentsWithoutTheirModulation) {
@@ -241,7 +238,7 @@ TEST(VersionSteps34To64, V42ClonesTheSegmentsWithoutTheirModulation) {
     EXPECT_EQ(step_testing::TreeText(*clone), step_testing::Canonical(Unmodulated({0.5f})));
     EXPECT_EQ(step_testing::TreeText(*segment), step_testing::Canonical(Segment({0.5f}, 1)));
     EXPECT_EQ(step_testing::NodeError([&] { SCloneWithoutModulation(*clone); }),
-              Missing("ModulationTarget", "TimeableFloat"));
+              MissingMember("ModulationTarget", "TimeableFloat"));
 }
 
 std::string OldAutoFilter(const std::string &wave, bool mode) {
@@ -258,11 +255,12 @@ std::string NewAutoFilter(const std::string &type, bool mode) {
 
 TEST(VersionSteps34To64, V43GathersTheLfoOfTheAutoFilter) {
     ExpectStepCases(&TranslateV43, {43},
-                    {{OldAutoFilter(Enums({2, 1, 0}), true), NewAutoFilter(Enums({6, 5, 0}), true)},
-                     {OldAutoFilter(Enums({1}), false), NewAutoFilter(Enums({5}), false)},
-                     {OldAutoFilter(Enums({3}), false), NewAutoFilter(Enums({3}), false), "Enum value out of range"},
+                    {{OldAutoFilter(TimeableEnums({2, 1, 0}), true), NewAutoFilter(TimeableEnums({6, 5, 0}), true)},
+                     {OldAutoFilter(TimeableEnums({1}), false), NewAutoFilter(TimeableEnums({5}), false)},
+                     {OldAutoFilter(TimeableEnums({3}), false), NewAutoFilter(TimeableEnums({3}), false),
+                      "Enum value out of range"},
                      {"AutoFilter{LfoWaveForm: W{}}", "AutoFilter{Lfo: AutoFilterLfo{Type: W{}}}",
-                      Missing("LfoRate", "AutoFilter")}});
+                      MissingMember("LfoRate", "AutoFilter")}});
 }
 
 TEST(VersionSteps34To64, V44ToV46EmptyAddAndMove) {
@@ -282,32 +280,33 @@ TEST(VersionSteps34To64, V44ToV46EmptyAddAndMove) {
                      {"BrowserTrack{ClipSlotList: RemoteableList[], DeviceChain: PlayerDeviceChain{PlayerDevice: "
                       "RemoteableList[]}}",
                       "", "List index out of range, class RemoteableList"},
-                     {"MetronomeTrack{" + chain + "}]}}", "", Missing("ClipSlotList", "MetronomeTrack")}});
+                     {"MetronomeTrack{" + chain + "}]}}", "", MissingMember("ClipSlotList", "MetronomeTrack")}});
 }
 
 std::string Cutoff(const std::string &cutoff, const std::string &amount, const std::string &limit = "") {
-    return "AutoFilter{Cutoff: " + cutoff + ", ModHub: " + Floats({5}) + ", LfoAmount: " + amount + limit + "}";
+    return "AutoFilter{Cutoff: " + cutoff + ", ModHub: " + TimeableFloats({5}) + ", LfoAmount: " + amount + limit + "}";
 }
 
 TEST(VersionSteps34To64, V47LimitsTheCutoffOfAFilterThatCouldReachAbove127) {
     const std::string limit = ", CutoffLimit: UserFloat{Value: Float 127}";
     ExpectStepCases(
         &TranslateV47, {47},
-        {{Cutoff(Floats({100, 120}), Floats({3})), Cutoff(Floats({100, 120}), Floats({3}), limit)},
-         {Cutoff(Floats({122}), Floats({0})), ""},
+        {{Cutoff(TimeableFloats({100, 120}), TimeableFloats({3})),
+          Cutoff(TimeableFloats({100, 120}), TimeableFloats({3}), limit)},
+         {Cutoff(TimeableFloats({122}), TimeableFloats({0})), ""},
          // No LFO events: the lowest float stands for its largest value.
-         {Cutoff(Floats({1000}), Floats({})), ""},
-         {Cutoff(Floats({200}), Floats({3}), ", CutoffLimit: UserFloat{Value: Float 90}"), ""},
-         {Cutoff(Floats({200}), Timeable("TimeableEnum", EnumEvents({3}))), "",
+         {Cutoff(TimeableFloats({1000}), TimeableFloats({})), ""},
+         {Cutoff(TimeableFloats({200}), TimeableFloats({3}), ", CutoffLimit: UserFloat{Value: Float 90}"), ""},
+         {Cutoff(TimeableFloats({200}), Timeable("TimeableEnum", EnumEvents({3}))), "",
           "Type mismatch: expected to get a value of type Float, but the document contained a value of type Int"},
-         {"AutoFilter{Cutoff: " + Floats({1}) + "}", "", Missing("ModHub", "AutoFilter")}});
+         {"AutoFilter{Cutoff: " + TimeableFloats({1}) + "}", "", MissingMember("ModHub", "AutoFilter")}});
 }
 
 TEST(VersionSteps34To64, V48RaisesTheFixedFrequencies) {
     ExpectStepCases(&TranslateV48, {48},
-                    {{"QuellanQuellanTune{FixedFrequencyMulti: " + Floats({0.5f, 3, -2}) + "}",
-                      "QuellanQuellanTune{FixedFrequencyMulti: " + Floats({2.5f, 5, 0}) + "}"},
-                     {"QuellanQuellanTune{}", "", Missing("FixedFrequencyMulti", "QuellanQuellanTune")}});
+                    {{"QuellanQuellanTune{FixedFrequencyMulti: " + TimeableFloats({0.5f, 3, -2}) + "}",
+                      "QuellanQuellanTune{FixedFrequencyMulti: " + TimeableFloats({2.5f, 5, 0}) + "}"},
+                     {"QuellanQuellanTune{}", "", MissingMember("FixedFrequencyMulti", "QuellanQuellanTune")}});
 }
 
 TEST(VersionSteps34To64, V49ToV62RemapTheirEvents) {
@@ -341,7 +340,7 @@ TEST(VersionSteps34To64, V50AndV51RenameAndAddLoopMarkers) {
     ExpectStepCases(&TranslateV51, {51, 52},
                     {{"Loop{" + loop + "}", "Loop{" + loop + markers + "}"},
                      {"SampleData{" + loop + "}", "SampleData{" + loop + markers + "}"},
-                     {"Loop{LoopStart: RemoteableDouble{Value: Double 1.5}}", "", Missing("LoopEnd", "Loop")}});
+                     {"Loop{LoopStart: RemoteableDouble{Value: Double 1.5}}", "", MissingMember("LoopEnd", "Loop")}});
 }
 
 std::string Plugin(const std::string &className, const std::string &info) {
@@ -357,10 +356,10 @@ TEST(VersionSteps34To64, V54MakesAudioUnitDevices) {
               Plugin("PluginDevice", "VstPluginInfo{}, AuPluginInfo{}") + ", Reverb{}]}"},
          {"MasterDeviceChain{Devices: RemoteableList[" + Plugin("AuPluginDevice", "AuPluginInfo{}") + "]}", ""},
          {"AbstractTrackDeviceChain{Devices: RemoteableList[PluginDevice{}]}", "",
-          Missing("PluginDesc", "PluginDevice")},
+          MissingMember("PluginDesc", "PluginDevice")},
          {"PlayerDeviceChain{Devices: RemoteableList[" + Plugin("PluginDevice", "") + "]}", "",
           "List index out of range, class Slot<PluginInfo>"},
-         {"DeviceChain{}", "", Missing("Devices", "DeviceChain")}});
+         {"DeviceChain{}", "", MissingMember("Devices", "DeviceChain")}});
 }
 
 TEST(VersionSteps34To64, V56TruncatesTheKadrilloSettings) {
@@ -369,14 +368,14 @@ TEST(VersionSteps34To64, V56TruncatesTheKadrilloSettings) {
     std::string after = "Kadrillo{";
     std::string partial = "Kadrillo{";
     for (const char *name : names) {
-        before += std::string(name) + ": " + Floats({1.7f, -2.5f}) + ", ";
-        after += std::string(name) + ": " + Floats({1, -2}) + ", ";
+        before += std::string(name) + ": " + TimeableFloats({1.7f, -2.5f}) + ", ";
+        after += std::string(name) + ": " + TimeableFloats({1, -2}) + ", ";
         if (std::string(name) != "BasePitch")
-            partial += std::string(name) + ": " + Floats({1, -2}) + ", ";
+            partial += std::string(name) + ": " + TimeableFloats({1, -2}) + ", ";
     }
     ExpectStepCases(&TranslateV56, {56},
                     {{before + "On: Bool true}", after + "On: Bool true}"},
-                     {partial + "On: Bool true}", "", Missing("BasePitch", "Kadrillo")}});
+                     {partial + "On: Bool true}", "", MissingMember("BasePitch", "Kadrillo")}});
 }
 
 std::string Ranged(const std::string &range) {
@@ -389,8 +388,8 @@ TEST(VersionSteps34To64, V57WidensTheCutoffsControllerRange) {
     ExpectStepCases(&TranslateV57, {57},
                     {{Ranged(range + "127}}"), Ranged(range + "135}}")},
                      {Ranged(""), ""},
-                     {Ranged(", MidiControllerRange: Range{}"), "", Missing("Max", "Range")},
-                     {"AutoFilter{}", "", Missing("Cutoff", "AutoFilter")}});
+                     {Ranged(", MidiControllerRange: Range{}"), "", MissingMember("Max", "Range")},
+                     {"AutoFilter{}", "", MissingMember("Cutoff", "AutoFilter")}});
 }
 
 TEST(VersionSteps34To64, V58AndV59AddTheRetriggerMode) {
@@ -431,10 +430,10 @@ std::string NewBand(int n, const std::string &mode) {
 }
 
 TEST(VersionSteps34To64, V61TurnsTheFourBandEqualiserIntoTheEightBandOne) {
-    const std::string old = "Eq4{" + OldBand(1, Enums({0, 1, 2})) + ", " + OldBand(2, "") + ", Gain: Float 1, " +
-                            OldBand(3, "") + ", " + OldBand(4, Enums({2, 0})) + "}";
-    const std::string converted = "Eq8{Gain: Float 1, " + NewBand(1, Enums({2, 1, 0})) + ", " + NewBand(2, "") + ", " +
-                                  NewBand(3, "") + ", " + NewBand(4, Enums({4, 2})) + OffBands() + "}";
+    const std::string old = "Eq4{" + OldBand(1, TimeableEnums({0, 1, 2})) + ", " + OldBand(2, "") +
+                            ", Gain: Float 1, " + OldBand(3, "") + ", " + OldBand(4, TimeableEnums({2, 0})) + "}";
+    const std::string converted = "Eq8{Gain: Float 1, " + NewBand(1, TimeableEnums({2, 1, 0})) + ", " + NewBand(2, "") +
+                                  ", " + NewBand(3, "") + ", " + NewBand(4, TimeableEnums({4, 2})) + OffBands() + "}";
     ExpectStepCases(
         &TranslateV61, {61},
         {{old, converted},
@@ -443,9 +442,9 @@ TEST(VersionSteps34To64, V61TurnsTheFourBandEqualiserIntoTheEightBandOne) {
          {"Eq4{IsOn1: On{}, Freq4: Freq{}}", "Eq8{" + Band("Bands[0]", "IsOn: On{}") + ", " + Band("Bands[1]", "") +
                                                  ", " + Band("Bands[2]", "") + ", " + Band("Bands[3]", "Freq: Freq{}") +
                                                  OffBands() + "}"},
-         {"Eq4{" + OldBand(4, Enums({0, 3})) + "}",
+         {"Eq4{" + OldBand(4, TimeableEnums({0, 3})) + "}",
           "Eq8{" + Band("Bands[0]", "") + ", " + Band("Bands[1]", "") + ", " + Band("Bands[2]", "") + ", " +
-              NewBand(4, Enums({2, 3})) + "}",
+              NewBand(4, TimeableEnums({2, 3})) + "}",
           "Enum value out of range"},
          TStepCase("Eq8{}", "", "Class mismatch at Eq8").DirectOnly()});
 }
@@ -473,11 +472,11 @@ TEST(VersionSteps34To64, V63SwitchesSilentSendsOff) {
         Send(FloatEvents({0}), true),         Send(FloatEvents({threshold})), Send(FloatEvents({0, 0})),
         Send(FloatEvents({1.0e-9f}), true),   Send(FloatEvents({nan}), true), Send(FloatEvents({})),
         Send(FloatEvents({-threshold}), true)};
-    ExpectStepCases(
-        &TranslateV63, {63},
-        {{Sends(before), Sends(after)},
-         {Sends({"SendHolder{}"}), "", Missing("Send", "SendHolder")},
-         {"SendTrack{DeviceChain: DeviceChain{TrackDevice: TrackDevice{}}}", "", Missing("Sends", "TrackDevice")}});
+    ExpectStepCases(&TranslateV63, {63},
+                    {{Sends(before), Sends(after)},
+                     {Sends({"SendHolder{}"}), "", MissingMember("Send", "SendHolder")},
+                     {"SendTrack{DeviceChain: DeviceChain{TrackDevice: TrackDevice{}}}", "",
+                      MissingMember("Sends", "TrackDevice")}});
 }
 
 std::string Note(float velocity) {
@@ -491,7 +490,7 @@ TEST(VersionSteps34To64, V64GivesNotesWithoutAnOffVelocityTheMiddleOne) {
                      {Note(std::numeric_limits<float>::quiet_NaN()), Note(64)},
                      {Note(-1), Note(64)},
                      {Note(100), ""},
-                     {"MidiNoteEvent{}", "", Missing("OffVelocity", "MidiNoteEvent")}});
+                     {"MidiNoteEvent{}", "", MissingMember("OffVelocity", "MidiNoteEvent")}});
 }
 
 } // namespace

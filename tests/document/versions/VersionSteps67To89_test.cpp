@@ -25,36 +25,33 @@ using step_testing::EnumEvent;
 using step_testing::EnumEvents;
 using step_testing::ExpectStepCases;
 using step_testing::FloatEvents;
+using step_testing::MissingMember;
 using step_testing::Timeable;
+using step_testing::TimeableEnums;
+using step_testing::TimeableFloats;
 using step_testing::TStepCase;
 
-std::string Missing(const std::string &member, const std::string &className) {
-    return "Member \"" + member + "\" of Class " + className + " is missing";
-}
-
-std::string Floats(std::initializer_list<float> values) { return Timeable("TimeableFloat", FloatEvents(values)); }
-std::string Enums(std::initializer_list<std::int32_t> values) { return Timeable("TimeableEnum", EnumEvents(values)); }
 std::string Float(float value) { return "Float " + step_testing::FloatText(value); }
 std::string Marker(int n) { return "M{N: Int " + std::to_string(n) + "}"; }
 
 // The parameter of the values after the toolkit's rescale from one log10 range to the other.
 std::string Rescaled(std::initializer_list<float> values, float oldMin, float oldMax, float newMin, float newMax) {
-    const TPtr<LAbstractNode> parameter = step_testing::Tree(Floats(values));
+    const TPtr<LAbstractNode> parameter = step_testing::Tree(TimeableFloats(values));
     SRescaleLog10Events(*parameter, oldMin, oldMax, newMin, newMax);
     return step_testing::TreeText(*parameter);
 }
 
 TEST(VersionSteps67To89, V67RenamesTheEnvelopeTimesAndRescalesTheDecay) {
     ExpectStepCases(&TranslateV67, {67},
-                    {{"VolumeEnvelope{Attack: A{}, Decay: " + Floats({0, 0.5f, 1}) +
+                    {{"VolumeEnvelope{Attack: A{}, Decay: " + TimeableFloats({0, 0.5f, 1}) +
                           ", X: Int 1, Release: R{}, VelTimeScaleAmount: V{}}",
                       "VolumeEnvelope{X: Int 1, AttackTime: A{}, DecayTime: " +
                           Rescaled({0, 0.5f, 1}, 5, 60000, 1, 60000) + ", ReleaseTime: R{}, TimeVelScale: V{}}"},
                      {"PercentEnvelope{Attack: A{}, Decay: D{}, Release: R{}, VelTimeScaleAmount: V{}}",
                       "PercentEnvelope{AttackTime: A{}, DecayTime: D{}, ReleaseTime: R{}, TimeVelScale: V{}}",
-                      Missing("ArrangerAutomation", "D")},
+                      MissingMember("ArrangerAutomation", "D")},
                      {"SemitoneEnvelope{Attack: A{}, Decay: D{}}", "SemitoneEnvelope{AttackTime: A{}, DecayTime: D{}}",
-                      Missing("Release", "SemitoneEnvelope")}});
+                      MissingMember("Release", "SemitoneEnvelope")}});
 }
 
 TEST(VersionSteps67To89, V68AndV70ConvertClasses) {
@@ -64,12 +61,12 @@ TEST(VersionSteps67To89, V68AndV70ConvertClasses) {
     ExpectStepCases(&TranslateV70, {70},
                     {{"Flanger{Lfo: StereoLfo{X: Int 1}}", "Flanger{Lfo: FlangerLfo{X: Int 1}}"},
                      {"Flanger{Lfo: FlangerLfo{}}", "", "Class mismatch at FlangerLfo"},
-                     {"Flanger{}", "", Missing("Lfo", "Flanger")}});
+                     {"Flanger{}", "", MissingMember("Lfo", "Flanger")}});
 }
 
 std::string OldEnvelope(const std::string &className) {
-    return className + "{Attack: " + Floats({0, 0.5f}) + ", Decay: " + Floats({0.25f}) +
-           ", Sustain: " + Floats({0.5f}) + ", Release: " + Floats({1}) + "}";
+    return className + "{Attack: " + TimeableFloats({0, 0.5f}) + ", Decay: " + TimeableFloats({0.25f}) +
+           ", Sustain: " + TimeableFloats({0.5f}) + ", Release: " + TimeableFloats({1}) + "}";
 }
 
 std::string NewEnvelope(const std::string &className, const std::string &sustain, const std::string &amount) {
@@ -96,9 +93,9 @@ std::string OldVandrel(const TVandrel &v) {
            ", FilterIsOn: " + Marker(10) + ", FilterModByPitch: " + Marker(11) +
            ", FilterModByVelocity: " + Marker(12) + ", FilterModByLfo: " + Marker(13) +
            ", FilterEnvelope: " + OldEnvelope("InstrumentVandrelFilterEnvelope") +
-           ", FilterModByEnvelope: " + Marker(14) + ", Lfo: InstrumentVandrelLfo{Type: " + Enums({0, 1, 4, 5}) +
-           ", Frequency: " + Floats({0, 1}) + "}, VolumeVolume: " + Marker(15) + ", VolumeVelocity: " + Marker(16) +
-           ", VolumeKeyScale: " + Marker(17) + ", Panorama: " + Marker(18) +
+           ", FilterModByEnvelope: " + Marker(14) + ", Lfo: InstrumentVandrelLfo{Type: " + TimeableEnums({0, 1, 4, 5}) +
+           ", Frequency: " + TimeableFloats({0, 1}) + "}, VolumeVolume: " + Marker(15) +
+           ", VolumeVelocity: " + Marker(16) + ", VolumeKeyScale: " + Marker(17) + ", Panorama: " + Marker(18) +
            ", Envelope: " + OldEnvelope("InstrumentVandrelVolumeEnvelope") + ", LoopRootKey: " + Marker(19) +
            ", LoopRootFine: " + Marker(20) + ", LoopPitchMod: " + Marker(21) +
            (v.mPitchEnvelope ? ", PitchEnvelope: " + OldEnvelope("InstrumentVandrelPitchEnvelope") : "") +
@@ -123,8 +120,8 @@ std::string NewVandrel(const TVandrel &v) {
            std::string(v.mSample ? ""
                                  : "LoopAlpha: RemoteableDouble{Value: Double 10}, LoopOmega: "
                                    "RemoteableDouble{Value: Double 1000}, ") +
-           "Lfo: VandrelLfo{Type: " + Enums({0, 1, 4, 5}) + ", Frequency: " + Rescaled({0, 1}, 0.05f, 30, 0.01f, 30) +
-           ", Retrigger: " +
+           "Lfo: VandrelLfo{Type: " + TimeableEnums({0, 1, 4, 5}) +
+           ", Frequency: " + Rescaled({0, 1}, 0.05f, 30, 0.01f, 30) + ", Retrigger: " +
            Timeable("TimeableBool", BoolEvent(0, false) + ", " + BoolEvent(1, true) + ", " + BoolEvent(2, true) + ", " +
                                         BoolEvent(3, false)) +
            "}" + (v.mPitchEnvelope ? "" : ", PitchEnvAmount: " + Marker(22)) +
@@ -136,15 +133,16 @@ std::string NewVandrel(const TVandrel &v) {
            ", LoopOn: " + Marker(5) + "}, Snap: " + Marker(6) + "}, Filter: VandrelFilter{Freq: " + Marker(7) +
            ", Q: " + Marker(8) + ", Type: " + Marker(9) + ", IsOn: " + Marker(10) + ", ModByPitch: " + Marker(11) +
            ", ModByVelocity: " + Marker(12) + ", ModByLfo: " + Marker(13) + ", Envelope: " +
-           NewEnvelope("VandrelFilterEnvelope", Floats({SFaderGainAt(gains, 0.5f)}), ", Amount: " + Marker(14)) +
+           NewEnvelope("VandrelFilterEnvelope", TimeableFloats({SFaderGainAt(gains, 0.5f)}),
+                       ", Amount: " + Marker(14)) +
            "}, VolumeAndPan: VandrelVolumeAndPan{Volume: " + Marker(15) + ", VolumeVelScale: " + Marker(16) +
            ", VolumeKeyScale: " + Marker(17) + ", Panorama: " + Marker(18) +
-           ", Envelope: " + NewEnvelope("VolumeEnvelope", Floats({0.5f}), "") +
+           ", Envelope: " + NewEnvelope("VolumeEnvelope", TimeableFloats({0.5f}), "") +
            "}, Pitch: VandrelPitch{TransposeKey: " + Marker(19) + ", TransposeFine: " + Marker(20) +
            ", PitchLfoAmount: " + Marker(21) +
-           (v.mPitchEnvelope
-                ? ", Envelope: " + NewEnvelope("VandrelPitchEnvelope", Floats({0.5f}), ", Amount: " + Marker(22))
-                : "") +
+           (v.mPitchEnvelope ? ", Envelope: " + NewEnvelope("VandrelPitchEnvelope", TimeableFloats({0.5f}),
+                                                            ", Amount: " + Marker(22))
+                             : "") +
            "}, Globals: VandrelGlobals{NumVoices: RemoteableInt{Value: Int " + std::to_string(v.mVoices) +
            "}, SpreadAmount: " + Marker(23) + ", PortamentoTime: " + Marker(24) +
            ", IsVandrel: RemoteableBool{Value: Bool true}" +
@@ -163,9 +161,9 @@ TEST(VersionSteps67To89, V69RestructuresTheClassicSampler) {
         {"InstrumentVandrel{SampleSlotSlot: Slot{Value: RemoteableList[]}}",
          "OriginalVandrel{SampleSlotSlot: Slot{Value: RemoteableList[]}, Player: VandrelPlayer{LoopModulators: "
          "VandrelLoopModulators{IsModulated: RemoteableBool{Value: Bool true}}}}",
-         Missing("LoopSampleStart", "OriginalVandrel")});
+         MissingMember("LoopSampleStart", "OriginalVandrel")});
     cases.push_back({"InstrumentVandrel{}", "OriginalVandrel{Player: VandrelPlayer{}}",
-                     Missing("SampleSlotSlot", "OriginalVandrel")});
+                     MissingMember("SampleSlotSlot", "OriginalVandrel")});
     ExpectStepCases(&TranslateV69, {69}, cases);
 }
 
@@ -173,16 +171,16 @@ TEST(VersionSteps67To89, V69SamplerPartsAsOperationsOfTheirOwn) {
     const TPtr<LAbstractNode> envelope = step_testing::Tree("Env{X: Int 1, " + OldEnvelope("E").substr(2));
     SConvertEnvelopeTimes(*envelope, "Env", "NewEnv");
     EXPECT_EQ(step_testing::TreeText(*envelope),
-              step_testing::Canonical("NewEnv{X: Int 1, " + NewEnvelope("E", Floats({0.5f}), "").substr(2)));
+              step_testing::Canonical("NewEnv{X: Int 1, " + NewEnvelope("E", TimeableFloats({0.5f}), "").substr(2)));
     EXPECT_EQ(step_testing::NodeError([&] { SConvertEnvelopeTimes(*envelope, "Env", "NewEnv"); }),
               "Class mismatch at NewEnv");
-    const TPtr<LAbstractNode> lfo =
-        step_testing::Tree("InstrumentVandrelLfo{Type: " + Enums({2, 0, 3}) + ", Frequency: " + Floats({0.5f}) + "}");
+    const TPtr<LAbstractNode> lfo = step_testing::Tree("InstrumentVandrelLfo{Type: " + TimeableEnums({2, 0, 3}) +
+                                                       ", Frequency: " + TimeableFloats({0.5f}) + "}");
     SConvertVandrelLfo(*lfo);
     EXPECT_EQ(step_testing::TreeText(*lfo),
-              step_testing::Canonical(
-                  "VandrelLfo{Type: " + Enums({2, 0, 3}) + ", Frequency: " + Rescaled({0.5f}, 0.05f, 30, 0.01f, 30) +
-                  ", Retrigger: " + Timeable("TimeableBool", step_testing::BoolEvents({true, false, true})) + "}"));
+              step_testing::Canonical("VandrelLfo{Type: " + TimeableEnums({2, 0, 3}) +
+                                      ", Frequency: " + Rescaled({0.5f}, 0.05f, 30, 0.01f, 30) + ", Retrigger: " +
+                                      Timeable("TimeableBool", step_testing::BoolEvents({true, false, true})) + "}"));
 }
 
 TEST(VersionSteps67To89, V71AndV86RemapTheirEvents) {
@@ -214,7 +212,7 @@ TEST(VersionSteps67To89, V74GathersTheZoneSettings) {
          {"MultiSamplePart{KeyMin: KeyMin{}, KeyMax: KeyMax{}, KeyCrossfadeMin: KeyCrossfadeMin{}, KeyCrossfadeMax: "
           "KeyCrossfadeMax{}, VelocityMin: VelocityMin{}}",
           "MultiSamplePart{ZoneSettings: ZoneSettings{" + keys + ", VelocityRange: ZoneRange{Min: VelocityMin{}}}}",
-          Missing("VelocityMax", "MultiSamplePart")}});
+          MissingMember("VelocityMax", "MultiSamplePart")}});
 }
 
 std::string Detuned(float detune) { return "MultiSamplePart{Detune: RemoteableFloat{Value: " + Float(detune) + "}}"; }
@@ -225,7 +223,7 @@ TEST(VersionSteps67To89, V75TurnsTheDetuneAround) {
                      {Detuned(-12), Detuned(12)},
                      {Detuned(0.0f), Detuned(-0.0f)},
                      {"MultiSamplePart{}", ""},
-                     {"MultiSamplePart{Detune: RemoteableFloat{}}", "", Missing("Value", "RemoteableFloat")}});
+                     {"MultiSamplePart{Detune: RemoteableFloat{}}", "", MissingMember("Value", "RemoteableFloat")}});
 }
 
 TEST(VersionSteps67To89, V76AndV77RemoveOnePreferenceEach) {
@@ -234,18 +232,18 @@ TEST(VersionSteps67To89, V76AndV77RemoveOnePreferenceEach) {
         {{"OxilPreferences{PreferenceMembers: RemoteableList[A{}, ClosedFolders{X: Int 1}, ClosedFolders{}]}",
           "OxilPreferences{PreferenceMembers: RemoteableList[#0 A{}, #2 ClosedFolders{}]}"},
          {"OxilPreferences{PreferenceMembers: RemoteableList[ClosedFolder{}]}", ""},
-         {"OxilPreferences{}", "", Missing("PreferenceMembers", "OxilPreferences")}});
+         {"OxilPreferences{}", "", MissingMember("PreferenceMembers", "OxilPreferences")}});
     const auto device = [](const char *architecture) {
         return std::string("Device{ArchitectureClassName: String \"") + architecture + "\"}";
     };
-    ExpectStepCases(
-        &TranslateV77, {77},
-        {{"LAudioInOut{PrefDeviceList: RemoteableList[" + device("Alsa") + ", " + device("DirectIoArchitecture") +
-              ", " + device("DirectIoArchitecture") + "]}",
-          "LAudioInOut{PrefDeviceList: RemoteableList[#0 " + device("Alsa") + ", #2 " + device("DirectIoArchitecture") +
-              "]}"},
-         {"LAudioInOut{PrefDeviceList: RemoteableList[" + device("directioarchitecture") + "]}", ""},
-         {"LAudioInOut{PrefDeviceList: RemoteableList[Device{}]}", "", Missing("ArchitectureClassName", "Device")}});
+    ExpectStepCases(&TranslateV77, {77},
+                    {{"LAudioInOut{PrefDeviceList: RemoteableList[" + device("Alsa") + ", " +
+                          device("DirectIoArchitecture") + ", " + device("DirectIoArchitecture") + "]}",
+                      "LAudioInOut{PrefDeviceList: RemoteableList[#0 " + device("Alsa") + ", #2 " +
+                          device("DirectIoArchitecture") + "]}"},
+                     {"LAudioInOut{PrefDeviceList: RemoteableList[" + device("directioarchitecture") + "]}", ""},
+                     {"LAudioInOut{PrefDeviceList: RemoteableList[Device{}]}", "",
+                      MissingMember("ArchitectureClassName", "Device")}});
 }
 
 std::string Tracks(const std::vector<std::string> &tracks) {
@@ -271,7 +269,7 @@ TEST(VersionSteps67To89, V78NumbersTheMidiTracksPastEvery255) {
                       Tracks({Numbered(0), "AudioTrack{}", Numbered(1), "ReturnTrack{}", Numbered(2)})},
                      {Tracks(many), Tracks(numbered)},
                      {Tracks({}), ""},
-                     {"MidiSong{}", "", Missing("Tracks", "MidiSong")}});
+                     {"MidiSong{}", "", MissingMember("Tracks", "MidiSong")}});
 }
 
 TEST(VersionSteps67To89, V79ToV82MoveTheBranchSelectorRange) {
@@ -288,7 +286,7 @@ TEST(VersionSteps67To89, V79ToV82MoveTheBranchSelectorRange) {
              {std::string(second) + "{X: Int 1}", ""},
              {std::string(first) + "{ZoneSettings: ZoneSettings{}}", "", "Class mismatch at ZoneSettings"},
              {std::string(first) + "{ZoneSettings: BranchZoneSettings{}}",
-              std::string(first) + "{ZoneSettings: ZoneSettings{}}", Missing("MacroRange", "ZoneSettings")}});
+              std::string(first) + "{ZoneSettings: ZoneSettings{}}", MissingMember("MacroRange", "ZoneSettings")}});
     }
 }
 
@@ -382,8 +380,9 @@ float Factor(float stored, float c) {
 }
 
 std::string Quellan(std::int32_t type, float resonance, std::initializer_list<float> volumes) {
-    return "Quellan{Filter: QuellanFilter{Type: " + Enums({type}) + ", Resonance: " + Floats({resonance}) +
-           "}, Globals: QuellanGlobals{Volume: " + Floats(volumes) + "}}";
+    return "Quellan{Filter: QuellanFilter{Type: " + TimeableEnums({type}) +
+           ", Resonance: " + TimeableFloats({resonance}) +
+           "}, Globals: QuellanGlobals{Volume: " + TimeableFloats(volumes) + "}}";
 }
 
 TEST(VersionSteps67To89, V88CompensatesTheVolumeOfAResonantQuellanFilter) {
@@ -407,15 +406,15 @@ TEST(VersionSteps67To89, V88CompensatesTheVolumeOfAResonantQuellanFilter) {
     // A resonance of 1 or less boosts nothing.
     cases.push_back({Quellan(1, StoredResonance(1) - 0.01f, {unity}), ""});
     cases.push_back({Quellan(1, 0, {unity}), ""});
-    cases.push_back({"Quellan{Filter: QuellanFilter{Type: " + Enums({}) + "}}", "",
+    cases.push_back({"Quellan{Filter: QuellanFilter{Type: " + TimeableEnums({}) + "}}", "",
                      "List index out of range, class RemoteableList"});
-    cases.push_back({"Quellan{}", "", Missing("Filter", "Quellan")});
+    cases.push_back({"Quellan{}", "", MissingMember("Filter", "Quellan")});
     ExpectStepCases(&TranslateV88, {88}, cases);
 }
 
 std::string Sampler(std::int32_t type, float q, float x, std::initializer_list<float> volumes) {
-    return "MultiSampler{Filter: SimplerFilter{Type: " + Enums({type}) + ", Q: " + Floats({q}) + ", X: " + Floats({x}) +
-           "}, VolumeAndPan: VolumeAndPan{Volume: " + Floats(volumes) + "}}";
+    return "MultiSampler{Filter: SimplerFilter{Type: " + TimeableEnums({type}) + ", Q: " + TimeableFloats({q}) +
+           ", X: " + TimeableFloats({x}) + "}, VolumeAndPan: VolumeAndPan{Volume: " + TimeableFloats(volumes) + "}}";
 }
 
 TEST(VersionSteps67To89, V89CompensatesTheVolumeOfAResonantSamplerFilter) {
@@ -435,8 +434,9 @@ TEST(VersionSteps67To89, V89CompensatesTheVolumeOfAResonantSamplerFilter) {
     for (std::int32_t type : {0, 2, -1})
         cases.push_back({Sampler(type, q3, 0, {-6}), ""});
     cases.push_back({Sampler(1, 0, 0, {-6}), ""});
-    cases.push_back({"MultiSampler{Filter: SimplerFilter{Type: " + Enums({1}) + ", Q: " + Floats({q3}) + "}}", "",
-                     Missing("X", "SimplerFilter")});
+    cases.push_back(
+        {"MultiSampler{Filter: SimplerFilter{Type: " + TimeableEnums({1}) + ", Q: " + TimeableFloats({q3}) + "}}", "",
+         MissingMember("X", "SimplerFilter")});
     ExpectStepCases(&TranslateV89, {89}, cases);
     // At X 0.75 the factor is 1, and only the clamp to -36 .. +36 dB is left.
     EXPECT_EQ(Factor(q3, 3), 1.0f);

@@ -17,12 +17,11 @@ namespace NDocumentVersions {
 namespace {
 
 using step_testing::ExpectStepCases;
+using step_testing::MissingMember;
 using step_testing::Timeable;
+using step_testing::TimeableEnums;
+using step_testing::TimeableFloats;
 using step_testing::TStepCase;
-
-std::string Missing(const std::string &member, const std::string &className) {
-    return "Member \"" + member + "\" of Class " + className + " is missing";
-}
 
 TEST(VersionSteps72And73, EveryDeviceClassHasTheFlagsOfItsKind) {
     const std::vector<std::pair<std::int32_t, std::vector<const char *>>> rows = {
@@ -97,7 +96,8 @@ TEST(VersionSteps72And73, V72TurnsAGroupPresetIntoAGroupDevicePreset) {
     cases.push_back(
         {GroupPreset("Reverb", "Unknown"), "", "Unknown device class name \"Unknown\" for a device in a group"});
     cases.push_back({"GroupPreset{Presets: RemoteableList[]}", "", "List index out of range, class RemoteableList"});
-    cases.push_back({"GroupPreset{Presets: RemoteableList[DevicePreset{}]}", "", Missing("Device", "DevicePreset")});
+    cases.push_back(
+        {"GroupPreset{Presets: RemoteableList[DevicePreset{}]}", "", MissingMember("Device", "DevicePreset")});
     ExpectStepCases(&TranslateV72, {72}, cases);
 }
 
@@ -256,8 +256,8 @@ TEST(VersionSteps72And73, V73SplitsPlayerTracksByTheirSequencer) {
           Track("MidiTrack", "MidiTrackDeviceChain", "MidiToAudioDeviceChain", "MidiSequencer",
                 "AudioSequencer{Frozen: Bool true}")},
          {otherTrack, "", "Unknown track type AudioTrack found"},
-         {"Song{Tracks: RemoteableList[]}", "", Missing("PreHearTrack", "Song")},
-         {"Song{}", "", Missing("Tracks", "Song")}});
+         {"Song{Tracks: RemoteableList[]}", "", MissingMember("PreHearTrack", "Song")},
+         {"Song{}", "", MissingMember("Tracks", "Song")}});
     const TPtr<LAbstractNode> song = step_testing::Tree(PlayerTrack("WarperDevice", ""));
     EXPECT_EQ(step_testing::NodeError([&] { TranslateV73(song.Get(), song.Get()); }),
               "Sequencer type for PlayerTrack is not an AudioSequencer or a MidiSequencer");

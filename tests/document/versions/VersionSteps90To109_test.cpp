@@ -17,12 +17,11 @@ namespace NDocumentVersions {
 namespace {
 
 using step_testing::ExpectStepCases;
+using step_testing::MissingMember;
 using step_testing::Timeable;
+using step_testing::TimeableEnums;
+using step_testing::TimeableFloats;
 using step_testing::TStepCase;
-
-std::string Missing(const std::string &member, const std::string &className) {
-    return "Member \"" + member + "\" of Class " + className + " is missing";
-}
 
 std::string Bool(const std::string &name, bool value) {
     return name + ": RemoteableBool{Value: Bool " + (value ? "true" : "false") + "}";
@@ -37,7 +36,7 @@ TEST(VersionSteps90To109, V90V94V97AddFixedSwitches) {
     ExpectStepCases(&TranslateV94, {94},
                     {{"Quellan{Globals: QuellanGlobals{X: Int 1}}",
                       "Quellan{Globals: QuellanGlobals{X: Int 1, " + Bool("AntiAlias", false) + "}}"},
-                     {"Quellan{}", "", Missing("Globals", "Quellan")}});
+                     {"Quellan{}", "", MissingMember("Globals", "Quellan")}});
     ExpectStepCases(&TranslateV97, {97},
                     {{"Reverb{}", "Reverb{" + Bool("StereoSeparationOnDrySignal", true) + "}"},
                      {"Reverb{" + Bool("StereoSeparationOnDrySignal", false) + "}", "",
@@ -102,7 +101,7 @@ std::vector<TStepCase> ConnectionCases(const std::vector<std::int32_t> &table) {
                      "Enum value out of range"});
     cases.push_back({Connections("VandrelModDst", -1, 0), "", "Enum value out of range"});
     cases.push_back({"VandrelModDst{Connections[0]: RemoteableEnum{Value: Int 0}}", "",
-                     Missing("Connections[1]", "VandrelModDst")});
+                     MissingMember("Connections[1]", "VandrelModDst")});
     return cases;
 }
 
@@ -130,7 +129,8 @@ TEST(VersionSteps90To109, V95LiftsTheZoneRanges) {
           "MultiSamplePart{ZoneSettings: ZoneSettings{Other: Int 1}, X: Int 2, KeyRange: K{}, VelocityRange: V{}}"},
          {"MultiSamplePart{X: Int 2}", ""},
          {"MultiSamplePart{ZoneSettings: ZoneSettings{KeyRange: K{}}}",
-          "MultiSamplePart{ZoneSettings: ZoneSettings{}, KeyRange: K{}}", Missing("VelocityRange", "ZoneSettings")}});
+          "MultiSamplePart{ZoneSettings: ZoneSettings{}, KeyRange: K{}}",
+          MissingMember("VelocityRange", "ZoneSettings")}});
 }
 
 std::string Clip(const std::string &className, bool hiQ) {
@@ -172,8 +172,8 @@ TEST(VersionSteps90To109, V98KeepsTheLegacyHiQModeOfSongsThatUseIt) {
         // Once one track has it, the tracks after it are not read.
         {Song({AudioTrack({}, Clip("AudioClip", true)), "AudioTrack{}"}),
          Song({AudioTrack({}, Clip("AudioClip", true)), "AudioTrack{}"}, flag(true))},
-        {Song({"AudioTrack{}"}), "", Missing("DeviceChain", "AudioTrack")},
-        {Song({AudioTrack({}, "AudioClip{}")}), "", Missing("HiQ", "AudioClip")}};
+        {Song({"AudioTrack{}"}), "", MissingMember("DeviceChain", "AudioTrack")},
+        {Song({AudioTrack({}, "AudioClip{}")}), "", MissingMember("HiQ", "AudioClip")}};
     ExpectStepCases(&TranslateV98, {98}, cases);
 }
 
@@ -201,8 +201,8 @@ TEST(VersionSteps90To109, V99WrapsTheSamplerSectionsIntoHolders) {
     ExpectStepCases(&TranslateV99, {99},
                     {{full, wrapped},
                      {"MultiSampler{Player: P{}, Pitch: P{}}", ""},
-                     {"InstrumentVandrel{Player: P{}}", "", Missing("Pitch", "InstrumentVandrel")},
-                     {"InstrumentVandrel{Pitch: P{}}", "", Missing("Player", "InstrumentVandrel")}});
+                     {"InstrumentVandrel{Player: P{}}", "", MissingMember("Pitch", "InstrumentVandrel")},
+                     {"InstrumentVandrel{Pitch: P{}}", "", MissingMember("Player", "InstrumentVandrel")}});
 }
 
 TEST(VersionSteps90To109, V100RenamesTheSendHolder) {
@@ -237,7 +237,7 @@ TEST(VersionSteps90To109, V101GivesTheSongItsTimeSignatureParameter) {
                      {Signed(4, nan), Signed(4, nan, Signature(INT32_MIN))},
                      {Signed(4, 40), Signed(4, 40, Signature(INT32_MIN))},
                      {Signed(4, -1), Signed(4, -1, Signature(INT32_MIN))},
-                     {"Song{Transport: Transport{}}", "", Missing("SignatureNumerator", "Transport")}});
+                     {"Song{Transport: Transport{}}", "", MissingMember("SignatureNumerator", "Transport")}});
 }
 
 TEST(VersionSteps90To109, TimeSignatureIndexAndPowerOfTwo) {
@@ -275,13 +275,13 @@ std::string ClipSignature(const std::string &className, float numerator, float d
 }
 
 TEST(VersionSteps90To109, V102AndV103MakeTimeSignatureObjects) {
-    ExpectStepCases(
-        &TranslateV102, {102},
-        {{ClipSignature("MidiClip", 3, 4) + "}",
-          ClipSignature("MidiClip", 3, 4) +
-              ", TimeSignature: SingleTimeSignatureManager{TimeSignatures: RemoteableList[#0 " +
-              TimeSignatureObject(3, 4) + "]}}"},
-         {"Clip{SignatureNumerator: RemoteableFloat{Value: Float 3}}", "", Missing("SignatureDenominator", "Clip")}});
+    ExpectStepCases(&TranslateV102, {102},
+                    {{ClipSignature("MidiClip", 3, 4) + "}",
+                      ClipSignature("MidiClip", 3, 4) +
+                          ", TimeSignature: SingleTimeSignatureManager{TimeSignatures: RemoteableList[#0 " +
+                          TimeSignatureObject(3, 4) + "]}}"},
+                     {"Clip{SignatureNumerator: RemoteableFloat{Value: Float 3}}", "",
+                      MissingMember("SignatureDenominator", "Clip")}});
     ExpectStepCases(&TranslateV103, {103},
                     {{ClipSignature("SampleData", 7, 8) + "}",
                       ClipSignature("SampleData", 7, 8) + ", TimeSignature: " + TimeSignatureObject(7, 8) + "}"}});
@@ -296,12 +296,12 @@ TEST(VersionSteps90To109, V104AndV106MakeTimesInSamplesOrMilliseconds) {
     ExpectStepCases(&TranslateV104, {104},
                     {{"ProxyDevice{LatencyMs: UserFloat{Value: Float 12.5}, X: Int 1}",
                       "ProxyDevice{X: Int 1, " + TimeInMs("LatencyValue", 12.5f) + "}"},
-                     {"ProxyMidiEffectDevice{}", "", Missing("LatencyMs", "ProxyMidiEffectDevice")}});
+                     {"ProxyMidiEffectDevice{}", "", MissingMember("LatencyMs", "ProxyMidiEffectDevice")}});
     ExpectStepCases(&TranslateV106, {106},
                     {{"MidiTrack{TrackDelay: UserFloat{Value: Float -3}, X: Int 1}",
                       "MidiTrack{X: Int 1, " + TimeInMs("TrackDelay", -3) + "}"},
                      {"SendTrack{X: Int 1}", ""},
-                     {"AudioTrack{TrackDelay: UserFloat{}}", "", Missing("Value", "UserFloat")}});
+                     {"AudioTrack{TrackDelay: UserFloat{}}", "", MissingMember("Value", "UserFloat")}});
 }
 
 std::string Note(float note) {
@@ -319,7 +319,7 @@ TEST(VersionSteps90To109, V105MakesTheReceivingNoteAChoice) {
                      {Note(-1.5f), EnumNote(-1)},
                      {Note(std::numeric_limits<float>::quiet_NaN()), EnumNote(INT32_MIN)},
                      {Note(1e20f), EnumNote(INT32_MIN)},
-                     {"DrumZoneSettings{}", "", Missing("ReceivingNote", "DrumZoneSettings")}});
+                     {"DrumZoneSettings{}", "", MissingMember("ReceivingNote", "DrumZoneSettings")}});
 }
 
 TEST(VersionSteps90To109, V107MovesTheSampleSourceIntoItsContext) {
@@ -333,7 +333,7 @@ TEST(VersionSteps90To109, V107MovesTheSampleSourceIntoItsContext) {
          {"SampleRef{FileRef: F{}}", ""},
          {"SampleRef{" + directories + "}",
           "SampleRef{" + directories + ", SourceContext: Slot<SourceContext>[#0 SourceContext{}]}",
-          Missing("SourceQuery", "SampleRef")}});
+          MissingMember("SourceQuery", "SampleRef")}});
 }
 
 TEST(VersionSteps90To109, V108WrapsTheFilterAndFixesTheCrossfade) {
@@ -358,7 +358,7 @@ TEST(VersionSteps90To109, V108WrapsTheFilterAndFixesTheCrossfade) {
           "MultiSampler{Player: P{" + crossfade + "}, " +
               Held("Filter", "VandrelFilterHolder", "SimplerFilter{Envelope: Env{}}", OnEvent(true)) + "}"},
          {"InstrumentVandrel{Player: P{}}", "InstrumentVandrel{Player: P{" + crossfade + "}}"},
-         {"InstrumentVandrel{}", "", Missing("Player", "InstrumentVandrel")}});
+         {"InstrumentVandrel{}", "", MissingMember("Player", "InstrumentVandrel")}});
 }
 
 TEST(VersionSteps90To109, V109CopiesTheQualitySwitch) {
@@ -378,7 +378,7 @@ TEST(VersionSteps90To109, HolderAndTimeOperationsOfTheirOwn) {
     EXPECT_EQ(step_testing::TreeText(*node),
               step_testing::Canonical("N{" + Held("Holder", "H", "S{X: Int 1}", "B{}") + "}"));
     EXPECT_EQ(step_testing::NodeError([&] { SMoveIntoHolder(*node, "Section", "Holder", "H"); }),
-              Missing("Section", "N"));
+              MissingMember("Section", "N"));
 }
 
 } // namespace

@@ -32,6 +32,10 @@ void ExpectStepCases(NDocumentVersions::TStepFunction *step, std::initializer_li
     }
 }
 
+std::string MissingMember(const std::string &member, const std::string &className) {
+    return "Member \"" + member + "\" of Class " + className + " is missing";
+}
+
 std::vector<TStepCase> RemapEventCases(const std::string &className, const std::string &member,
                                        const std::vector<std::int32_t> &table, bool floats) {
     std::string before;

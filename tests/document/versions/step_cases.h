@@ -43,6 +43,9 @@ struct TStepCase {
 void ExpectStepCases(NDocumentVersions::TStepFunction *step, std::initializer_list<std::int32_t> versions,
                      const std::vector<TStepCase> &cases);
 
+// The document error of a member that the path needs and the node lacks.
+std::string MissingMember(const std::string &member, const std::string &className);
+
 // The cases of a step that remaps the events of the node's member through the table: every old value
 // (a float one with a fraction, which the remap drops) to its entry, and the values just past each end
 // to the range error.

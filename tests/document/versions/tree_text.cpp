@@ -273,4 +273,12 @@ std::string Timeable(std::string_view className, std::string_view events) {
            std::string(events) + "]}}";
 }
 
+std::string TimeableFloats(std::initializer_list<float> values) {
+    return Timeable("TimeableFloat", FloatEvents(values));
+}
+
+std::string TimeableEnums(std::initializer_list<std::int32_t> values) {
+    return Timeable("TimeableEnum", EnumEvents(values));
+}
+
 } // namespace step_testing

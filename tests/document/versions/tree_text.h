@@ -39,5 +39,8 @@ std::string FloatEvents(std::initializer_list<float> values);
 std::string EnumEvents(std::initializer_list<std::int32_t> values);
 std::string BoolEvents(std::initializer_list<bool> values);
 std::string Timeable(std::string_view className, std::string_view events);
+// A "TimeableFloat" or "TimeableEnum" with the values at the times 0, 1, 2 ...
+std::string TimeableFloats(std::initializer_list<float> values);
+std::string TimeableEnums(std::initializer_list<std::int32_t> values);
 
 } // namespace step_testing
