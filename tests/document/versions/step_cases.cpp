@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace step_testing {
 
@@ -55,12 +56,19 @@ std::vector<TStepCase> RemapEventCases(const std::string &className, const std::
     const std::string past = floats ? step_testing::FloatEvent(0, float(table.size()))
                                     : step_testing::EnumEvent(0, std::int32_t(table.size()));
     const std::string error = floats ? "Enum (Float) value out of range" : "Enum value out of range";
-    return {{className + "{" + member + ": " + Timeable(kind, before) + "}",
-             className + "{" + member + ": " + Timeable(kind, after) + "}"},
-            {className + "{" + member + ": " + Timeable(kind, past) + "}", "", error},
-            {className + "{" + member + ": " +
-                 Timeable(kind, floats ? step_testing::FloatEvent(0, -1) : step_testing::EnumEvent(0, -1)) + "}",
-             "", error}};
+    const auto of = [&](const std::string &events) {
+        return className + "{" + member + ": " + Timeable(kind, events) + "}";
+    };
+    std::vector<TStepCase> cases = {
+        {of(before), of(after)},
+        {of(past), "", error},
+        {of(floats ? step_testing::FloatEvent(0, -1) : step_testing::EnumEvent(0, -1)), "", error}};
+    if (floats) {
+        // Values that truncate to no int (NaN, beyond the int range) are out of the table too.
+        for (float value : {std::numeric_limits<float>::quiet_NaN(), 3.0e9f, -3.0e9f})
+            cases.push_back({of(step_testing::FloatEvent(0, value)), "", error});
+    }
+    return cases;
 }
 
 } // namespace step_testing
