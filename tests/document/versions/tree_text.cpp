@@ -151,6 +151,13 @@ private:
         case NBaseTypeId::kString:
             value.SetValue(Quoted());
             break;
+        case NBaseTypeId::kClassId: {
+            // The class name, resolved as the stream readers resolve it.
+            TClassId classId;
+            classId.SetName(TString(std::string(Word(",]}")).c_str()));
+            value.SetValue(classId);
+            break;
+        }
         default:
             Fail("no base type of the tree texts: " + className);
         }
@@ -214,7 +221,9 @@ void Write(const LAbstractNode &node, std::string &text) {
             text += c;
         }
         text += '"';
-    } else
+    } else if (holder.TypeInfo() == typeid(TClassId))
+        text += value.GetValue<TClassId>().Name().ToStdString();
+    else
         text += "(value)";
 }
 

@@ -6,10 +6,10 @@
 //
 // A compound is its class and its members in braces, "Name: node" separated by commas; a list
 // (kind 2) its class and its elements in brackets, each with "#id" in front when it does not take the
-// list's next id; a base value its class ("Bool", "Int", "Int64", "Float", "Double", "String") and
-// the value (true or false, decimal numbers, "text" with \" and \\). Member names run up to the colon
-// and may hold blanks and brackets ("Bands[0]"). TreeText writes every float and double with the
-// digits that give back its bits, and every element id.
+// list's next id; a base value its class ("Bool", "Int", "Int64", "Float", "Double", "String",
+// "ClassId") and the value (true or false, decimal numbers, "text" with \" and \\, a class name).
+// Member names run up to the colon and may hold blanks and brackets ("Bands[0]"). TreeText writes
+// every float and double with the digits that give back its bits, and every element id.
 
 #include "document/LAbstractNode.h"
 

@@ -30,6 +30,16 @@ TEST(TreeText, ReadsAndWritesTreesWithTheirOrderIdsAndBits) {
     EXPECT_NE(Canonical("F{V: Float 0.850000024}"), Canonical("F{V: Float 0.85000006}"));
 }
 
+TEST(TreeText, ReadsClassIdValuesByTheirNames) {
+    const TPtr<LAbstractNode> tree = Tree("A{C: ClassId Eq8, B: ClassId Int}");
+    EXPECT_EQ(TreeText(*tree), "A{C: ClassId Eq8, B: ClassId Int}");
+    const TClassId compound = Value(tree->Member("C")).GetValue<TClassId>();
+    EXPECT_EQ(compound.Id(), 0);
+    EXPECT_EQ(compound.Name(), TString("Eq8"));
+    // A base-type name takes its base-type id, as the stream readers resolve it.
+    EXPECT_EQ(Value(tree->Member("B")).GetValue<TClassId>().Id(), 17);
+}
+
 TEST(TreeText, RefusesWhatItCannotRead) {
     for (const char *text : {"A{", "A{B Int 1}", "A{B: Int x}", "A{B: Bool yes}", "A{B: Point 1}", "A{B: Unknown 1}",
                              "A{} B{}", "L[#x A{}]"})
