@@ -3,15 +3,31 @@
 
 #include "scanner/ScannerMain.h"
 #include "shared/base/StringConversions.h"
+#include "shared/string/utf_conversion.h"
 
+#include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 int main(int argc, char **argv) {
     std::vector<std::u16string> wide;
     wide.reserve(argc);
-    for (int i = 0; i < argc; ++i)
-        wide.push_back(SUtf8ToWide(argv[i]));
+    for (int i = 0; i < argc; ++i) {
+        // The program name is never parsed.
+        if (i == 0) {
+            wide.push_back(zorvant::string::utf8_to_utf16(argv[0]));
+            continue;
+        }
+        try {
+            wide.push_back(SUtf8ToWide(argv[i]));
+        } catch (const std::system_error &) {
+            // Such an argument has no UTF-16 form: no option, folder, path or name in it could be used
+            // as it was given. Logging does not exist yet, so the console gets the line itself.
+            std::fprintf(stderr, "error: argument %d of the command line is not valid UTF-8\n", i);
+            return 1;
+        }
+    }
     std::vector<const char16_t *> pointers;
     for (const std::u16string &argument : wide)
         pointers.push_back(argument.c_str());

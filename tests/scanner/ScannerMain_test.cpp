@@ -43,6 +43,30 @@ TEST_F(ScannerMain, CommandLinesThatEndWithTheUsage) {
     }
 }
 
+// Bytes that are not UTF-8 anywhere on the command line: a message and code 1, not an abort.
+TEST_F(ScannerMain, ArgumentsThatAreNotUtf8) {
+    const std::filesystem::path db = createDatabase(T());
+    const std::string folder = "a=" + T().string();
+    const struct {
+        std::vector<std::string> mArguments;
+        int mBadArgument;
+    } cases[] = {
+        {{"--db", db.string() + "\xFF", "--vst2", folder}, 2},
+        {{"--db", db.string(), "--vst2", "a=" + T().string() + "/\xC3"}, 4},
+        {{"--db", db.string(), "--vst3", "\xE2\x82=" + T().string()}, 4},
+        {{"--db", db.string(), "--vst2", folder, "--lang", "\xED\xA0\x80"}, 6}, // an encoded surrogate
+        {{"--db", db.string(), "--vst2", folder, "--cid", "\xC0\xAF"}, 6},      // an over-long form
+        {{"--\xF5", "--db", db.string()}, 1},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = runScanner(c.mArguments, T());
+        EXPECT_EQ(run.mExitCode, 1) << c.mBadArgument;
+        EXPECT_EQ(run.mErr,
+                  "error: argument " + std::to_string(c.mBadArgument) + " of the command line is not valid UTF-8\n");
+        EXPECT_EQ(run.mOut, "");
+    }
+}
+
 TEST_F(ScannerMain, DatabasesThatDoNotOpen) {
     const std::filesystem::path old = createDatabase(T(), "old.db");
     execute(old, "UPDATE version SET version = 1217");
