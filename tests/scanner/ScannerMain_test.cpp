@@ -108,6 +108,29 @@ TEST_F(ScannerMain, DatabaseWhoseStatementsDoNotPrepare) {
     EXPECT_NE(log.find("error: Registry: Failed: no such index: ancestors_ancestor_id"), std::string::npos) << log;
 }
 
+// "--db" names a file, whatever SQLite would read into the text: a URI with a query that picks
+// another file and opens it read-only, or the name of an in-memory database.
+TEST_F(ScannerMain, DatabasePathIsAPlainFileName) {
+    const std::filesystem::path modules = T() / "modules";
+    std::filesystem::create_directories(modules);
+    std::filesystem::copy(fixturesFolder() / "vst2" / "zrv-vst2-effect.so", modules);
+    const std::filesystem::path decoy = createDatabase(T(), "decoy.db");
+    for (const std::string name : {"file:decoy.db?mode=ro", ":memory:"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path named = createDatabase(T(), "named.db");
+        std::filesystem::rename(named, T() / name);
+        const RunResult run = runProgram({scannerPath(), "--db", name, "--vst2", "a=" + modules.string()}, T(),
+                                         std::chrono::seconds(60), {}, T());
+        EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+        EXPECT_EQ(run.mErr, "");
+        EXPECT_EQ(queryOne(T() / name, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "1");
+        EXPECT_EQ(queryOne(decoy, "SELECT count(*) FROM plugin_modules"), "0");
+        std::filesystem::remove(T() / name);
+    }
+    for (const char *companion : {"decoy.db-wal", "decoy.db-shm"})
+        EXPECT_FALSE(std::filesystem::exists(T() / companion)) << companion;
+}
+
 TEST_F(ScannerMain, EmptyFolderListScansNothingAndSucceeds) {
     const std::filesystem::path db = createDatabase(T());
     const RunResult run = runScanner({"--db", db.string(), "--vst3", "", "--verbose"}, T());

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -29,24 +30,33 @@ struct RunResult {
 };
 
 // Runs a program with its outputs in files of the folder and the log files below it (HOME and
-// XDG_STATE_HOME point there), at most the limit; a child still running then is killed (-1).
+// XDG_STATE_HOME point there), at most the limit; a child still running then is killed (-1). An
+// entry "NAME=value" of the extra environment replaces the variable, a bare "NAME" removes it. The
+// child runs in the working folder when one is given.
 inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
                             std::chrono::milliseconds limit = std::chrono::seconds(60),
-                            const std::vector<std::string> &extraEnvironment = {}) {
+                            const std::vector<std::string> &extraEnvironment = {},
+                            const std::filesystem::path &workingFolder = {}) {
     static int counter = 0;
     const std::string stem = "run-" + std::to_string(++counter);
     const std::filesystem::path out = folder / (stem + ".out");
     const std::filesystem::path err = folder / (stem + ".err");
+    std::vector<std::string> given{"HOME=" + (folder / "home").string(),
+                                   "XDG_STATE_HOME=" + (folder / "home/state").string()};
+    given.insert(given.end(), extraEnvironment.begin(), extraEnvironment.end());
+    const auto nameOf = [](const std::string &entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environment;
     for (char **entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_STATE_HOME=", 0) != 0)
+        if (std::none_of(given.begin(), given.end(), [&](const std::string &g) { return nameOf(g) == nameOf(text); }))
             environment.push_back(text);
     }
-    environment.push_back("HOME=" + (folder / "home").string());
-    environment.push_back("XDG_STATE_HOME=" + (folder / "home/state").string());
-    for (const std::string &entry : extraEnvironment)
-        environment.push_back(entry);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const bool replacedLater = std::any_of(given.begin() + static_cast<std::ptrdiff_t>(i) + 1, given.end(),
+                                               [&](const std::string &g) { return nameOf(g) == nameOf(given[i]); });
+        if (!replacedLater && given[i].find('=') != std::string::npos)
+            environment.push_back(given[i]);
+    }
     std::vector<char *> argv, envp;
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
@@ -59,6 +69,8 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     RunResult result;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {

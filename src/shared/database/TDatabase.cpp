@@ -27,6 +27,15 @@ std::int32_t sConnectionCounter = 0;
 
 const char *SOrNull(const char *text) { return text ? text : "(null)"; }
 
+// SQLite (built with URI file names switched on) would read a relative "file:..." as a URI, whose
+// query can name another file or open it read-only, and ":memory:" as no file at all. A path is
+// always a file name: a relative one is handed over below "./", which no such form begins with.
+std::string SPlainFileName(const std::string &path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    return "./" + path;
+}
+
 TString SConnectionName() {
     TString name("SQL[");
     name.AppendInt(++sConnectionCounter);
@@ -126,7 +135,8 @@ void TDatabase::Open() {
 
     sqlite3 *handle = nullptr;
     const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const int result = mApi->sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
+    const std::string fileName = mInMemory ? name : SPlainFileName(name);
+    const int result = mApi->sqlite3_open_v2(fileName.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         const TString message = TString::FromUtf8(SOrNull(mApi->sqlite3_errmsg(handle)));
         zorvant::logging::openErrorLine() << "Database: Failed to open: " << message;
