@@ -8,6 +8,7 @@
 #include "shared/filesystem/file.h"
 #include "shared/filesystem/filesystem_error.h"
 #include "shared/filesystem/known_folders.h"
+#include "shared/filesystem/operations.h"
 #include "shared/system/SystemInformation.h"
 
 #include <algorithm>
@@ -125,8 +126,24 @@ zorvant::filesystem::path LOptionsHelper::DefaultOptionsFilePath() {
 }
 
 std::string LOptionsHelper::FillOptionBuffer(const zorvant::filesystem::path &path) {
+    namespace fs = zorvant::filesystem;
     try {
-        return zorvant::filesystem::read_file(path);
+        // Only a regular file is read: a FIFO would block start-up and a device may never end. The
+        // status also names the reason when there is no file, which opening it reports only as an
+        // input/output error.
+        std::error_code ec;
+        const fs::file_type type = fs::status(path, ec).type;
+        if (type == fs::file_type::not_found)
+            throw fs::filesystem_error("Failed opening/closing file", path,
+                                       std::make_error_code(std::errc::no_such_file_or_directory));
+        if (ec)
+            throw fs::filesystem_error("Failed opening/closing file", path, ec);
+        if (type != fs::file_type::regular) {
+            zorvant::logging::openErrorLine()
+                << "LOptionsHelper::FillOptionBuffer failed: not a regular file: " << path;
+            return {};
+        }
+        return fs::read_file(path);
     } catch (const zorvant::filesystem::filesystem_error &error) {
         const char *message = error.what();
         zorvant::logging::openErrorLine()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <mutex>
@@ -204,6 +205,12 @@ std::shared_ptr<spdlog::sinks::basic_file_sink_mt> openFileSink(const LogConfig 
     auto found = registry.mFileSinks.find(config.file);
     if (found != registry.mFileSinks.end())
         return found->second;
+    // A FIFO or a device in the file's place would block the open until a reader comes, or send the
+    // lines elsewhere: only a regular file, or none yet, is written.
+    std::error_code statusError;
+    const std::filesystem::file_type type = std::filesystem::status(config.file, statusError).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+        return nullptr;
     try {
         prepareLogFile(config, config.truncate, config.maxSizeAtStart);
         // spdlog takes UTF-8 file names on Linux, so the name needs no widening.

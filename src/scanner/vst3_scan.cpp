@@ -66,7 +66,8 @@ NPlugins::TCandidatePaths CollectCandidates(const std::vector<fs::path> &folders
                 continue;
             }
             std::error_code statusError;
-            const bool isFolder = entry.status(statusError).type == fs::file_type::directory;
+            const fs::file_type type = entry.status(statusError).type;
+            const bool isFolder = type == fs::file_type::directory;
             if (isFolder && !seenFolders.insert(resolved).second) {
                 it.disable_recursion_pending();
             }
@@ -75,9 +76,16 @@ NPlugins::TCandidatePaths CollectCandidates(const std::vector<fs::path> &folders
                 if (isFolder) {
                     it.disable_recursion_pending();
                 }
-                if (!statusError) {
-                    result.insert(resolved);
+                if (statusError) {
+                    continue;
                 }
+                // Loading opens the file: a FIFO there would block the scan before any plug-in
+                // code runs, and a device is no module either.
+                if (!isFolder && type != fs::file_type::regular) {
+                    openLine(kWarn) << "VST3: passing over " << resolved << ": neither a folder nor a regular file";
+                    continue;
+                }
+                result.insert(resolved);
             }
         }
         if (ec) {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Parses texts into a set of its own at the front of the store, removed again afterwards.
@@ -194,6 +196,37 @@ TEST(SLoadDebugOptions, MissingReplacementFileIsLoggedAndTheDefaultFileIsNotRead
         return lines->mLines.size() == 1 && lines->mLines[0].starts_with("LOptionsHelper::FillOptionBuffer failed: ") &&
                SDebugOptions().mSets.front().empty() && !SLookupDebugOption("Default") && SRunMode() == kNormalRunMode;
     });
+}
+
+// What cannot be read as an options file is named for what it is, and nothing waits on a FIFO.
+TEST(LOptionsHelper, OnlyARegularFileIsRead) {
+    const auto folder = freshFolder();
+    std::filesystem::create_directories(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "device");
+    const struct {
+        const char *mName;
+        std::string mLine;
+    } cases[] = {
+        {"missing", "LOptionsHelper::FillOptionBuffer failed: Failed opening/closing file: " +
+                        (folder / "missing").string() + ": No such file or directory"},
+        {"folder",
+         "LOptionsHelper::FillOptionBuffer failed: not a regular file: \"" + (folder / "folder").string() + "\""},
+        {"fifo", "LOptionsHelper::FillOptionBuffer failed: not a regular file: \"" + (folder / "fifo").string() + "\""},
+        {"device",
+         "LOptionsHelper::FillOptionBuffer failed: not a regular file: \"" + (folder / "device").string() + "\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        auto lines = std::make_shared<Lines>();
+        std::string text = "untouched";
+        {
+            zorvant::logging::LineCapture capture(lines);
+            text = LOptionsHelper::FillOptionBuffer(zorvant::filesystem::u8path((folder / c.mName).string()));
+        }
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(lines->mLines, std::vector<std::string>{c.mLine + "\n"});
+    }
 }
 
 TEST(SLoadDebugOptions, DefaultFileInThePreferencesFolder) {

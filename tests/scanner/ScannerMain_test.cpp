@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace scantest;
 
 namespace {
@@ -129,6 +134,63 @@ TEST_F(ScannerMain, DatabasePathIsAPlainFileName) {
     }
     for (const char *companion : {"decoy.db-wal", "decoy.db-shm"})
         EXPECT_FALSE(std::filesystem::exists(T() / companion)) << companion;
+}
+
+// A FIFO or a device where the run opens a file (a VST3 candidate, the log file, the options file)
+// blocks nothing: the run ends and scans what there is.
+TEST_F(ScannerMain, FifosAndDevicesDoNotBlockTheRun) {
+    namespace fs = std::filesystem;
+    const auto logFile = [](const fs::path &run) { return run / "home/state/Zorvant/Oxil 12.0.10/VudivaVadezaz.txt"; };
+    const auto optionsFile = [](const fs::path &run) {
+        return run / "home/.config/Zorvant/VudivaVadezaz 12.0.10/Preferences/Options.txt";
+    };
+    const auto fifo = [](const fs::path &at) {
+        fs::create_directories(at.parent_path());
+        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0) << at;
+    };
+    const auto device = [](const fs::path &at) {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink("/dev/zero", at);
+    };
+    const struct {
+        std::string mName;
+        std::function<void(const fs::path &run)> mPlace;
+        std::string mLogged;
+    } cases[] = {
+        {"none", [](const fs::path &) {}, ""},
+        {"candidate fifo", [&](const fs::path &run) { fifo(run / "vst3/x.vst3"); }, "VST3: passing over \""},
+        {"candidate device",
+         [&](const fs::path &run) {
+             // The device of /dev/zero under the candidate's own name (a link would be resolved to
+             // "/dev/zero", no candidate); only a privileged test can make one.
+             if (::mknod((run / "vst3/y.vst3").c_str(), S_IFCHR | 0644, ::makedev(1, 5)) != 0)
+                 fifo(run / "vst3/y.vst3");
+         },
+         "VST3: passing over \""},
+        {"log fifo", [&](const fs::path &run) { fifo(logFile(run)); }, ""},
+        {"options fifo", [&](const fs::path &run) { fifo(optionsFile(run)); }, "not a regular file"},
+        {"options device", [&](const fs::path &run) { device(optionsFile(run)); }, "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        const fs::path run = T() / c.mName;
+        fs::create_directories(run / "vst3");
+        fs::copy(fixturesFolder() / "vst3" / "ZrvFactory2.vst3", run / "vst3/ZrvFactory2.vst3",
+                 fs::copy_options::recursive);
+        const fs::path db = createDatabase(run);
+        c.mPlace(run);
+        const RunResult result =
+            runProgram({scannerPath(), "--db", db.string(), "--vst3", "a=" + (run / "vst3").string()}, run,
+                       std::chrono::seconds(20), {"XDG_CONFIG_HOME=" + (run / "home/.config").string()});
+        EXPECT_EQ(result.mExitCode, 0) << result.mErr;
+        EXPECT_EQ(queryOne(db, "SELECT group_concat(scanstate) FROM plugin_modules"), "1");
+        if (c.mName == "none") {
+            // The places the cases put their files in are the run's own.
+            EXPECT_NE(ipctest::readFile(logFile(run)).find(optionsFile(run).string()), std::string::npos);
+        } else if (!c.mLogged.empty()) {
+            EXPECT_NE(ipctest::readFile(logFile(run)).find(c.mLogged), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ScannerMain, EmptyFolderListScansNothingAndSucceeds) {
