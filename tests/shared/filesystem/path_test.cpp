@@ -224,9 +224,23 @@ TEST(Path, InvalidTextIsRefusedRatherThanReplaced) {
 }
 
 TEST(Path, StreamInserterQuotesAndEscapes) {
-    std::ostringstream stream;
-    stream << P("/a \"b\" & c");
-    EXPECT_EQ(stream.str(), "\"/a &\"b&\" && c\"");
+    const struct {
+        const char *mPath;
+        const char *mWritten;
+    } cases[] = {
+        {"/a \"b\" & c", "\"/a &\"b&\" && c\""},
+        // A line end in a file name cannot start a line of its own.
+        {"/x\n2026-01-01T00:00:00.000000: error: forged", "\"/x&x0A2026-01-01T00:00:00.000000: error: forged\""},
+        {"/\r\t\x1B[2J\x7F", "\"/&x0D&x09&x1B[2J&x7F\""},
+        {"/next\xC2\x85line \xC2\x9F \xC2\xA0 \xC3\xA9", "\"/next&x85line &x9F \xC2\xA0 \xC3\xA9\""},
+        // What looks like an escape in a name is told apart by its doubled '&'.
+        {"/&x0A", "\"/&&x0A\""},
+    };
+    for (const auto &c : cases) {
+        std::ostringstream stream;
+        stream << fs::u8path(c.mPath);
+        EXPECT_EQ(stream.str(), c.mWritten);
+    }
 }
 
 TEST(Path, LogLinesWriteThePathQuoted) {
