@@ -105,6 +105,9 @@ bool SIsDevelopmentBuild() { return !findDevelopmentRoot(executablePath()).empty
 std::filesystem::path SLogFilePath(const std::filesystem::path &defaultFolder, const std::string &fileName) {
     if (auto folder = SLookupDebugOption("LogFilesDir"))
         return std::filesystem::path(folder->mText) / fileName;
+    // No folder (no usable HOME) means no log file: the bare name would land in the current folder.
+    if (defaultFolder.empty())
+        return {};
     return defaultFolder / fileName;
 }
 

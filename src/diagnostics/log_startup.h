@@ -65,6 +65,8 @@ void SConfigureLogging(const zorvant::logging::LoggingCommandLine &options, cons
 void SStartLogging(const zorvant::logging::LoggingCommandLine &options, const std::filesystem::path &logFile,
                    std::string_view fullTitle);
 void SReplayMemoryLog();
+// The log file in the folder of the "LogFilesDir" debug option, else in the default folder; empty (no
+// log file) when neither names a folder.
 std::filesystem::path SLogFilePath(const std::filesystem::path &defaultFolder, const std::string &fileName);
 bool SIsDevelopmentBuild();
 // Blanks, tabs, carriage returns and line feeds cut off the end.

@@ -2,6 +2,7 @@
 
 #include "appenv/TPcAppEnv.h"
 #include "appenv_test_support.h"
+#include "diagnostics/log_startup.h"
 
 namespace fs = zorvant::filesystem;
 using appenv_test::freshFolder;
@@ -100,6 +101,25 @@ TEST(SAppEnvHolder, SetsAndReportsFoldersFollowTheCurrentEnvironment) {
                std::filesystem::is_directory(home / ".config/Zorvant/VudivaVadezaz Reports/Usage") &&
                NAppEnv::SLogFilesFolder().compare(zpath(home / ".local/state/Zorvant/Oxil 12.0.10")) == 0;
     });
+}
+
+// Without a usable HOME there is no log folder and so no log file, never one in the current folder.
+TEST(SAppEnvHolder, NoUsableHomeGivesNoLogFile) {
+    for (const char *home : {static_cast<const char *>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        appenv_test::inChild([&] {
+            if (home)
+                setenv("HOME", home, 1);
+            else
+                unsetenv("HOME");
+            unsetenv("XDG_STATE_HOME");
+            SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
+            NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
+            const auto folder = NAppEnv::SLogFilesFolder();
+            return folder.empty() &&
+                   SLogFilePath(std::filesystem::path(folder.u8string()), "VudivaVadezaz.txt").empty();
+        });
+    }
 }
 
 TEST(SAppEnvHolder, ReplacedEnvironmentLivesWhileACopyHoldsIt) {

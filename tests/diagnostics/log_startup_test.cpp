@@ -154,6 +154,8 @@ TEST(LogStartup, DevAndFailureCategoriesWriteIntoTheMainFile) {
 TEST(LogStartup, LogFilesDirMovesTheLogFileAndItsFoldersAreCreated) {
     const auto folder = logtest::freshFolder("logs");
     EXPECT_EQ(SLogFilePath(folder, "x.txt"), folder / "x.txt");
+    // No folder (no usable HOME): no log file rather than one in the current folder.
+    EXPECT_EQ(SLogFilePath({}, "x.txt"), std::filesystem::path());
     const auto moved = folder / "elsewhere" / "deeper";
     inChild([&] {
         logtest::ScopedDebugOptions options(std::map<std::string, std::string>{{"LogFilesDir", moved.string()}});
