@@ -1,4 +1,5 @@
 #include "document/versions/VersionSteps.h"
+#include "remoteable_texts.h"
 #include "step_cases.h"
 #include "step_errors.h"
 #include "step_testing.h"
@@ -19,19 +20,11 @@ using step_testing::ClassMismatch;
 using step_testing::EnumEvents;
 using step_testing::ExpectStepCases;
 using step_testing::MissingMember;
-using step_testing::Timeable;
+using step_testing::NewTimeable;
+using step_testing::RemoteableBool;
+using step_testing::RemoteableEnum;
+using step_testing::RemoteableInt;
 using step_testing::TStepCase;
-
-std::string Bool(bool value) { return value ? "true" : "false"; }
-std::string RBool(bool value) { return "RemoteableBool{Value: Bool " + Bool(value) + "}"; }
-std::string REnum(std::int32_t value) { return "RemoteableEnum{Value: Int " + std::to_string(value) + "}"; }
-
-// A new timeable parameter as the builders make it: one event at -63072000 and the manual value.
-std::string NewTimeable(const std::string &kind, const std::string &type, const std::string &value) {
-    return "Timeable" + kind + "{ArrangerAutomation: ListAutomation{Events: RemoteableList[" + kind +
-           "Event{Time: Double -63072000, Value: " + type + " " + value + "}]}, Manual: Remoteable" + kind +
-           "{Value: " + type + " " + value + "}}";
-}
 
 TEST(VersionSteps281To309, V281GathersTheSideChainEqualiser) {
     ExpectStepCases(
@@ -51,11 +44,11 @@ TEST(VersionSteps281To309, AddedSwitchesAndValues) {
         std::string mClass;
         std::string mName;
         std::string mAdded;
-    } additions[] = {{&TranslateV282, 282, "Gate", "Oxil8LegacyMode", RBool(true)},
+    } additions[] = {{&TranslateV282, 282, "Gate", "Oxil8LegacyMode", RemoteableBool(true)},
                      {&TranslateV285, 285, "QuellanMidiCtrl", "NeutralKey", "RemoteableInt{Value: Int 64}"},
                      {&TranslateV286, 286, "Gate", "Return", NewTimeable("Float", "Float", "0")},
-                     {&TranslateV287, 287, "Eq8", "Oxil8ShelfScaleLegacyMode", RBool(true)},
-                     {&TranslateV306, 306, "VandrelGlobals", "LegacyMode", RBool(true)}};
+                     {&TranslateV287, 287, "Eq8", "Oxil8ShelfScaleLegacyMode", RemoteableBool(true)},
+                     {&TranslateV306, 306, "VandrelGlobals", "LegacyMode", RemoteableBool(true)}};
     for (const auto &a : additions) {
         SCOPED_TRACE(a.mVersion);
         ExpectStepCases(a.mStep, {a.mVersion},
@@ -102,13 +95,13 @@ std::string TimeableConnection(const std::string &events, const std::string &man
 TEST(VersionSteps281To309, V284RemapsTheConnectionsEventsAndManualValue) {
     ExpectStepCases(
         &TranslateV284, {284},
-        {{TimeableConnection(EnumEvents({0, 8, 19, 7}), REnum(8)),
-          TimeableConnection(EnumEvents({0, 9, 20, 7}), REnum(9))},
-         {TimeableConnection("", REnum(19)), TimeableConnection("", REnum(20))},
-         {TimeableConnection(EnumEvents({8, 20}), REnum(8)), TimeableConnection(EnumEvents({9, 20}), REnum(8)),
-          "Enum value out of range"},
-         {TimeableConnection(EnumEvents({8}), REnum(-1)), TimeableConnection(EnumEvents({9}), REnum(-1)),
-          "Enum value out of range"},
+        {{TimeableConnection(EnumEvents({0, 8, 19, 7}), RemoteableEnum(8)),
+          TimeableConnection(EnumEvents({0, 9, 20, 7}), RemoteableEnum(9))},
+         {TimeableConnection("", RemoteableEnum(19)), TimeableConnection("", RemoteableEnum(20))},
+         {TimeableConnection(EnumEvents({8, 20}), RemoteableEnum(8)),
+          TimeableConnection(EnumEvents({9, 20}), RemoteableEnum(8)), "Enum value out of range"},
+         {TimeableConnection(EnumEvents({8}), RemoteableEnum(-1)),
+          TimeableConnection(EnumEvents({9}), RemoteableEnum(-1)), "Enum value out of range"},
          {TimeableConnection(EnumEvents({8}), ""), TimeableConnection(EnumEvents({9}), ""),
           MissingMember("Manual", "TimeableEnum")},
          {"QuellanTimeableModConnection{}", "", MissingMember("Connection", "QuellanTimeableModConnection")}});
@@ -134,41 +127,42 @@ TEST(VersionSteps281To309, V289KeepsTheFirstSliceAsTheCoreSlice) {
 }
 
 std::string SizeChoice(bool value) {
-    return "DeviceChain: TrackDeviceChain{TrackDevice: TrackDevice{TrackSizeChoice: " + RBool(value) + "}}";
+    return "DeviceChain: TrackDeviceChain{TrackDevice: TrackDevice{TrackSizeChoice: " + RemoteableBool(value) + "}}";
 }
 
 std::string GroupTrack(bool size, bool visible) {
-    return "GroupTrack{" + SizeChoice(size) + ", TrackGroupVisible: " + RBool(visible) + "}";
+    return "GroupTrack{" + SizeChoice(size) + ", TrackGroupVisible: " + RemoteableBool(visible) + "}";
 }
 
 TEST(VersionSteps281To309, V290ShowsTheGroupOrItsSizeChoice) {
-    ExpectStepCases(
-        &TranslateV290, {290},
-        {{GroupTrack(false, false), GroupTrack(false, true)},
-         {GroupTrack(false, true), GroupTrack(true, true)},
-         {GroupTrack(true, false), ""},
-         {GroupTrack(true, true), ""},
-         // Both values are looked up before either is read.
-         {"GroupTrack{" + SizeChoice(true) + "}", "", MissingMember("TrackGroupVisible", "GroupTrack")},
-         {"GroupTrack{TrackGroupVisible: " + RBool(false) + "}", "", MissingMember("DeviceChain", "GroupTrack")}});
+    ExpectStepCases(&TranslateV290, {290},
+                    {{GroupTrack(false, false), GroupTrack(false, true)},
+                     {GroupTrack(false, true), GroupTrack(true, true)},
+                     {GroupTrack(true, false), ""},
+                     {GroupTrack(true, true), ""},
+                     // Both values are looked up before either is read.
+                     {"GroupTrack{" + SizeChoice(true) + "}", "", MissingMember("TrackGroupVisible", "GroupTrack")},
+                     {"GroupTrack{TrackGroupVisible: " + RemoteableBool(false) + "}", "",
+                      MissingMember("DeviceChain", "GroupTrack")}});
 }
 
 TEST(VersionSteps281To309, V292AddsTheTrackUnfoldedSwitch) {
     std::vector<TStepCase> cases;
     for (const char *track : {"AudioTrack", "GroupTrack", "Track", "SendTrack"}) {
         const std::string name(track);
-        cases.push_back({name + "{" + SizeChoice(true) + ", TrackGroupVisible: " + RBool(false) + ", A: Int 1}",
-                         name + "{" + SizeChoice(true) + ", A: Int 1, TrackUnfolded: " + RBool(true) +
-                             ", GroupedTracksRevealed: " + RBool(false) + "}"});
+        cases.push_back(
+            {name + "{" + SizeChoice(true) + ", TrackGroupVisible: " + RemoteableBool(false) + ", A: Int 1}",
+             name + "{" + SizeChoice(true) + ", A: Int 1, TrackUnfolded: " + RemoteableBool(true) +
+                 ", GroupedTracksRevealed: " + RemoteableBool(false) + "}"});
         cases.push_back({name + "{" + SizeChoice(false) + "}",
-                         name + "{" + SizeChoice(false) + ", TrackUnfolded: " + RBool(false) + "}"});
+                         name + "{" + SizeChoice(false) + ", TrackUnfolded: " + RemoteableBool(false) + "}"});
     }
     cases.push_back(
         {"MasterTrack{MasterChain: MasterTrackDeviceChain{MasterDevice: MasterTrackDevice{TrackSizeChoice: " +
-             RBool(true) + "}, Devices: RemoteableList[]}, Name: String \"m\"}",
+             RemoteableBool(true) + "}, Devices: RemoteableList[]}, Name: String \"m\"}",
          "MasterTrack{Name: String \"m\", DeviceChain: MasterTrackDeviceChain{Devices: RemoteableList[], "
          "TrackDevice: MasterTrackDevice{TrackSizeChoice: " +
-             RBool(true) + "}}, TrackUnfolded: " + RBool(true) + "}"});
+             RemoteableBool(true) + "}}, TrackUnfolded: " + RemoteableBool(true) + "}"});
     // Only the master track has its chain renamed, and without a presence test.
     cases.push_back({"MasterTrack{" + SizeChoice(true) + "}", "", MissingMember("MasterChain", "MasterTrack")});
     cases.push_back(
@@ -178,7 +172,7 @@ TEST(VersionSteps281To309, V292AddsTheTrackUnfoldedSwitch) {
 
 std::string BandMode(const std::string &events, std::int32_t manual) {
     return "Eq8BandParameter{Mode: TimeableEnum{ArrangerAutomation: ListAutomation{Events: RemoteableList[" + events +
-           "]}, Manual: " + REnum(manual) + "}, Freq: Int 3}";
+           "]}, Manual: " + RemoteableEnum(manual) + "}, Freq: Int 3}";
 }
 
 TEST(VersionSteps281To309, V293MovesTheBandModesUpByOne) {
@@ -260,35 +254,37 @@ TEST(VersionSteps281To309, V300AndV301SplitTheOverdubSwitch) {
     std::vector<TStepCase> cases;
     for (const char *song : {"Song", "ArrangerSong", "OxilDocument", "ToolSong"}) {
         const std::string name(song);
-        cases.push_back(
-            {name + "{Overdub: " + RBool(true) + ", B: Int 2}",
-             name + "{B: Int 2, SessionOverdub: " + RBool(true) + ", ArrangementOverdub: " + RBool(true) + "}"});
+        cases.push_back({name + "{Overdub: " + RemoteableBool(true) + ", B: Int 2}",
+                         name + "{B: Int 2, SessionOverdub: " + RemoteableBool(true) +
+                             ", ArrangementOverdub: " + RemoteableBool(true) + "}"});
         cases.push_back({name + "{B: Int 2}", ""});
     }
     ExpectStepCases(&TranslateV301, {301}, cases);
 }
 
 TEST(VersionSteps281To309, V301MakesTwoCopiesOfTheOverdubSwitch) {
-    const TPtr<LAbstractNode> song = step_testing::Tree("Song{Overdub: " + RBool(true) + "}");
+    const TPtr<LAbstractNode> song = step_testing::Tree("Song{Overdub: " + RemoteableBool(true) + "}");
     TranslateV301(song.Get(), song.Get());
     ASSERT_NE(song->Member("SessionOverdub"), song->Member("ArrangementOverdub"));
     step_testing::Value(song->NodeAtPath("SessionOverdub/Value")).SetValue(false);
     EXPECT_EQ(step_testing::TreeText(*song),
-              "Song{SessionOverdub: " + RBool(false) + ", ArrangementOverdub: " + RBool(true) + "}");
+              "Song{SessionOverdub: " + RemoteableBool(false) + ", ArrangementOverdub: " + RemoteableBool(true) + "}");
 }
 
 TEST(VersionSteps281To309, V302MarksTheCompressorsLegacyMode) {
     ExpectStepCases(
         &TranslateV302, {302},
-        {{"Compressor2{Model: " + REnum(1) +
+        {{"Compressor2{Model: " + RemoteableEnum(1) +
               ", RmsTimeShort: TimeableFloat{}, RmsTimeLong: TimeableEnum{}, ReleaseTimeShort: TimeableFloat{}, "
               "ReleaseTimeLong: TimeableFloat{}, CrossfaderSmoothingTime: TimeableFloat{}, EnvFollowerMode: " +
-              REnum(2) + ", A: Int 1}",
-          "Compressor2{RmsTimeLong: TimeableEnum{}, A: Int 1, Oxil8LegacyMode: " + RBool(true) +
-              ", ViewMode: " + REnum(1) + ", LegacyModel: " + REnum(1) + ", LegacyEnvFollowerMode: " + REnum(2) + "}"},
-         {"Compressor2{ViewMode: " + REnum(0) + ", RmsTimeShort: Float 1}",
-          "Compressor2{ViewMode: " + REnum(0) + ", RmsTimeShort: Float 1, Oxil8LegacyMode: " + RBool(true) + "}"},
-         {"Compressor2{Oxil8LegacyMode: " + RBool(false) + "}", "",
+              RemoteableEnum(2) + ", A: Int 1}",
+          "Compressor2{RmsTimeLong: TimeableEnum{}, A: Int 1, Oxil8LegacyMode: " + RemoteableBool(true) +
+              ", ViewMode: " + RemoteableEnum(1) + ", LegacyModel: " + RemoteableEnum(1) +
+              ", LegacyEnvFollowerMode: " + RemoteableEnum(2) + "}"},
+         {"Compressor2{ViewMode: " + RemoteableEnum(0) + ", RmsTimeShort: Float 1}",
+          "Compressor2{ViewMode: " + RemoteableEnum(0) +
+              ", RmsTimeShort: Float 1, Oxil8LegacyMode: " + RemoteableBool(true) + "}"},
+         {"Compressor2{Oxil8LegacyMode: " + RemoteableBool(false) + "}", "",
           AlreadyHasMember("Compressor2", "Oxil8LegacyMode")}});
 }
 
@@ -315,22 +311,24 @@ TEST(VersionSteps281To309, V304DropsTheOldRecordingPreferences) {
     const auto depth = [](std::int32_t bits) {
         return "RecordBitDepth: RemoteableEnum{Value: Int " + std::to_string(bits) + "}";
     };
-    ExpectStepCases(
-        &TranslateV304, {304},
-        {{"SongPrefData{ClipDefaultHiQ: " + RBool(true) + ", " + depth(1) + ", A: Int 1}", "SongPrefData{A: Int 1}"},
-         {"SongPrefData{" + depth(-1) + "}", "SongPrefData{}"},
-         {"SongPrefData{" + depth(2) + ", ClipDefaultHiQ: " + RBool(true) + "}", "SongPrefData{" + depth(2) + "}"},
-         {"SongPrefData{A: Int 1}", ""},
-         {"SongPrefData{RecordBitDepth: Int 1}", "", "Using class Int as if it were a compound"}});
+    ExpectStepCases(&TranslateV304, {304},
+                    {{"SongPrefData{ClipDefaultHiQ: " + RemoteableBool(true) + ", " + depth(1) + ", A: Int 1}",
+                      "SongPrefData{A: Int 1}"},
+                     {"SongPrefData{" + depth(-1) + "}", "SongPrefData{}"},
+                     {"SongPrefData{" + depth(2) + ", ClipDefaultHiQ: " + RemoteableBool(true) + "}",
+                      "SongPrefData{" + depth(2) + "}"},
+                     {"SongPrefData{A: Int 1}", ""},
+                     {"SongPrefData{RecordBitDepth: Int 1}", "", "Using class Int as if it were a compound"}});
 }
 
 TEST(VersionSteps281To309, V305MakesTheFlipMode) {
-    ExpectStepCases(&TranslateV305, {305},
-                    {{"Gate{Flip: " + RBool(true) + ", A: Int 1}",
-                      "Gate{A: Int 1, FlipMode: " + NewTimeable("Enum", "Int", "1") + "}"},
-                     {"Gate{Flip: " + RBool(false) + "}", "Gate{FlipMode: " + NewTimeable("Enum", "Int", "0") + "}"},
-                     {"Gate{A: Int 1}", ""},
-                     {"Gate{Flip: " + RBool(true) + ", FlipMode: Int 0}", "", AlreadyHasMember("Gate", "FlipMode")}});
+    ExpectStepCases(
+        &TranslateV305, {305},
+        {{"Gate{Flip: " + RemoteableBool(true) + ", A: Int 1}",
+          "Gate{A: Int 1, FlipMode: " + NewTimeable("Enum", "Int", "1") + "}"},
+         {"Gate{Flip: " + RemoteableBool(false) + "}", "Gate{FlipMode: " + NewTimeable("Enum", "Int", "0") + "}"},
+         {"Gate{A: Int 1}", ""},
+         {"Gate{Flip: " + RemoteableBool(true) + ", FlipMode: Int 0}", "", AlreadyHasMember("Gate", "FlipMode")}});
 }
 
 TEST(VersionSteps281To309, V307NamesTheLegacyFilterMembers) {
@@ -345,11 +343,11 @@ TEST(VersionSteps281To309, V309MarksTheAutoColouredBranches) {
     std::vector<TStepCase> cases;
     for (const char *branch : {"GroupDeviceBranch", "AudioBranch", "DrumBranch", "InstrumentBranch"}) {
         const std::string name(branch);
-        cases.push_back({name + "{}", name + "{AutoColored: " + RBool(true) + "}"});
+        cases.push_back({name + "{}", name + "{AutoColored: " + RemoteableBool(true) + "}"});
         for (std::int32_t index : {0, 5, -1}) {
             const std::string color = "ColorIndex: RemoteableInt{Value: Int " + std::to_string(index) + "}";
             cases.push_back(
-                {name + "{" + color + "}", name + "{" + color + ", AutoColored: " + RBool(index == 0) + "}"});
+                {name + "{" + color + "}", name + "{" + color + ", AutoColored: " + RemoteableBool(index == 0) + "}"});
         }
     }
     cases.push_back({"AudioBranch{ColorIndex: Int 1}", "", "Using class Int as if it were a compound"});

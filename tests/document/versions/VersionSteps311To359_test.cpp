@@ -1,6 +1,7 @@
 #include "document/versions/VersionSteps311To359.h"
 
 #include "document/versions/VersionSteps.h"
+#include "remoteable_texts.h"
 #include "step_cases.h"
 #include "step_errors.h"
 #include "step_runner.h"
@@ -21,37 +22,32 @@ namespace NDocumentVersions {
 namespace {
 
 using step_testing::AlreadyHasMember;
+using step_testing::BoolText;
 using step_testing::ClassMismatch;
 using step_testing::EnumEvents;
 using step_testing::ExpectStepCases;
 using step_testing::MissingMember;
+using step_testing::NewTimeable;
 using step_testing::NodeError;
+using step_testing::RemoteableBool;
+using step_testing::RemoteableEnum;
+using step_testing::RemoteableInt;
 using step_testing::TimeableEnums;
 using step_testing::Tree;
 using step_testing::TreeText;
 using step_testing::TStepCase;
 
-std::string Bool(bool value) { return value ? "true" : "false"; }
-std::string RBool(bool value) { return "RemoteableBool{Value: Bool " + Bool(value) + "}"; }
-std::string RInt(std::int32_t value) { return "RemoteableInt{Value: Int " + std::to_string(value) + "}"; }
-std::string REnum(std::int32_t value) { return "RemoteableEnum{Value: Int " + std::to_string(value) + "}"; }
-
-std::string NewEnum(std::int32_t value) {
-    const std::string v = std::to_string(value);
-    return "TimeableEnum{ArrangerAutomation: ListAutomation{Events: RemoteableList[EnumEvent{Time: Double -63072000, "
-           "Value: Int " +
-           v + "}]}, Manual: RemoteableEnum{Value: Int " + v + "}}";
-}
+std::string NewEnum(std::int32_t value) { return NewTimeable("Enum", "Int", std::to_string(value)); }
 
 TEST(VersionSteps311To359, LegacyModesAndNames) {
     ExpectStepCases(
         &TranslateV311, {311},
         {{"AutoFilter{Resonance: Q{}, FilterType: T{}, A: Int 1}",
-          "AutoFilter{A: Int 1, LegacyMode: " + RBool(true) + ", LegacyFilterType: T{}, LegacyQ: Q{}}"},
-         {"AutoFilter{}", "AutoFilter{LegacyMode: " + RBool(true) + "}"},
+          "AutoFilter{A: Int 1, LegacyMode: " + RemoteableBool(true) + ", LegacyFilterType: T{}, LegacyQ: Q{}}"},
+         {"AutoFilter{}", "AutoFilter{LegacyMode: " + RemoteableBool(true) + "}"},
          {"AutoFilter{LegacyMode: Int 0, FilterType: T{}}", "", AlreadyHasMember("AutoFilter", "LegacyMode")}});
     ExpectStepCases(&TranslateV312, {312},
-                    {{"QuellanGlobals{A: Int 1}", "QuellanGlobals{A: Int 1, LegacyMode: " + RBool(true) + "}"},
+                    {{"QuellanGlobals{A: Int 1}", "QuellanGlobals{A: Int 1, LegacyMode: " + RemoteableBool(true) + "}"},
                      {"QuellanGlobals{LegacyMode: Int 0}", "", AlreadyHasMember("QuellanGlobals", "LegacyMode")}});
     ExpectStepCases(&TranslateV313, {313},
                     {{"QuellanFilter{Resonance: Q{}, Type: T{}, A: Int 1}",
@@ -70,14 +66,14 @@ TEST(VersionSteps311To359, LegacyModesAndNames) {
                       "SkinManager{A: Int 1, SelectionBackground: P{}, StandbySelectionBackground: S{}}"},
                      {"SkinManager{A: Int 1}", ""}});
     ExpectStepCases(&TranslateV354, {354},
-                    {{"AutomationLanes{PermanentLanesAreVisible: " + RBool(true) + ", A: Int 1}",
-                      "AutomationLanes{A: Int 1, AreAutomationLanesVisible: " + RBool(true) + "}"},
+                    {{"AutomationLanes{PermanentLanesAreVisible: " + RemoteableBool(true) + ", A: Int 1}",
+                      "AutomationLanes{A: Int 1, AreAutomationLanesVisible: " + RemoteableBool(true) + "}"},
                      {"AutomationLanes{A: Int 1}", ""}});
     std::vector<TStepCase> groups;
     for (const char *group : {"MidiGroupDevice", "DrumGroupDevice", "InstrumentGroupDevice", "MidiEffectGroupDevice"}) {
         const std::string name(group);
-        groups.push_back({name + "{MidiTargetShowsZonesInsteadOfNoteNames: " + RBool(true) + ", A: Int 1}",
-                          name + "{A: Int 1, ShowsZonesInsteadOfNoteNames: " + RBool(true) + "}"});
+        groups.push_back({name + "{MidiTargetShowsZonesInsteadOfNoteNames: " + RemoteableBool(true) + ", A: Int 1}",
+                          name + "{A: Int 1, ShowsZonesInsteadOfNoteNames: " + RemoteableBool(true) + "}"});
         groups.push_back({name + "{A: Int 1}", ""});
     }
     ExpectStepCases(&TranslateV355, {355}, groups);
@@ -94,7 +90,7 @@ constexpr std::array<std::int32_t, 8> kCircuitFilterTypes{4, 0, 0, 0, 2, 1, 1, 1
 constexpr std::array<std::array<std::int32_t, 2>, 8> kCircuits{
     {{0, 0}, {2, 0}, {1, 0}, {4, 0}, {0, 1}, {2, 0}, {1, 0}, {4, 0}}};
 
-std::string Connection(std::int32_t value) { return "M{Connection: " + REnum(value) + "}"; }
+std::string Connection(std::int32_t value) { return "M{Connection: " + RemoteableEnum(value) + "}"; }
 
 std::string ModConnections(const std::string &className, std::optional<std::int32_t> first,
                            std::optional<std::int32_t> second) {
@@ -126,11 +122,11 @@ TEST(VersionSteps311To359, V316MarksTheAutoColouredPresets) {
         const std::string name(preset);
         cases.push_back({name + "{}", name + "{AutoColored: Bool true}"});
         for (std::int32_t color : {0, 5, -1})
-            cases.push_back(
-                {name + "{ColorIndex: Int " + std::to_string(color) + "}",
-                 name + "{ColorIndex: Int " + std::to_string(color) + ", AutoColored: Bool " + Bool(color == 0) + "}"});
+            cases.push_back({name + "{ColorIndex: Int " + std::to_string(color) + "}",
+                             name + "{ColorIndex: Int " + std::to_string(color) + ", AutoColored: Bool " +
+                                 BoolText(color == 0) + "}"});
     }
-    cases.push_back({"InstrumentBranchPreset{ColorIndex: " + RInt(0) + "}", "",
+    cases.push_back({"InstrumentBranchPreset{ColorIndex: " + RemoteableInt(0) + "}", "",
                      "Using class RemoteableInt as if it were a base type"});
     cases.push_back({"MidiEffectBranchPreset{AutoColored: Bool false}", "",
                      AlreadyHasMember("MidiEffectBranchPreset", "AutoColored")});
@@ -195,13 +191,14 @@ std::string Automation(const std::string &events) {
 TEST(VersionSteps311To359, V321RemapsTheConnectionsEventsAndManualValue) {
     ExpectStepCases(
         &TranslateV321, {321},
-        {{TimeableConnection(Automation(EnumEvents({12, 0, 23})) + ", Manual: " + REnum(21)),
-          TimeableConnection(Automation(EnumEvents({15, 0, 14})) + ", Manual: " + REnum(12))},
+        {{TimeableConnection(Automation(EnumEvents({12, 0, 23})) + ", Manual: " + RemoteableEnum(21)),
+          TimeableConnection(Automation(EnumEvents({15, 0, 14})) + ", Manual: " + RemoteableEnum(12))},
          {TimeableConnection(Automation(EnumEvents({13}))), TimeableConnection(Automation(EnumEvents({16})))},
-         {TimeableConnection("Manual: " + REnum(22)), TimeableConnection("Manual: " + REnum(13))},
+         {TimeableConnection("Manual: " + RemoteableEnum(22)), TimeableConnection("Manual: " + RemoteableEnum(13))},
          {"QuellanTimeableModConnection{A: Int 1}", ""},
-         {TimeableConnection(Automation(EnumEvents({12, 24})) + ", Manual: " + REnum(21)),
-          TimeableConnection(Automation(EnumEvents({15, 24})) + ", Manual: " + REnum(21)), "Enum value out of range"}});
+         {TimeableConnection(Automation(EnumEvents({12, 24})) + ", Manual: " + RemoteableEnum(21)),
+          TimeableConnection(Automation(EnumEvents({15, 24})) + ", Manual: " + RemoteableEnum(21)),
+          "Enum value out of range"}});
 }
 
 std::string ClipEnvelope(const std::string &target, const std::string &events) {
@@ -271,12 +268,13 @@ std::string Parts() {
 }
 
 std::string MarkedParts(bool needed) {
-    return "Parts: RemoteableList[MultiSamplePart{A: Int 1, NeedsAnalysisData: Bool " + Bool(needed) +
-           "}, MultiSampleMap{Parts: RemoteableList[MultiSamplePart{NeedsAnalysisData: Bool " + Bool(needed) + "}]}]";
+    return "Parts: RemoteableList[MultiSamplePart{A: Int 1, NeedsAnalysisData: Bool " + BoolText(needed) +
+           "}, MultiSampleMap{Parts: RemoteableList[MultiSamplePart{NeedsAnalysisData: Bool " + BoolText(needed) +
+           "}]}]";
 }
 
 std::string Modulated(bool value) {
-    return "Player: Player{LoopModulators: LoopModulators{IsModulated: " + RBool(value) + "}}, ";
+    return "Player: Player{LoopModulators: LoopModulators{IsModulated: " + RemoteableBool(value) + "}}, ";
 }
 
 TEST(VersionSteps311To359, V323MarksTheMultiSamplePartsThatNeedAnalysisData) {
@@ -294,8 +292,8 @@ TEST(VersionSteps311To359, V323MarksTheMultiSamplePartsThatNeedAnalysisData) {
           "InstrumentVandrel{" + Modulated(true) + MarkedParts(false) + "}"},
          {"MultiSampler{" + Parts() + "}", "MultiSampler{" + MarkedParts(false) + "}"},
          // Only the lookup's own error is caught.
-         {"OriginalVandrel{Player: Player{LoopModulators: LoopModulators{IsModulated: " + RInt(1) + "}}, " + Parts() +
-              "}",
+         {"OriginalVandrel{Player: Player{LoopModulators: LoopModulators{IsModulated: " + RemoteableInt(1) + "}}, " +
+              Parts() + "}",
           "", "Type mismatch: expected to get a value of type Bool, but the document contained a value of type Int"}});
 }
 
@@ -374,7 +372,7 @@ TEST(VersionSteps311To359, V351MakesTheAutomationLanes) {
 }
 
 std::string Lane(const std::string &members) { return "AutomationLane{" + members + "}"; }
-std::string Selected(std::int32_t device) { return "SelectedDevice: " + RInt(device); }
+std::string Selected(std::int32_t device) { return "SelectedDevice: " + RemoteableInt(device); }
 
 std::string LanesTrack(const std::string &lanes, const std::string &trackMembers = "") {
     return "AudioTrack{DeviceChain: AudioTrackDeviceChain{AutomationLanes: AutomationLanes{AutomationLanes: "
@@ -383,14 +381,16 @@ std::string LanesTrack(const std::string &lanes, const std::string &trackMembers
 }
 
 TEST(VersionSteps311To359, V357MovesTheFadeViewFlagToTheTrack) {
-    const std::string fadeOn = "FadeViewVisible: " + RBool(true);
-    const std::string fadeOff = "FadeViewVisible: " + RBool(false);
+    const std::string fadeOn = "FadeViewVisible: " + RemoteableBool(true);
+    const std::string fadeOff = "FadeViewVisible: " + RemoteableBool(false);
     ExpectStepCases(
         &TranslateV357, {357},
         {{LanesTrack(Lane(Selected(0)) + ", " + Lane(Selected(3)) + ", " + Lane(Selected(-2)) + ", " + Lane("")),
           LanesTrack(Lane(Selected(0)) + ", " + Lane(Selected(2)) + ", " + Lane(Selected(-2)) + ", " + Lane(""))},
-         {LanesTrack(Lane(fadeOn + ", " + Selected(4) + ", SelectedEnvelope: " + RInt(2)) + ", " + Lane(Selected(1))),
-          LanesTrack(Lane(Selected(0) + ", SelectedEnvelope: " + RInt(0)) + ", " + Lane(Selected(0)), ", " + fadeOn)},
+         {LanesTrack(Lane(fadeOn + ", " + Selected(4) + ", SelectedEnvelope: " + RemoteableInt(2)) + ", " +
+                     Lane(Selected(1))),
+          LanesTrack(Lane(Selected(0) + ", SelectedEnvelope: " + RemoteableInt(0)) + ", " + Lane(Selected(0)),
+                     ", " + fadeOn)},
          {LanesTrack(Lane(fadeOff + ", " + Selected(4)) + ", " + Lane(Selected(1))),
           LanesTrack(Lane(Selected(3)) + ", " + Lane(Selected(0)), ", " + fadeOff)},
          {LanesTrack(Lane(fadeOn)), LanesTrack(Lane(""), ", " + fadeOn)},
@@ -423,15 +423,15 @@ std::string LaneTrack(const TLanes &t, const std::string &chainAdded = "", const
                        "AutomationLanes{AutomationLanes: RemoteableList[" +
                        t.mLanes + "]";
     if (t.mVisible)
-        text += ", AreAutomationLanesVisible: " + RBool(*t.mVisible);
+        text += ", AreAutomationLanesVisible: " + RemoteableBool(*t.mVisible);
     text += chainAdded + "}}";
     if (t.mUnfolded)
-        text += ", TrackUnfolded: " + RBool(*t.mUnfolded);
+        text += ", TrackUnfolded: " + RemoteableBool(*t.mUnfolded);
     return text + trackAdded + "}";
 }
 
 std::string HeightLane(std::int32_t height, std::optional<std::int32_t> selected) {
-    return Lane("LaneHeight: " + RInt(height) + (selected ? ", " + Selected(*selected) : ""));
+    return Lane("LaneHeight: " + RemoteableInt(height) + (selected ? ", " + Selected(*selected) : ""));
 }
 
 const std::string kFlag = "CloseUnautomatedAutomationLanesAfterDocumentTranslation: Bool true";
@@ -441,14 +441,17 @@ std::string OneTrackSong(const std::string &track, const std::string &rootAdded 
 }
 
 TEST(VersionSteps311To359, V358SetsTheLaneHeightsAndTheLaneVisibility) {
-    const auto folded = [](bool value) { return ", AreAdditionalAutomationLanesFolded: " + RBool(value); };
-    const auto shown = [](bool value) { return ", AreAutomationLanesVisible: " + RBool(value); };
-    const auto unfoldedHeight = [](std::int32_t value) { return ", UnfoldedContentLaneHeight: " + RInt(value); };
+    const auto folded = [](bool value) { return ", AreAdditionalAutomationLanesFolded: " + RemoteableBool(value); };
+    const auto shown = [](bool value) { return ", AreAutomationLanesVisible: " + RemoteableBool(value); };
+    const auto unfoldedHeight = [](std::int32_t value) {
+        return ", UnfoldedContentLaneHeight: " + RemoteableInt(value);
+    };
     const auto song = [](const std::string &before, const std::string &after, bool flag) {
         return TStepCase(OneTrackSong(before), OneTrackSong(after, flag ? ", " + kFlag : "")).At("Tracks/0");
     };
     const TLanes midi{"MidiTrack", HeightLane(80, 0), true, false};
-    const TLanes group{"GroupTrack", HeightLane(80, 0), true, std::nullopt, "MinTrackHeight: " + RInt(20) + ", "};
+    const TLanes group{"GroupTrack", HeightLane(80, 0), true, std::nullopt,
+                       "MinTrackHeight: " + RemoteableInt(20) + ", "};
     const TLanes groupWithout{"GroupTrack", HeightLane(80, 0), true, std::nullopt};
     const TLanes audio{"AudioTrack", HeightLane(40, 0) + ", " + Lane(""), true, true};
     const TLanes oneLane{"AudioTrack", HeightLane(40, 0), true, true};
@@ -529,14 +532,15 @@ TEST(VersionSteps311To359, V358AddsTheRootFlagOnceForAllTracks) {
     const std::string before = "Song{Tracks: RemoteableList[" +
                                LaneTrack({"MidiTrack", HeightLane(80, 1), true, std::nullopt}) + ", " +
                                LaneTrack({"AudioTrack", HeightLane(20, 0), false, std::nullopt}) + "]}";
-    const std::string after =
-        "Song{Tracks: RemoteableList[" +
-        LaneTrack({"MidiTrack", HeightLane(63, 1), true, std::nullopt}, ", AreAutomationLanesVisible: " + RBool(true),
-                  ", UnfoldedContentLaneHeight: " + RInt(80)) +
-        ", " +
-        LaneTrack({"AudioTrack", HeightLane(3, 0), false, std::nullopt}, ", AreAutomationLanesVisible: " + RBool(false),
-                  ", UnfoldedContentLaneHeight: " + RInt(20)) +
-        "], " + kFlag + "}";
+    const std::string after = "Song{Tracks: RemoteableList[" +
+                              LaneTrack({"MidiTrack", HeightLane(63, 1), true, std::nullopt},
+                                        ", AreAutomationLanesVisible: " + RemoteableBool(true),
+                                        ", UnfoldedContentLaneHeight: " + RemoteableInt(80)) +
+                              ", " +
+                              LaneTrack({"AudioTrack", HeightLane(3, 0), false, std::nullopt},
+                                        ", AreAutomationLanesVisible: " + RemoteableBool(false),
+                                        ", UnfoldedContentLaneHeight: " + RemoteableInt(20)) +
+                              "], " + kFlag + "}";
     const TPtr<LAbstractNode> direct = Tree(before);
     TranslateV358(direct->NodeAtPath("Tracks/0"), direct.Get());
     TranslateV358(direct->NodeAtPath("Tracks/1"), direct.Get());
@@ -556,9 +560,9 @@ TEST(VersionSteps311To359, V358NeedsTheRootOnlyForTheVisibility) {
 
 TEST(VersionSteps311To359, MinTrackHeightByTrackClass) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"MidiTrack{MinTrackHeight: " + RInt(40) + "}", 17},
+        {"MidiTrack{MinTrackHeight: " + RemoteableInt(40) + "}", 17},
         {"AudioTrack{}", 17},
-        {"GroupTrack{MinTrackHeight: " + RInt(40) + "}", 40},
+        {"GroupTrack{MinTrackHeight: " + RemoteableInt(40) + "}", 40},
         {"GroupTrack{}", 17},
         {"SendTrack{}", 0},
         {"MasterTrack{}", 0},
@@ -573,12 +577,12 @@ TEST(VersionSteps311To359, V359MakesTheChannelModeAndLegacyMembers) {
                           ", BlockDc: D{}, StereoSeparation: S{}, Gain: G{}, Panorama: P{}, A: Int 1}",
                       "StereoGain{A: Int 1, ChannelMode: " + TimeableEnums({1, 0, 2, 3}) +
                           ", Balance: P{}, LegacyGain: G{}, LegacyStereoSeparation: S{}, DcFilter: D{}, LegacyMode: " +
-                          RBool(true) + "}"},
-                     {"StereoGain{A: Int 1}", "StereoGain{A: Int 1, LegacyMode: " + RBool(true) + "}"},
+                          RemoteableBool(true) + "}"},
+                     {"StereoGain{A: Int 1}", "StereoGain{A: Int 1, LegacyMode: " + RemoteableBool(true) + "}"},
                      {"StereoGain{Source: " + TimeableEnums({1, 4}) + "}",
                       "StereoGain{Source: " + TimeableEnums({0, 4}) + "}", "Enum value out of range"},
-                     {"StereoGain{LegacyMode: " + RBool(false) + ", Gain: G{}}",
-                      "StereoGain{LegacyMode: " + RBool(false) + ", LegacyGain: G{}}",
+                     {"StereoGain{LegacyMode: " + RemoteableBool(false) + ", Gain: G{}}",
+                      "StereoGain{LegacyMode: " + RemoteableBool(false) + ", LegacyGain: G{}}",
                       AlreadyHasMember("StereoGain", "LegacyMode")}});
 }
 
