@@ -6,6 +6,8 @@
 #include "library/LabelStatementBlocks.h"
 #include "library/TFileDatabase.h"
 
+#include <set>
+
 // One row per metadata value of a pack; a pack without metadata still gives one.
 #define PACK_ROW(direct)                                                                                               \
     "SELECT f.file_id, f.name, md.key, CASE metadatakeytype(md.key)   WHEN 'int'    THEN md.value_id   ELSE 0 END "    \
@@ -74,6 +76,18 @@ constexpr TStatementDef kStatements[] = {
     {"KLoadAllUnavailablePacksQuery", KLoadAllUnavailablePacksQuery},
 };
 
+bool SameUrl(const TUrl &stored, const TUrl &listed) { return stored.ToString() == listed.ToString(); }
+
+// Field by field, the file id included: a record the browser did not read from the library is new.
+bool SamePack(const TPackRecord &stored, const TPackRecord &listed) {
+    return stored.mFileId == listed.mFileId && stored.mPackUniqueId == listed.mPackUniqueId &&
+           stored.mName == listed.mName && stored.mSourceVendor == listed.mSourceVendor &&
+           stored.mAnnotation == listed.mAnnotation && stored.mPackVersion == listed.mPackVersion &&
+           stored.mFileType == listed.mFileType && stored.mDownloadSize == listed.mDownloadSize &&
+           stored.mInstallationSize == listed.mInstallationSize && SameUrl(stored.mDownloadUrl, listed.mDownloadUrl) &&
+           SameUrl(stored.mPageUrl, listed.mPageUrl) && stored.mIsDirectMatch == listed.mIsDirectMatch;
+}
+
 } // namespace
 
 std::size_t TPackNameHash::operator()(const TString &name) const noexcept {
@@ -89,6 +103,34 @@ void TPackLabelDbComponent::RegisterStatements() { SRegisterStatements(*mDatabas
 
 std::vector<TPackRecord> TPackLabelDbComponent::LoadAllPacks(const std::string &text, const THotSwapFilter &filter) {
     return SQueryToPackVector(SBindLoadAllPacksQuery(*mDatabase, text, filter));
+}
+
+void TPackLabelDbComponent::UpdatePacks(const char *sql, const std::vector<TPackRecord> &packs) {
+    zorvant::database::Transaction transaction = mDatabase->BeginTransaction(true);
+    const TPackMap stored = SLoadPackMap(sql, *mDatabase);
+    std::set<std::int32_t> kept;
+    for (const TPackRecord &pack : packs) {
+        const auto found = stored.find(pack.mName);
+        if (found == stored.end()) {
+            mDatabase->AddOrUpdatePack(pack);
+            continue;
+        }
+        if (!SamePack(found->second, pack))
+            mDatabase->AddOrUpdatePack(pack);
+        kept.insert(found->second.mFileId);
+    }
+    for (const auto &[name, pack] : stored)
+        if (kept.count(pack.mFileId) == 0)
+            mDatabase->RemoveFile(pack.mFileId);
+    SCommitTransaction(transaction);
+}
+
+void TPackLabelDbComponent::UpdateAvailablePacks(const std::vector<TPackRecord> &packs) {
+    UpdatePacks(KLoadAllAvailablePacksQuery, packs);
+}
+
+void TPackLabelDbComponent::UpdateUnavailablePacks(const std::vector<TPackRecord> &packs) {
+    UpdatePacks(KLoadAllUnavailablePacksQuery, packs);
 }
 
 TDbStatementRef SBindLoadAllPacksQuery(TFileDatabase &database, const std::string &text, const THotSwapFilter &filter) {

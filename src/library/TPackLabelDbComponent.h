@@ -47,6 +47,14 @@ public:
     // The search text is UTF-8; one of at most two columns lists without searching.
     std::vector<TPackRecord> LoadAllPacks(const std::string &text, const THotSwapFilter &filter);
 
+    // Makes the stored packs of the query (an SQL text of this component without parameters) those of
+    // the list, in one transaction: a pack is written when it is new or differs from the stored one of
+    // its name, and a stored pack the list does not name is removed. Of two stored packs with one name
+    // only the first read takes part.
+    void UpdatePacks(const char *sql, const std::vector<TPackRecord> &packs);
+    void UpdateAvailablePacks(const std::vector<TPackRecord> &packs);
+    void UpdateUnavailablePacks(const std::vector<TPackRecord> &packs);
+
 private:
     TFileDatabase *mDatabase;
 };

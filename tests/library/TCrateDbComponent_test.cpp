@@ -33,4 +33,38 @@ TEST(TCrateDbComponent, AnswersEmptyWithoutAQueryUnlessTheCrateCanHoldSomething)
     }
 }
 
+TEST(TCrateDbComponent, ListsTheGrandchildrenThatFit) {
+    TLabelTestLibrary library;
+    SAddBrowseFolders(library);
+    const std::vector<std::string> everything = {"Beat.wav:1",     "Kit Acoustic.xgr:1", "Kit Electro.xgr:1",
+                                                 "Pad Warm.xpr:1", "Rack.xpr:1",         "Reverb Hall.xpr:1",
+                                                 "Sub:1"};
+    const struct {
+        std::string mText;
+        THotSwapFilter mFilter;
+        std::vector<std::string> mGrandchildren;
+    } cases[] = {
+        {"", {}, everything},
+        {"", {0, 0, 0x4}, everything},
+        {"", {2, 0, 0x4}, {"Beat.wav:1"}},
+        {"", {0, 1, 0x4}, {"Beat.wav:1"}},
+        // A folder lies above something that fits.
+        {"",
+         {3, 1, 0x20},
+         {"Kit Acoustic.xgr:1", "Kit Electro.xgr:1", "Pad Warm.xpr:1", "Rack.xpr:1", "Reverb Hall.xpr:1", "Sub:1"}},
+        {"", {3, 0, 0x20}, {}},
+        {"", {0, 2, 0x20}, {}},
+        {"Delay", {}, {"Sub:0"}},
+        {"Sub", {}, {"Sub:1"}},
+        {"Reverb", {2, 0, 0x20}, {"Reverb Hall.xpr:1"}},
+        {"Reverb", {2, 0, 0x4}, {}},
+        {"Reverb", {3, 0, 0x20}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            SMatches(library.Database().GetCrateComponent().AllGrandChildren(library.Id("Core"), c.mText, c.mFilter)),
+            c.mGrandchildren)
+            << c.mText << " " << SFilterText(c.mFilter);
+}
+
 } // namespace
