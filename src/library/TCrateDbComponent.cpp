@@ -7,6 +7,7 @@
 #include "library/TFileDatabase.h"
 #include "shared/database/TextDisplayWidth.h"
 
+// clang-format off
 #define GRANDCHILDREN                                                                                                  \
     " FROM files AS f WHERE f.parent_id IN (SELECT file_id FROM files WHERE parent_id = :grandparentid) "              \
     "AND " ZRV_SQL_IN_TREE("f")
@@ -17,19 +18,19 @@ const char KAllGrandChildrenHotSwapQuery[] =
     "(SELECT a.ancestor_id                            FROM files f                                 INNER JOIN "
     "ancestors a ON (f.file_id = a.file_id)                           WHERE f.file_kind & :filekind <> 0))";
 
-const char KAllGrandChildrenSearchQuery[] =
-    ZRV_SQL_GROUPED_ROWS_HEAD "SELECT " ZRV_SQL_FILE_ROW_DIRECT GRANDCHILDREN " AND " ZRV_SQL_SEARCH_MATCH(
-        "f",
-        ":searchstring") " AND f.file_kind & :filekind <> 0 UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT GRANDCHILDREN
-                         " AND " ZRV_SQL_FOLDER(
-                             "f") " AND f.file_id IN (SELECT a.ancestor_id FROM files AS d INNER JOIN ancestors AS a "
-                                  "ON (d.file_id = a.file_id) WHERE " ZRV_SQL_SEARCH_MATCH(
-                                      "d",
-                                      ":searchstring") " AND d.file_kind & :filekind <> 0)" ZRV_SQL_GROUPED_ROWS_TAIL;
+const char KAllGrandChildrenSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT GRANDCHILDREN " AND " ZRV_SQL_SEARCH_MATCH("f", ":searchstring")
+        " AND f.file_kind & :filekind <> 0"
+    // A folder above something that matches and is of the kinds, whatever that item's flags.
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT GRANDCHILDREN " AND " ZRV_SQL_FOLDER("f")
+        " AND f.file_id IN (SELECT a.ancestor_id FROM files AS d INNER JOIN ancestors AS a ON (d.file_id = a.file_id)"
+        " WHERE " ZRV_SQL_SEARCH_MATCH("d", ":searchstring") " AND d.file_kind & :filekind <> 0)"
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllGrandChildrenWithFileDataQuery[] =
     "SELECT " ZRV_SQL_FILE_ROW_DIRECT "   FROM files f  WHERE f.parent_id IN (SELECT file_id FROM files WHERE "
     "parent_id = :grandparentid)    AND f.flags & 2 = 2    AND f.file_kind & :filekind <> 0 ";
+// clang-format on
 
 namespace {
 

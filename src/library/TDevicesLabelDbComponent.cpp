@@ -10,55 +10,29 @@
 #include "library/VexaCategoryDeviceIds.h"
 #include "shared/database/TextDisplayWidth.h"
 
+// clang-format off
 #define SEARCHED(x) ZRV_SQL_SEARCH_MATCH(x, ":pattern")
 // The visible device folders of :devicetype in core places, but the excluded one.
 #define DEVICE_FOLDERS(drumPads)                                                                                       \
-    " FROM files AS f INNER JOIN places ON (f.place_id = places.file_id) WHERE places.folder_kind IN (0, 8) AND "      \
-    "f.file_type = " ZRV_SQL_DEVICE_FOLDER_TYPE                                                                        \
+    " FROM files AS f INNER JOIN places ON (f.place_id = places.file_id)"                                              \
+    " WHERE places.folder_kind IN (0, 8) AND f.file_type = " ZRV_SQL_DEVICE_FOLDER_TYPE                                \
     " AND " ZRV_SQL_VISIBLE("f") " AND f.device_type = :devicetype AND f.device_id <> :excluded_deviceid" drumPads
 // A chain in a drum pad cannot be the drum-group device itself.
 #define NOT_THE_DRUM_KIT " AND f.name <> " ZRV_SQL_DRUM_KIT_NAME
 // The device has a preset that matches the search and lies in a preset folder (one of the group's
 // virtual folders, or a folder named as one of the preset's own "type" values) or in a user library.
-#define SEARCHED_PRESET_CONTEXT                                                                                                            \
-    "f.device_id IN (SELECT mv.value FROM metadata_values AS mv WHERE mv.id IN (SELECT md.value_id FROM files AS "                         \
-    "presetf INNER JOIN files AS p ON (p.file_id = presetf.parent_id) INNER JOIN metadata AS md ON (presetf.file_id "                      \
-    "= md.file_id) INNER JOIN search_aggregation AS sa ON (sa.ROWID = presetf.aggr_id) WHERE md.key = "                                    \
-    "metadatakeyid('cont-device-id') AND sa.sys MATCH :pattern AND " ZRV_SQL_VISIBLE(                                                      \
-        "presetf") " AND presetf.file_type IN " ZRV_SQL_PRESET_TYPES                                                                       \
-                   " AND ((" ZRV_SQL_PLACED_UNDER_ROOTS(                                                                                   \
-                       "presetf",                                                                                                          \
-                       ZRV_SQL_LIBRARY_ROOTS) " AND (p.name IN " ZRV_SQL_VFOLDER_PATTERN_NAMES(":groupid") " OR "                          \
-                                                                                                           "p.name "                       \
-                                                                                                           "IN "                           \
-                                                                                                           "(SELECT "                      \
-                                                                                                           "tv.value "                     \
-                                                                                                           "FROM "                         \
-                                                                                                           "metadata "                     \
-                                                                                                           "AS tm "                        \
-                                                                                                           "INNER "                        \
-                                                                                                           "JOIN "                         \
-                                                                                                           "metadata_"                     \
-                                                                                                           "values "                       \
-                                                                                                           "AS tv ON "                     \
-                                                                                                           "(tm."                          \
-                                                                                                           "value_id "                     \
-                                                                                                           "= tv.id) "                     \
-                                                                                                           "WHERE "                        \
-                                                                                                           "tm.file_"                      \
-                                                                                                           "id = "                         \
-                                                                                                           "presetf."                      \
-                                                                                                           "file_id "                      \
-                                                                                                           "AND "                          \
-                                                                                                           "tm.key = "                     \
-                                                                                                           "metadatak"                     \
-                                                                                                           "eyid('"                        \
-                                                                                                           "type'))))"                     \
-                                                                                                           " OR"                           \
-                                                                                                           " " ZRV_SQL_PLACED_UNDER_ROOTS( \
-                                                                                                               "prese"                     \
-                                                                                                               "tf",                       \
-                                                                                                               ZRV_SQL_USER_ROOTS) ")))"
+#define SEARCHED_PRESET_CONTEXT                                                                                        \
+    "f.device_id IN (SELECT mv.value FROM metadata_values AS mv WHERE mv.id IN (SELECT md.value_id"                    \
+    " FROM files AS presetf INNER JOIN files AS p ON (p.file_id = presetf.parent_id)"                                  \
+    " INNER JOIN metadata AS md ON (presetf.file_id = md.file_id)"                                                     \
+    " INNER JOIN search_aggregation AS sa ON (sa.ROWID = presetf.aggr_id)"                                             \
+    " WHERE md.key = metadatakeyid('cont-device-id') AND sa.sys MATCH :pattern AND " ZRV_SQL_VISIBLE("presetf")        \
+    " AND presetf.file_type IN " ZRV_SQL_PRESET_TYPES                                                                  \
+    " AND ((" ZRV_SQL_PLACED_UNDER_ROOTS("presetf", ZRV_SQL_LIBRARY_ROOTS)                                             \
+    " AND (p.name IN " ZRV_SQL_VFOLDER_PATTERN_NAMES(":groupid")                                                       \
+    " OR p.name IN (SELECT tv.value FROM metadata AS tm INNER JOIN metadata_values AS tv ON (tm.value_id = tv.id)"     \
+    " WHERE tm.file_id = presetf.file_id AND tm.key = metadatakeyid('type'))))"                                        \
+    " OR " ZRV_SQL_PLACED_UNDER_ROOTS("presetf", ZRV_SQL_USER_ROOTS) ")))"
 #define ROOT_KEYWORD_IDS                                                                                               \
     "root_keyw_ids(file_id) AS (SELECT f.file_id FROM files AS f, files AS f0 WHERE f.name = :root_keyword AND "       \
     "f0.file_id = f.parent_id AND f0.name = '<keywords>')"
@@ -67,106 +41,63 @@
     "(kw.keyw_id = an.file_id) WHERE an.ancestor_id IN (SELECT file_id FROM root_keyw_ids)))"
 // x is one of the keyword entries of the set or lies above one.
 #define KEYWORD_ENTRIES_OF(x, set)                                                                                     \
-    x ".file_id IN (SELECT an.ancestor_id FROM ancestors AS an INNER JOIN " set                                        \
-      " AS mki ON (an.file_id = mki.keyw_id) UNION SELECT keyw_id FROM " set ")"
+    x ".file_id IN (SELECT an.ancestor_id FROM ancestors AS an INNER JOIN " set " AS mki ON (an.file_id = "            \
+    "mki.keyw_id) UNION SELECT keyw_id FROM " set ")"
 #define ROOT_KEYWORD_CHILDREN                                                                                          \
     " FROM files AS f WHERE :keywords_enabled AND f.parent_id IN (SELECT file_id FROM root_keyw_ids)"
 #define ROWS_OF(rows, items) "SELECT " rows " FROM files AS f WHERE f.file_id IN (SELECT file_id FROM " items ") AND "
 
-#define DEVICES_SEARCHED(drumPads)                                                                                                  \
-    "WITH directly_filtered_items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) " AND " SEARCHED(                         \
-        "f") "), filtered_items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) " AND"                                      \
-                                                                                        " " SEARCHED_PRESET_CONTEXT                 \
-                                                                                        "), "                                       \
-                                                                                        "unfiltered_items(file_id) "                \
-                                                                                        "AS (SELECT "                               \
-                                                                                        "f.file_id" DEVICE_FOLDERS(                 \
-                                                                                            drumPads) "), "                         \
-                                                                                                      "matching_"                   \
-                                                                                                      "keywids(keyw_"               \
-                                                                                                      "id) AS "                     \
-                                                                                                      "(SELECT "                    \
-                                                                                                      "keyw_id FROM "               \
-                                                                                                      "keywords "                   \
-                                                                                                      "WHERE file_id "              \
-                                                                                                      "IN (SELECT "                 \
-                                                                                                      "file_id FROM "               \
-                                                                                                      "directly_"                   \
-                                                                                                      "filtered_"                   \
-                                                                                                      "items) OR "                  \
-                                                                                                      "file_id IN "                 \
-                                                                                                      "(SELECT "                    \
-                                                                                                      "file_id FROM "               \
-                                                                                                      "filtered_"                   \
-                                                                                                      "items)), "                   \
-                                                                                                      "unfiltered_"                 \
-                                                                                                      "matching_"                   \
-                                                                                                      "keywids(keyw_"               \
-                                                                                                      "id) "                        \
-                                                                                                      "AS (SELECT "                 \
-                                                                                                      "keyw_id FROM "               \
-                                                                                                      "keywords "                   \
-                                                                                                      "WHERE file_id "              \
-                                                                                                      "IN (SELECT "                 \
-                                                                                                      "file_id FROM "               \
-                                                                                                      "unfiltered_"                 \
-                                                                                                      "items)),"                    \
-                                                                                                      " " ROOT_KEYWORD_IDS          \
-                                                                                                      " " ZRV_SQL_GROUPED_ROWS_HEAD \
-                                                                                                      ROWS_OF(                      \
-                                                                                                          ZRV_SQL_FILE_ROW_DIRECT,  \
-                                                                                                          "directly_"               \
-                                                                                                          "filtered_"               \
-                                                                                                          "items")                  \
-                                                                                                          OUTSIDE_ROOT_KEYWORD      \
-        " UNION " ROWS_OF(ZRV_SQL_FILE_ROW_INDIRECT, "filtered_items") OUTSIDE_ROOT_KEYWORD                                         \
-        " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT ROOT_KEYWORD_CHILDREN                                                              \
-        " AND " SEARCHED("f") " AND " KEYWORD_ENTRIES_OF(                                                                           \
-            "f", "unfiltered_matching_keywids") " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT                                          \
-            ROOT_KEYWORD_CHILDREN " AND " KEYWORD_ENTRIES_OF(                                                                       \
-                "f",                                                                                                                \
-                "matching_keywids") " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT ROOT_KEYWORD_CHILDREN                                \
-                                    " AND EXISTS (SELECT 1 FROM files AS f0 WHERE f0.file_id IN (SELECT an.file_id "                \
-                                    "FROM ancestors AS an WHERE "                                                                   \
-                                    "an.ancestor_id = f.file_id) AND " KEYWORD_ENTRIES_OF(                                          \
-                                        "f0",                                                                                       \
-                                        "unfiltered_matching_keywids") " AND " SEARCHED("f0") ")" ZRV_SQL_GROUPED_ROWS_TAIL
+#define DEVICES_SEARCHED(drumPads)                                                                                     \
+    "WITH directly_filtered_items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) " AND " SEARCHED("f") "),"   \
+    " filtered_items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) " AND " SEARCHED_PRESET_CONTEXT "),"      \
+    " unfiltered_items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) "),"                                    \
+    " matching_keywids(keyw_id) AS (SELECT keyw_id FROM keywords WHERE file_id IN"                                     \
+    " (SELECT file_id FROM directly_filtered_items) OR file_id IN (SELECT file_id FROM filtered_items)),"              \
+    " unfiltered_matching_keywids(keyw_id) AS (SELECT keyw_id FROM keywords WHERE file_id IN"                          \
+    " (SELECT file_id FROM unfiltered_items)), " ROOT_KEYWORD_IDS " " ZRV_SQL_GROUPED_ROWS_HEAD                        \
+    ROWS_OF(ZRV_SQL_FILE_ROW_DIRECT, "directly_filtered_items") OUTSIDE_ROOT_KEYWORD                                   \
+    " UNION " ROWS_OF(ZRV_SQL_FILE_ROW_INDIRECT, "filtered_items") OUTSIDE_ROOT_KEYWORD                                \
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT ROOT_KEYWORD_CHILDREN                                                     \
+    " AND " SEARCHED("f") " AND " KEYWORD_ENTRIES_OF("f", "unfiltered_matching_keywids")                               \
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT ROOT_KEYWORD_CHILDREN                                                   \
+    " AND " KEYWORD_ENTRIES_OF("f", "matching_keywids")                                                                \
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT ROOT_KEYWORD_CHILDREN                                                   \
+    " AND EXISTS (SELECT 1 FROM files AS f0 WHERE f0.file_id IN (SELECT an.file_id FROM ancestors AS an WHERE "        \
+    "an.ancestor_id = f.file_id) AND " KEYWORD_ENTRIES_OF("f0", "unfiltered_matching_keywids")                         \
+    " AND " SEARCHED("f0") ")" ZRV_SQL_GROUPED_ROWS_TAIL
 #define DEVICES(drumPads)                                                                                              \
-    "WITH items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(                                                         \
-        drumPads) "), matching_keywids(keyw_id) AS (SELECT keyw_id FROM keywords WHERE file_id IN (SELECT file_id "    \
-                  "FROM items)), " ROOT_KEYWORD_IDS " " ROWS_OF(ZRV_SQL_FILE_ROW_DIRECT, "items") OUTSIDE_ROOT_KEYWORD \
-        " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT ROOT_KEYWORD_CHILDREN                                                 \
-        " AND " KEYWORD_ENTRIES_OF("f", "matching_keywids")
+    "WITH items(file_id) AS (SELECT f.file_id" DEVICE_FOLDERS(drumPads) "),"                                           \
+    " matching_keywids(keyw_id) AS (SELECT keyw_id FROM keywords WHERE file_id IN (SELECT file_id FROM items)), "      \
+    ROOT_KEYWORD_IDS " " ROWS_OF(ZRV_SQL_FILE_ROW_DIRECT, "items") OUTSIDE_ROOT_KEYWORD                                \
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT ROOT_KEYWORD_CHILDREN " AND " KEYWORD_ENTRIES_OF("f", "matching_keywids")
 
 // The device's presets in user libraries, outside the group's preset folders, its own folder and a
 // "Defaults" folder right below a place of kind 1 or 4; visibility is not asked.
 #define OTHER_PRESETS                                                                                                  \
-    " FROM files p, files AS f, metadata AS md, metadata_values AS mv LEFT JOIN ancestors AS an ON (p.file_id = "      \
-    "an.file_id) WHERE f.parent_id = p.file_id AND f.file_type IN " ZRV_SQL_PRESET_TYPES                               \
-    " AND " ZRV_SQL_PARENT_UNDER_ROOTS(                                                                                \
-        ZRV_SQL_USER_ROOTS) " AND md.file_id = f.file_id AND md.value_id = mv.id AND "                                 \
-                            "md.key = metadatakeyid('cont-device-id') AND mv.value = :deviceid AND p.name NOT "        \
-                            "IN " ZRV_SQL_VFOLDER_PATTERN_NAMES(                                                       \
-                                ":groupid") " AND p.name <> :devicename AND f.file_id NOT IN (SELECT an0.file_id "     \
-                                            "FROM files AS f0, ancestors AS an0 WHERE f0.name = 'Defaults' AND "       \
-                                            "an0.ancestor_id = f0.file_id AND "                                        \
-                                            "f0.parent_id IN (SELECT file_id FROM places WHERE folder_kind IN (1, "    \
-                                            "4)))"
+    " FROM files p, files AS f, metadata AS md, metadata_values AS mv LEFT JOIN ancestors AS an ON"                    \
+    " (p.file_id = an.file_id) WHERE f.parent_id = p.file_id AND f.file_type IN " ZRV_SQL_PRESET_TYPES                 \
+    " AND " ZRV_SQL_PARENT_UNDER_ROOTS(ZRV_SQL_USER_ROOTS)                                                             \
+    " AND md.file_id = f.file_id AND md.value_id = mv.id AND md.key = metadatakeyid('cont-device-id')"                 \
+    " AND mv.value = :deviceid AND p.name NOT IN " ZRV_SQL_VFOLDER_PATTERN_NAMES(":groupid")                           \
+    " AND p.name <> :devicename AND f.file_id NOT IN (SELECT an0.file_id FROM files AS f0, ancestors AS an0"           \
+    " WHERE f0.name = 'Defaults' AND an0.ancestor_id = f0.file_id"                                                     \
+    " AND f0.parent_id IN (SELECT file_id FROM places WHERE folder_kind IN (1, 4)))"
 // f, a visible preset of device, in a folder p below the library roots; md and mv are f's metadata.
 #define PRESET_FOLDER_CONTEXT(device)                                                                                  \
-    "md.key = metadatakeyid('cont-device-id') AND mv.value = " device                                                  \
-    " AND f.file_kind & 0x020 <> 0 AND " ZRV_SQL_PARENT_UNDER_ROOTS(ZRV_SQL_LIBRARY_ROOTS) " AND " ZRV_SQL_VISIBLE(    \
-        "f")
+    "md.key = metadatakeyid('cont-device-id') AND mv.value = " device " AND f.file_kind & 0x020 <> 0"                  \
+    " AND " ZRV_SQL_PARENT_UNDER_ROOTS(ZRV_SQL_LIBRARY_ROOTS) " AND " ZRV_SQL_VISIBLE("f")
 #define PRESET_FOLDERS                                                                                                 \
-    "SELECT DISTINCT vf.name FROM vfolders AS vf, vfolder_patterns AS vfp, files AS p, files AS f, metadata AS md, "   \
-    "metadata_values AS mv LEFT JOIN ancestors AS an ON (p.file_id = an.file_id) WHERE vf.vfolder_id = "               \
-    "vfp.vfolder_id AND vfp.name = p.name AND vf.group_id = :groupid AND f.parent_id = p.file_id AND md.file_id = "    \
-    "f.file_id AND md.value_id = mv.id AND " PRESET_FOLDER_CONTEXT(":deviceid")
+    "SELECT DISTINCT vf.name FROM vfolders AS vf, vfolder_patterns AS vfp, files AS p, files AS f, metadata AS md,"    \
+    " metadata_values AS mv LEFT JOIN ancestors AS an ON (p.file_id = an.file_id)"                                     \
+    " WHERE vf.vfolder_id = vfp.vfolder_id AND vfp.name = p.name AND vf.group_id = :groupid"                           \
+    " AND f.parent_id = p.file_id AND md.file_id = f.file_id AND md.value_id = mv.id AND "                             \
+    PRESET_FOLDER_CONTEXT(":deviceid")
 #define PRESETS_IN_FOLDERS(folderTest)                                                                                 \
-    "SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT " FROM files AS f INNER JOIN metadata AS md ON (f.file_id = "           \
-    "md.file_id) INNER JOIN metadata_values AS mv ON (md.value_id = mv.id) INNER JOIN files AS p ON (f.parent_id = "   \
-    "p.file_id) LEFT JOIN ancestors AS an ON (p.file_id = an.file_id) WHERE " folderTest                               \
-    " AND " PRESET_FOLDER_CONTEXT(":deviceid")
+    "SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT                                                                         \
+    " FROM files AS f INNER JOIN metadata AS md ON (f.file_id = md.file_id)"                                           \
+    " INNER JOIN metadata_values AS mv ON (md.value_id = mv.id) INNER JOIN files AS p ON (f.parent_id = p.file_id)"    \
+    " LEFT JOIN ancestors AS an ON (p.file_id = an.file_id)"                                                           \
+    " WHERE " folderTest " AND " PRESET_FOLDER_CONTEXT(":deviceid")
 #define PRESETS_IN_DEVICE_FOLDER PRESETS_IN_FOLDERS("p.name = :devicename")
 #define PRESETS_IN_VIRTUAL_FOLDER                                                                                      \
     PRESETS_IN_FOLDERS("p.name IN " ZRV_SQL_VFOLDER_PATTERN_NAMES_OF(":groupid", ":vfoldername"))
@@ -199,6 +130,7 @@ const char KBuiltinDevicesWithColoredFoldersQuery[] =
     "f_device.file_type = str2fourcc('dfld') AND f_device.place_id IN (SELECT file_id FROM places WHERE folder_kind "
     "= 8) AND md.KEY = str2fourcc('FoDE') AND f_folder.colors <> 1 AND f_folder.file_id IN (SELECT file_id FROM "
     "ancestors WHERE ancestor_id IN (SELECT file_id FROM pack_root_id))";
+// clang-format on
 
 namespace {
 

@@ -9,15 +9,16 @@
 #include "library/VexaCategoryDeviceIds.h"
 #include "shared/database/TextDisplayWidth.h"
 
+// clang-format off
 #define SEARCHED(x) ZRV_SQL_SEARCH_MATCH(x, ":pattern")
 // The visible Vexa device files below the library roots whose "device-name" is `name`; a file below
 // two roots comes twice.
 #define PATCHES_OF(name)                                                                                               \
-    " FROM files AS f INNER JOIN " ZRV_SQL_BELOW_ROOTS_TABLE(                                                          \
-        ZRV_SQL_LIBRARY_ROOTS) " AS an ON (f.file_id = an.file_id) WHERE f.file_kind & 0x010 <> 0 AND f.file_id IN "   \
-                               "(SELECT md1.file_id FROM metadata md1, metadata_values mv1 WHERE md1.value_id = "      \
-                               "mv1.id AND md1.key = metadatakeyid('device-name') AND mv1.value = " name               \
-                               ") AND " ZRV_SQL_VISIBLE("f")
+    " FROM files AS f INNER JOIN " ZRV_SQL_BELOW_ROOTS_TABLE(ZRV_SQL_LIBRARY_ROOTS)                                    \
+    " AS an ON (f.file_id = an.file_id)"                                                                               \
+    " WHERE f.file_kind & 0x010 <> 0 AND f.file_id IN (SELECT md1.file_id FROM metadata md1, metadata_values mv1"      \
+    " WHERE md1.value_id = mv1.id AND md1.key = metadatakeyid('device-name') AND mv1.value = " name ")"                \
+    " AND " ZRV_SQL_VISIBLE("f")
 // f is the "patch-file" reference of a visible file pf (that passes the test).
 #define REFERENCED_BY_PRESET(test)                                                                                     \
     "f.file_id IN (SELECT metadata.value_id FROM files AS pf INNER JOIN metadata ON (metadata.file_id = pf.file_id) "  \
@@ -36,12 +37,13 @@
 const char KCountKxdTagFolder_FileSearch_Query[] = COUNT_MATCHING(":devicename");
 // The union of constant rows is one row when any patch exists: the count is 0 or 1.
 const char KCountKxdTagFolder_ForDevice_Query[] =
-    "SELECT COUNT(*) FROM (SELECT 1" PATCHES_OF(":devicename") " UNION SELECT 1" PATCHES_OF(":devicename") WITH_PRESETS
-    ")";
+    "SELECT COUNT(*) FROM (SELECT 1" PATCHES_OF(":devicename")
+    " UNION SELECT 1" PATCHES_OF(":devicename") WITH_PRESETS ")";
 // Instrument, MIDI effect, audio effect.
 const char KCountKxdTagFolders_FileSearch_Query[] =
-    "SELECT (" COUNT_MATCHING("'" ZRV_VEXA_INSTRUMENT_NAME "'") "), (" COUNT_MATCHING(
-        "'" ZRV_VEXA_MIDI_EFFECT_NAME "'") "), (" COUNT_MATCHING("'" ZRV_VEXA_AUDIO_EFFECT_NAME "'") ")";
+    "SELECT (" COUNT_MATCHING("'" ZRV_VEXA_INSTRUMENT_NAME "'") "),"
+    " (" COUNT_MATCHING("'" ZRV_VEXA_MIDI_EFFECT_NAME "'") "),"
+    " (" COUNT_MATCHING("'" ZRV_VEXA_AUDIO_EFFECT_NAME "'") ")";
 const char KGetPatchNameByFileIdQuery[] =
     "SELECT mv.value   FROM metadata_values mv, metadata md  WHERE md.value_id = mv.id    AND md.key = "
     "metadatakeyid('patch-name')    AND md.file_id = :fileid ";
@@ -49,12 +51,14 @@ const char KGetPatchRefByFileIdQuery[] =
     "SELECT md.value_id   FROM metadata md  WHERE md.key = metadatakeyid('patch-file')    AND md.file_id = :fileid ";
 const char KKxdBareDevicesQuery[] = BARE_DEVICES;
 const char KKxdBareDevices_FileSearch_Query[] = BARE_DEVICES " AND " SEARCHED("f");
-const char KKxdPatchesQuery[] = "SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT PATCHES_OF(
-    ":devicename") " UNION SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT PATCHES_OF(":devicename") WITH_PRESETS;
+const char KKxdPatchesQuery[] =
+    "SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT PATCHES_OF(":devicename")
+    " UNION SELECT DISTINCT " ZRV_SQL_FILE_ROW_DIRECT PATCHES_OF(":devicename") WITH_PRESETS;
 // Without DISTINCT: a patch below two library roots comes twice.
 const char KKxdPatches_FileSearch_Query[] = "SELECT " ZRV_SQL_FILE_ROW_DIRECT PATCHES_OF(":devicename") MATCHING_SEARCH;
 const char KKxdQorbPresetWithSearchQuery[] = PRESETS_OF_PATCH " AND " SEARCHED("f");
 const char KKxdQorbPresetsQuery[] = PRESETS_OF_PATCH;
+// clang-format on
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "library/TFileDatabase.h"
 #include "shared/database/TextDisplayWidth.h"
 
+// clang-format off
 // The visible children of :fileid.
 #define CHILDREN " FROM files AS f WHERE f.parent_id = :fileid AND " ZRV_SQL_IN_TREE("f")
 #define SEARCHED(x) ZRV_SQL_SEARCH_MATCH(x, ":searchstring")
@@ -29,75 +30,69 @@
     " FROM files AS f INNER JOIN search_aggregation AS sa ON (f.aggr_id = sa.rowid) WHERE f.parent_id = :fileid "      \
     "AND " ZRV_SQL_IN_TREE("f") " AND sys MATCH :searchstring"
 
+// Each statement lists children of :fileid; a branch per line.
 const char KAllChildrenHotSwapByDeviceTypeAndSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN_SEARCHED_JOIN " AND (" DEVICE_TYPE("f") " OR " HAS_DESCENDANT(
-        "f", "", DEVICE_TYPE("d")) ") UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
-                                   " AND " HAS_DESCENDANT("f", "",
-                                                          DEVICE_TYPE("d") " AND " DESCENDANT_OR_PARENT_SEARCHED)
-                                       ZRV_SQL_GROUPED_ROWS_TAIL;
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN_SEARCHED_JOIN
+        " AND (" DEVICE_TYPE("f") " OR " HAS_DESCENDANT("f", "", DEVICE_TYPE("d")) ")"
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
+        " AND " HAS_DESCENDANT("f", "", DEVICE_TYPE("d") " AND " DESCENDANT_OR_PARENT_SEARCHED)
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllChildrenHotSwapByDeviceTypeQuery[] =
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-    " AND " DEVICE_TYPE("f") " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-                             " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, DEVICE_TYPE("d"));
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " DEVICE_TYPE("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, DEVICE_TYPE("d"));
 
-const char KAllChildrenHotSwapByFileTypeAndSearchQuery[] =
-    ZRV_SQL_GROUPED_ROWS_HEAD "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " SEARCHED("f") " AND " FILE_KIND(
-        "f") " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-             " AND " ZRV_SQL_FOLDER("f") " AND " SEARCHED("f") " AND " HAS_DESCENDANT(
-                 "f", BY_ANCESTOR_INDEX,
-                 FILE_KIND("d")) " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
-                                 " AND (" HAS_DESCENDANT(
-                                     "f", BY_ANCESTOR_INDEX,
-                                     SEARCHED("d") " AND " FILE_KIND(
-                                         "d")) " OR EXISTS (SELECT 1 "
-                                               "FROM ancestors AS ae" BY_ANCESTOR_INDEX
-                                               " INNER JOIN files AS e ON (e.file_id = ae.file_id) WHERE "
-                                               "ae.ancestor_id = f.file_id AND " ZRV_SQL_FOLDER("e") " AND " SEARCHED(
-                                                   "e") " AND " HAS_DESCENDANT("e", BY_ANCESTOR_INDEX,
-                                                                               FILE_KIND(
-                                                                                   "d")) "))" ZRV_SQL_GROUPED_ROWS_TAIL;
+const char KAllChildrenHotSwapByFileTypeAndSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " SEARCHED("f") " AND " FILE_KIND("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " ZRV_SQL_FOLDER("f") " AND " SEARCHED("f")
+        " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, FILE_KIND("d"))
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
+        " AND (" HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, SEARCHED("d") " AND " FILE_KIND("d"))
+        // A matching folder below, whatever its own flags, that holds something of the kinds.
+        " OR EXISTS (SELECT 1 FROM ancestors AS ae" BY_ANCESTOR_INDEX
+            " INNER JOIN files AS e ON (e.file_id = ae.file_id)"
+            " WHERE ae.ancestor_id = f.file_id AND " ZRV_SQL_FOLDER("e") " AND " SEARCHED("e")
+            " AND " HAS_DESCENDANT("e", BY_ANCESTOR_INDEX, FILE_KIND("d")) "))"
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllChildrenHotSwapByFileTypeQuery[] =
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " FILE_KIND("f") " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-                                                                      " AND " HAS_DESCENDANT("f", "", FILE_KIND("d"));
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " FILE_KIND("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " HAS_DESCENDANT("f", "", FILE_KIND("d"));
 
 const char KAllChildrenHotSwapChainInRackAndSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-    " AND " SEARCHED("f") " AND " DEVICE_TYPE_OR_FILE_KIND("f") " AND " NO_DRUM_GROUP(
-        "f") " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
-             " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX,
-                                    SEARCHED("d") " AND " DEVICE_TYPE_OR_FILE_KIND("d") " AND " NO_DRUM_GROUP("d"))
-                 ZRV_SQL_GROUPED_ROWS_TAIL;
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " SEARCHED("f")
+        " AND " DEVICE_TYPE_OR_FILE_KIND("f") " AND " NO_DRUM_GROUP("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX,
+        SEARCHED("d") " AND " DEVICE_TYPE_OR_FILE_KIND("d") " AND " NO_DRUM_GROUP("d"))
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllChildrenHotSwapChainInRackQuery[] =
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " DEVICE_TYPE_OR_FILE_KIND("f") " AND " NO_DRUM_GROUP(
-        "f") " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-             " AND " HAS_DESCENDANT("f", "", DEVICE_TYPE_OR_FILE_KIND("d") " AND " NO_DRUM_GROUP("d"));
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " DEVICE_TYPE_OR_FILE_KIND("f") " AND " NO_DRUM_GROUP("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
+        " AND " HAS_DESCENDANT("f", "", DEVICE_TYPE_OR_FILE_KIND("d") " AND " NO_DRUM_GROUP("d"));
 
 const char KAllChildrenHotSwapInstrumentAndSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
     "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN_SEARCHED_JOIN
-    " AND (" DEVICE_TYPE_OR_FILE_KIND("f") " OR " HAS_DESCENDANT(
-        "f", "", DEVICE_TYPE_OR_FILE_KIND("d")) ") UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
-                                                " AND " HAS_DESCENDANT(
-                                                    "f", "",
-                                                    DEVICE_TYPE_OR_FILE_KIND("d") " AND " DESCENDANT_OR_PARENT_SEARCHED)
-                                                    ZRV_SQL_GROUPED_ROWS_TAIL;
+        " AND (" DEVICE_TYPE_OR_FILE_KIND("f") " OR " HAS_DESCENDANT("f", "", DEVICE_TYPE_OR_FILE_KIND("d")) ")"
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
+        " AND " HAS_DESCENDANT("f", "", DEVICE_TYPE_OR_FILE_KIND("d") " AND " DESCENDANT_OR_PARENT_SEARCHED)
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllChildrenHotSwapInstrumentQuery[] =
-    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-    " AND " DEVICE_TYPE_OR_FILE_KIND("f") " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
-                                          " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, DEVICE_TYPE_OR_FILE_KIND("d"));
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " DEVICE_TYPE_OR_FILE_KIND("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN
+        " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, DEVICE_TYPE_OR_FILE_KIND("d"));
 
-const char KAllChildrenSearchQuery[] =
-    ZRV_SQL_GROUPED_ROWS_HEAD "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " SEARCHED("f") " AND " FILE_KIND(
-        "f") " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
-             " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, SEARCHED("d") " AND " FILE_KIND("d"))
-                 ZRV_SQL_GROUPED_ROWS_TAIL;
+const char KAllChildrenSearchQuery[] = ZRV_SQL_GROUPED_ROWS_HEAD
+    "SELECT " ZRV_SQL_FILE_ROW_DIRECT CHILDREN " AND " SEARCHED("f") " AND " FILE_KIND("f")
+    " UNION SELECT " ZRV_SQL_FILE_ROW_INDIRECT CHILDREN
+        " AND " HAS_DESCENDANT("f", BY_ANCESTOR_INDEX, SEARCHED("d") " AND " FILE_KIND("d"))
+    ZRV_SQL_GROUPED_ROWS_TAIL;
 
 const char KAllChildrenWithFileDataQuery[] =
     "SELECT " ZRV_SQL_FILE_ROW_DIRECT "   FROM files AS f WHERE f.parent_id = :fileid   AND f.flags & 2 = 2    AND "
     "f.file_kind & :filekind <> 0";
+// clang-format on
 
 namespace {
 

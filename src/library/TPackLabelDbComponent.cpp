@@ -8,6 +8,7 @@
 
 #include <set>
 
+// clang-format off
 // One row per metadata value of a pack; a pack without metadata still gives one.
 #define PACK_ROW(direct)                                                                                               \
     "SELECT f.file_id, f.name, md.key, CASE metadatakeytype(md.key)   WHEN 'int'    THEN md.value_id   ELSE 0 END "    \
@@ -25,8 +26,8 @@
     "6)) AND " ZRV_SQL_IN_TREE("f")
 // The library folders in which a visible item (f0) passes the test.
 #define LIBRARY_FOLDERS_HOLDING(test)                                                                                  \
-    LIBRARY_FOLDERS " AND f.file_id IN (SELECT f0.place_id FROM files AS f0 WHERE " ZRV_SQL_IN_TREE("f0") " AND " test \
-                                                                                                          ")"
+    LIBRARY_FOLDERS " AND f.file_id IN (SELECT f0.place_id FROM files AS f0 WHERE " ZRV_SQL_IN_TREE("f0")              \
+    " AND " test ")"
 #define GROUPED_PACKS(rows)                                                                                            \
     "SELECT file_id, name, key, int_value, str_value, file_type, max(direct_match) FROM (" rows                        \
     ") GROUP BY file_id, name, key, int_value, str_value, file_type"
@@ -41,7 +42,9 @@
 
 const char KLoadAllAvailablePacksQuery[] = PACK_ROW("1") AVAILABLE_PACKS;
 const char KLoadAllPacksQuery[] =
-    PACK_ROW("1") AVAILABLE_PACKS " UNION " PACK_ROW("1") UNAVAILABLE_PACKS " UNION " PACK_ROW("1") LIBRARY_FOLDERS;
+    PACK_ROW("1") AVAILABLE_PACKS
+    " UNION " PACK_ROW("1") UNAVAILABLE_PACKS
+    " UNION " PACK_ROW("1") LIBRARY_FOLDERS;
 const char KLoadAllPacksQuery_FilterByFileTypeQuery[] = FILTERED_PACKS(OF_FILE_KIND);
 const char KLoadAllPacks_ChainInInstrumentHotswapQuery[] =
     FILTERED_PACKS(OF_DEVICE_TYPE_OR_FILE_KIND " AND " NO_DRUM_GROUP_DEVICE);
@@ -53,11 +56,13 @@ const char KLoadAllPacks_InstrumentSearchHotswapQuery[] =
     FILTERED_PACKS(OF_DEVICE_TYPE_OR_FILE_KIND " AND " SEARCHED("f0"));
 const char KLoadAllPacks_SearchAndFilterByFileTypeQuery[] = FILTERED_PACKS(OF_FILE_KIND " AND " SEARCHED("f0"));
 const char KLoadAllPacks_SearchHotswapQuery[] = FILTERED_PACKS(OF_DEVICE_TYPE " AND " SEARCHED("f0"));
-const char KLoadAllPacks_SearchQuery[] =
-    GROUPED_PACKS(PACK_ROW("1") AVAILABLE_PACKS " AND " SEARCHED("f") " UNION " PACK_ROW("1") UNAVAILABLE_PACKS
-                  " AND " SEARCHED("f") " UNION " PACK_ROW("1") LIBRARY_FOLDERS
-                  " AND " SEARCHED("f") " UNION " PACK_ROW("0") LIBRARY_FOLDERS_HOLDING(SEARCHED("f0")));
+const char KLoadAllPacks_SearchQuery[] = GROUPED_PACKS(
+    PACK_ROW("1") AVAILABLE_PACKS " AND " SEARCHED("f")
+    " UNION " PACK_ROW("1") UNAVAILABLE_PACKS " AND " SEARCHED("f")
+    " UNION " PACK_ROW("1") LIBRARY_FOLDERS " AND " SEARCHED("f")
+    " UNION " PACK_ROW("0") LIBRARY_FOLDERS_HOLDING(SEARCHED("f0")));
 const char KLoadAllUnavailablePacksQuery[] = PACK_ROW("1") UNAVAILABLE_PACKS;
+// clang-format on
 
 namespace {
 
