@@ -3,11 +3,13 @@
 #include "document/BaseTypes.h"
 #include "document/SThrowDocumentCorrupt.h"
 #include "document/TClassTable.h"
+#include "document/TDocumentNestingScope.h"
 #include "shared/base/TException.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,6 +27,8 @@ constexpr std::int32_t kMaxClassNameUnits = 255;
 // Units of a stored string whose bytes and terminator still fit a 32-bit buffer size.
 constexpr std::int32_t kMaxStringUnits = std::numeric_limits<std::int32_t>::max() / 2 - 1;
 constexpr std::int32_t kSkipPiece = 1000;
+// The units of the first step of a string read from a device of unknown size.
+constexpr std::int32_t kStringReadStep = 1 << 15;
 
 } // namespace
 
@@ -112,10 +116,26 @@ void ABinStream::Read(TString &value) {
         SThrowDocumentCorrupt(Device(), "Encountered string with negative length.");
     if (count > kMaxStringUnits)
         SThrowDocumentCorrupt(Device(), "Encountered string with too many units.");
+    if (!CanStillHold(count, 2))
+        SThrowDocumentCorrupt(Device(), "Encountered string longer than the rest of the document.");
     TString text;
-    char16_t *units = text.AllocateBuffer(2 * count + 2);
-    ReadSwapped(units, count);
-    units[count] = 0;
+    if (count <= kStringReadStep || BytesLeft() >= 0) {
+        char16_t *units = text.AllocateBuffer(2 * count + 2);
+        ReadSwapped(units, count);
+        units[count] = 0;
+    } else {
+        // The count is not backed by a known size: the units are taken in growing steps, so what is
+        // allocated follows what came.
+        std::u16string units;
+        while (static_cast<std::int32_t>(units.size()) < count) {
+            const auto done = static_cast<std::int32_t>(units.size());
+            const std::int32_t step = std::min(count - done, std::max(done, kStringReadStep));
+            units.resize(static_cast<std::size_t>(done + step));
+            ReadSwapped(units.data() + done, step);
+        }
+        std::memcpy(text.AllocateBuffer(2 * count + 2), units.c_str(), 2 * units.size() + 2);
+    }
+    const char16_t *units = text.Data();
     if (std::find(units, units + count, u'\0') != units + count)
         SThrowDocumentCorrupt(Device(), "Encountered string containing NUL bytes.");
     value = std::move(text);
@@ -164,6 +184,8 @@ void ABinStream::Read(TClassId &value) {
 }
 
 void ABinStream::Write(const TClassId &value) {
+    if (!SIsBaseTypeId(value.Id()))
+        CheckClassNameToWrite(value);
     WriteByte(static_cast<std::uint8_t>(value.Id()));
     if (SIsBaseTypeId(value.Id()))
         return;
@@ -277,6 +299,8 @@ void ABinStream::SkipStoredWithin(const TClassId &type, const TClassTable &class
                                   std::vector<const TClassTableEntry *> &compounds) {
     if (SIsBaseTypeId(type.Id()))
         return SkipValue(type.Id());
+    // Lists of lists would nest without end but for the limit.
+    const TDocumentNestingScope level(Device());
     const TClassTableEntry *entry = classTable.Find(type);
     if (entry == nullptr) {
         TString detail("Class missing from the class table: ");

@@ -32,6 +32,8 @@ void AByteBag::ReadChunks(ABinStream &stream) {
     std::int32_t index = 0;
     stream.Read(length);
     while (length > 0) {
+        if (!stream.CanStillHold(length, 1))
+            stream.ThrowArrayPastEnd();
         if (mScratch.Size() < length)
             mScratch.Resize(length);
         stream.ReadRaw(mScratch.WritableData(), length);
@@ -75,6 +77,9 @@ void AByteBag::ReadText(ATextStream &stream) {
         std::int32_t length = 0;
         stream.Read(length);
         stream.Expect(TString("{"));
+        // A text byte takes at least one character.
+        if (!stream.CanStillHold(length, 1))
+            stream.ThrowArrayPastEnd();
         if (length > 0 && mScratch.Size() < length)
             mScratch.Resize(length);
         stream.ReadRaw(mScratch.WritableData(), length);

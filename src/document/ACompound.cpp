@@ -17,6 +17,7 @@
 #include "document/TCompoundIterationStrategy.h"
 #include "document/TCompoundMetadataExtractorRegistry.h"
 #include "document/TCompoundModel.h"
+#include "document/TDocumentNestingScope.h"
 #include "shared/base/TException.h"
 #include "shared/base/TStringBuilder.h"
 #include "shared/oxil-library/LFileSystem.h"
@@ -161,6 +162,7 @@ void ACompound::OnCreated() {}
 
 void ACompound::ReadText(ATextStream &stream) {
     SCallDocumentWorkHook();
+    const TDocumentNestingScope level(stream.Device());
     BeginLoad(stream, nullptr);
     stream.Expect(TString("{"));
     while (!stream.ConsumeCloseBrace()) {
@@ -187,6 +189,7 @@ void ACompound::ReadText(ATextStream &stream) {
 
 void ACompound::ReadBinary(ABinStream &stream, const TDocumentSchema *schema) {
     SCallDocumentWorkHook();
+    const TDocumentNestingScope level(stream.Device());
     BeginLoad(stream, schema);
     const TCompoundModel &model = SCompoundModelOf(ClassDescription()->ClassId().Name(), schema, stream.Device());
     for (const TCompoundModel::TMemberModel &stored : model.mMembers) {

@@ -9,9 +9,12 @@
 #include "document/SThrowDocumentCorrupt.h"
 #include "document/TAListIterationStrategy.h"
 #include "document/TClassDescription.h"
+#include "document/TDocumentNestingScope.h"
 #include "shared/base/SFormat.h"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -33,6 +36,39 @@ std::int32_t IdOfToken(const TString &token) {
         value = value * 10u + static_cast<std::uint32_t>(units[at] - u'0');
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
+
+// The ids of the elements a load has met: a repeated id is the corrupt document every load reports,
+// and the list's next id must end above all of them, or it would hand out an id already in use.
+class TElementIds {
+public:
+    explicit TElementIds(AStreamDevice *device) : mDevice(device) {}
+
+    void Add(std::int32_t id) {
+        if (!mIds.insert(id).second) {
+            TString quoted("Id=\"");
+            quoted.AppendInt64(id);
+            quoted += "\"";
+            zorvant::logging::openInfoLine() << "DocumentCorrupt: " << quoted;
+            SThrowDocumentCorrupt(mDevice, "Non-unique list ids");
+        }
+        if (!mLargest || id > *mLargest)
+            mLargest = id;
+    }
+
+    // The stored next id, raised above the largest element id.
+    std::int32_t NextId(std::int32_t stored) const {
+        if (!mLargest || *mLargest < stored)
+            return stored;
+        if (*mLargest == std::numeric_limits<std::int32_t>::max())
+            SThrowDocumentCorrupt(mDevice, "List id out of range");
+        return *mLargest + 1;
+    }
+
+private:
+    AStreamDevice *mDevice;
+    std::unordered_set<std::int32_t> mIds;
+    std::optional<std::int32_t> mLargest;
+};
 
 const TString &XmlTagOf(const TClassDescription &description) {
     return description.XmlName().IsEmpty() ? description.ClassId().Name() : description.XmlName();
@@ -127,22 +163,28 @@ void AListBase::WriteBinary(ABinStream &stream) {
 }
 
 void AListBase::ReadBinary(ABinStream &stream, const TDocumentSchema *schema) {
+    const TDocumentNestingScope level(stream.Device());
     BeginLoad(stream, schema);
     Clear();
     std::int32_t nextId = 0;
     stream.Read(nextId);
+    TElementIds ids(stream.Device());
     TClassId classId;
     stream.ReadClassId(classId);
     while (!IsEmptyClassId(classId)) {
         TClassDescription &description = SElementClassOf(classId, stream.Device());
         std::int32_t id = 0;
         stream.Read(id);
+        ids.Add(id);
         TPtr<AListMember> node = MakeElement(id, description.Factory()());
-        node->ReadBinary(stream, schema);
+        {
+            const TDocumentNestingScope element(stream.Device(), TDocumentNestingScope::kElement);
+            node->ReadBinary(stream, schema);
+        }
         Append(node);
         stream.ReadClassId(classId);
     }
-    mNextId = nextId;
+    mNextId = ids.NextId(nextId);
 }
 
 void AListBase::WriteText(ATextStream &stream) {
@@ -164,8 +206,10 @@ void AListBase::WriteText(ATextStream &stream) {
 }
 
 void AListBase::ReadText(ATextStream &stream) {
+    const TDocumentNestingScope level(stream.Device());
     BeginLoad(stream, nullptr);
     Clear();
+    TElementIds ids(stream.Device());
     const bool withIds = !stream.IsOpenBraceNext();
     std::int32_t nextId = 0;
     if (withIds)
@@ -182,12 +226,13 @@ void AListBase::ReadText(ATextStream &stream) {
         } else {
             ++counter;
         }
+        ids.Add(id);
         TClassDescription &description = SElementClassOf(classId, stream.Device());
         TPtr<AListMember> node = MakeElement(id, description.Factory()());
         node->ReadText(stream);
         Append(node);
     }
-    mNextId = withIds ? nextId : counter;
+    mNextId = ids.NextId(withIds ? nextId : counter);
 }
 
 void AListBase::WriteXml(AXmlStream &stream) {
@@ -208,7 +253,7 @@ void AListBase::WriteXml(AXmlStream &stream) {
 
 void AListBase::LoadFromNode(const LAbstractNode &node, AStream &stream) {
     Clear();
-    std::unordered_set<std::int32_t> carriedIds;
+    TElementIds carriedIds(stream.Device());
     std::int32_t counter = 0;
     for (const LAbstractNode::TMember *entry : node.Members()) {
         const LAbstractNode &elementNode = *entry->Node();
@@ -219,13 +264,7 @@ void AListBase::LoadFromNode(const LAbstractNode &node, AStream &stream) {
                 SFormat(TFormatter("Illegal class of list member ($1)").Arg(elementNode.ClassId().Name())));
         std::int32_t id = entry->Id();
         if (id != LAbstractNode::kNewId) {
-            if (!carriedIds.insert(id).second) {
-                TString quoted("Id=\"");
-                quoted.AppendInt64(id);
-                quoted += "\"";
-                zorvant::logging::openInfoLine() << "DocumentCorrupt: " << quoted;
-                SThrowDocumentCorrupt(stream.Device(), "Non-unique list ids");
-            }
+            carriedIds.Add(id);
         } else {
             id = counter++;
         }

@@ -2,6 +2,7 @@
 
 #include "document/BaseTypes.h"
 #include "document/SThrowDocumentCorrupt.h"
+#include "shared/base/SFormat.h"
 #include "shared/base/TException.h"
 #include "streams/FileUtilities.h"
 
@@ -113,4 +114,25 @@ void AStream::CheckArrayCount(int count, std::size_t elementSize) {
     if (static_cast<unsigned long long>(count) * elementSize >
         static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max()))
         SThrowDocumentCorrupt(Device(), "Encountered array with too many elements.");
+}
+
+void AStream::ThrowArrayPastEnd() {
+    SThrowDocumentCorrupt(Device(), "Encountered array longer than the rest of the document.");
+}
+
+std::int64_t AStream::BytesLeft() { return mDevice ? mDevice->GetBytesLeft() : AStreamDevice::kUnknownSize; }
+
+bool AStream::CanStillHold(std::int64_t count, std::int64_t elementBytes) {
+    const std::int64_t left = BytesLeft();
+    if (left < 0 || count <= 0)
+        return true;
+    // Counts are 32-bit and element sizes small: the product does not overflow.
+    return count * std::max<std::int64_t>(elementBytes, 1) <= left;
+}
+
+void AStream::CheckClassNameToWrite(const TClassId &value) {
+    for (const char16_t unit : value.Name().View())
+        if (!TClassId::IsNameUnit(unit))
+            SThrowDocumentCorrupt(Device(),
+                                  SFormat(TFormatter("Class name \"$1\" cannot be stored").Arg(value.Name())));
 }

@@ -14,6 +14,7 @@
 #include "shared/base/TString.h"
 #include "streams/AStreamDevice.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class AStream : public TForgetable {
@@ -101,18 +102,47 @@ public:
     bool NotifyAfterLoad() const noexcept { return mNotifyAfterLoad; }
     void ReadClassId(TClassId &value) { Read(value); }
 
+    // The bytes that can still come for the values: the device's bytes left, and for a text stream
+    // the characters it has taken from the device but not yet read; AStreamDevice::kUnknownSize when
+    // the device cannot tell.
+    virtual std::int64_t BytesLeft();
+    // Whether count stored values of elementBytes bytes each can still come; a value that takes no
+    // bytes counts as one. True when the device cannot tell its size.
+    bool CanStillHold(std::int64_t count, std::int64_t elementBytes);
+    // The document error of a stored count that the rest of the document cannot hold.
+    [[noreturn]] void ThrowArrayPastEnd();
+
 protected:
     // The counted arrays of both concrete streams: the count, then the elements when there are any. A
-    // count of 0 or below leaves the target as it was.
+    // stored array without elements (a count of 0 or below) empties the target.
     template <class T> void ReadCountedArray(TArray<T> &array) {
         int count = 0;
         Read(count);
         if (count <= 0)
-            return;
+            return array.Clear();
+        ReadArrayElements(array, count, sizeof(T));
+    }
+    // count elements through ReadRaw, each taking at least elementBytes bytes of the device. A count
+    // that the rest of the device cannot hold is a corrupt document before anything is allocated; on
+    // a device that cannot tell its size the elements are read in growing steps, so that the memory
+    // taken follows the data that came rather than the count. The target takes the elements only
+    // once all came.
+    template <class T> void ReadArrayElements(TArray<T> &array, int count, std::int64_t elementBytes) {
         CheckArrayCount(count, sizeof(T));
-        array.Clear();
-        array.Resize(count);
-        ReadRaw(array.WritableData(), count);
+        if (!CanStillHold(count, elementBytes))
+            ThrowArrayPastEnd();
+        const bool sizeKnown = BytesLeft() >= 0;
+        TArray<T> elements;
+        std::int32_t done = 0;
+        while (done < count) {
+            std::int32_t step = count - done;
+            if (!sizeKnown)
+                step = std::min(step, std::max(done, static_cast<std::int32_t>(kArrayReadStep / sizeof(T))));
+            elements.Resize(done + step);
+            ReadRaw(elements.WritableData() + done, step);
+            done += step;
+        }
+        array = std::move(elements);
     }
     template <class T> void WriteCountedArray(const TArray<T> &array) {
         const int count = array.Size();
@@ -123,6 +153,12 @@ protected:
     // A count whose bytes would not fit the 32-bit byte size of an array buffer is a corrupt
     // document, not a size to allocate.
     void CheckArrayCount(int count, std::size_t elementSize);
+    // A class name that the readers refuse (a unit other than an ASCII letter or digit, '<' or '>')
+    // is a document error, rather than a name written in a form that does not read back.
+    void CheckClassNameToWrite(const TClassId &value);
+
+    // The bytes of the first step of an array read from a device of unknown size.
+    static constexpr std::int32_t kArrayReadStep = 1 << 16;
 
     TPtr<AStreamDevice> mDevice;
     int mSwap = 0;

@@ -3,6 +3,10 @@
 #include "shared/base/TException.h"
 #include "shared/base/TText.h"
 
+#include "document/SThrowDocumentError.h"
+#include "document/TDocumentNestingScope.h"
+
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -154,12 +158,33 @@ void ATextStream::EndMember() {
     WriteNewline();
 }
 
-void ATextStream::Write(const TClassId &value) { WriteText(value.Name()); }
+// The empty class id has no name to write; as an empty quoted text it reads back as itself.
+void ATextStream::Write(const TClassId &value) {
+    CheckClassNameToWrite(value);
+    if (value.Name().IsEmpty())
+        return WriteAscii("\"\"");
+    WriteText(value.Name());
+}
 
+// Every unit that ends a line for the reader is escaped, or the string would end up split across
+// lines and lose it: a line feed as "\n" (WriteUnits), a carriage return as "\r", the line and
+// paragraph separators as "\u" and four hex digits.
 void ATextStream::Write(const TString &value) {
     TStringBuilder quoted;
     quoted.AppendChar(u'"');
     for (const char16_t unit : value.View()) {
+        if (unit == kCarriageReturn) {
+            quoted.AppendChar(u'\\');
+            quoted.AppendChar(u'r');
+            continue;
+        }
+        if (unit == kLineSeparator || unit == kParagraphSeparator) {
+            quoted.AppendChar(u'\\');
+            quoted.AppendChar(u'u');
+            for (int shift = 12; shift >= 0; shift -= 4)
+                quoted.AppendChar(static_cast<char16_t>(u"0123456789ABCDEF"[(unit >> shift) & 0xF]));
+            continue;
+        }
         if (unit == u'\\' || unit == u'"')
             quoted.AppendChar(u'\\');
         quoted.AppendChar(unit);
@@ -186,11 +211,21 @@ void ATextStream::Write(const TBasicRect<int> &value) {
 
 void ATextStream::Write(char16_t value) { Write(static_cast<int>(value)); }
 
-void ATextStream::Write(double value) {
-    if (value == std::floor(value) && value >= -1073741824.0 && value <= 1073741823.0)
+// The shortest text that reads back to the same bits; "%g" kept six digits. Every reader of the
+// older form reads it, as it is still a plain decimal or exponent number ("inf" and "nan" as before).
+template <class T> void ATextStream::WriteShortest(T value) {
+    // Minus zero is whole too, but as "0" it would come back without its sign.
+    if (value == std::floor(value) && value >= -1073741824.0 && value <= 1073741823.0 && !std::signbit(value))
         return Write(static_cast<int>(value));
-    WriteText(TString::FromDoubleG(value));
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    *written.ptr = 0;
+    WriteAscii(text);
 }
+
+void ATextStream::Write(double value) { WriteShortest(value); }
+
+void ATextStream::Write(float value) { WriteShortest(value); }
 
 void ATextStream::Write(long long value) { WriteText(TString::FromInt64(value)); }
 
@@ -298,7 +333,35 @@ void ATextStream::NextChar() {
     mToken.AppendChar(mChar);
 }
 
+char16_t ATextStream::TakeEscapedUnit() {
+    const char16_t escaped = mLine.At(mColumn++);
+    if (escaped == u'n')
+        return kLineFeed;
+    if (escaped == u'r')
+        return kCarriageReturn;
+    if (escaped == u'u' && mColumn + 4 <= mLine.Length()) {
+        char16_t unit = 0;
+        for (std::int32_t i = 0; i < 4; ++i) {
+            const char16_t digit = mLine.At(mColumn + i);
+            std::int32_t value = -1;
+            if (digit >= u'0' && digit <= u'9')
+                value = digit - u'0';
+            else if (digit >= u'A' && digit <= u'F')
+                value = digit - u'A' + 10;
+            else if (digit >= u'a' && digit <= u'f')
+                value = digit - u'a' + 10;
+            if (value < 0)
+                return escaped;
+            unit = static_cast<char16_t>(unit << 4 | value);
+        }
+        mColumn += 4;
+        return unit;
+    }
+    return escaped;
+}
+
 void ATextStream::NextToken() {
+    bool quoted = false;
     if (mDelimiterPutBack) {
         mDelimiterPutBack = false;
         mToken.Clear();
@@ -312,16 +375,15 @@ void ATextStream::NextToken() {
         } while (IsBlank());
         if (mChar == u'"') {
             mToken.Clear();
+            quoted = true;
             while (true) {
                 NextChar();
                 if (mAtEnd)
                     return;
                 if (mChar == u'\\') {
                     mToken.RemoveLast();
-                    if (mColumn < mLine.Length()) {
-                        const char16_t escaped = mLine.At(mColumn++);
-                        mToken.AppendChar(escaped == u'n' ? kLineFeed : escaped);
-                    }
+                    if (mColumn < mLine.Length())
+                        mToken.AppendChar(TakeEscapedUnit());
                 } else if (mChar == u'"') {
                     mToken.RemoveLast();
                     break;
@@ -345,10 +407,15 @@ void ATextStream::NextToken() {
             }
         }
     }
-    if (mToken.Length() == 1 && mToken.Data()[0] == u'{')
+    // Braces inside a quoted string are text, not blocks.
+    mTokenQuoted = quoted;
+    if (!quoted && mToken.Length() == 1 && mToken.Data()[0] == u'{') {
+        if (mDepth >= kMaxDocumentNesting)
+            SThrowDocumentErrorAt(Device(), SDocumentNestingError());
         ++mDepth;
-    else if (mToken.Length() == 1 && mToken.Data()[0] == u'}')
+    } else if (!quoted && mToken.Length() == 1 && mToken.Data()[0] == u'}') {
         Dedent();
+    }
     mTokenPending = true;
 }
 
@@ -367,18 +434,24 @@ TString ATextStream::TakeToken() {
     return token;
 }
 
+bool ATextStream::IsDelimiterToken(char16_t delimiter) {
+    const TString token = PeekToken();
+    return !mTokenQuoted && token.Length() == 1 && token.At(0) == delimiter;
+}
+
+// Every expected text is a delimiter, which a quoted string never is.
 void ATextStream::Expect(const TString &text) {
     const TString token = PeekToken();
-    if (token != text)
+    if (token != text || mTokenQuoted)
         ThrowSyntaxError(TText::Format(TText("Parse error at $1: Encountered \"$2\"; expected \"$3\"."), PositionText(),
                                        token, text));
     ConsumeToken();
 }
 
-bool ATextStream::IsOpenBraceNext() { return PeekToken() == TString("{"); }
+bool ATextStream::IsOpenBraceNext() { return IsDelimiterToken(u'{'); }
 
 bool ATextStream::ConsumeCloseBrace() {
-    if (PeekToken() != TString("}"))
+    if (!IsDelimiterToken(u'}'))
         return false;
     ConsumeToken();
     return true;
@@ -387,8 +460,9 @@ bool ATextStream::ConsumeCloseBrace() {
 void ATextStream::SkipMember() {
     const int depth = mDepth;
     while (true) {
-        const TString token = TakeToken();
-        if (mDepth == depth && token == TString(";"))
+        const bool end = IsDelimiterToken(u';') && mDepth == depth;
+        ConsumeToken();
+        if (end)
             return;
     }
 }
@@ -453,6 +527,13 @@ void ATextStream::Read(bool &value) {
         value = true;
     else if (token == TString("false"))
         value = false;
+}
+
+std::int64_t ATextStream::BytesLeft() {
+    const std::int64_t deviceLeft = AStream::BytesLeft();
+    if (deviceLeft < 0)
+        return deviceLeft;
+    return deviceLeft + (mLine.Length() - mColumn) + (mCharPutBack ? 1 : 0);
 }
 
 void ATextStream::ThrowSyntaxError(const TString &detail) {

@@ -71,21 +71,25 @@ public:
     void Write(const TArray<short> &value) override { WriteBracedArray(value); }
     void Write(const TArray<unsigned char> &value) override { WriteBracedArray(value); }
     void Write(const TArray<signed char> &value) override { WriteBracedArray(value); }
-    // The class name, unquoted.
+    // The class name, unquoted; the empty class id as "". A name its reader would refuse is a
+    // document error.
     void Write(const TClassId &value) override;
     void Write(const TBasicRect<int> &value) override;
-    // Quoted, with backslashes doubled and quotes escaped.
+    // Quoted, with backslashes doubled, quotes escaped and line ends written as escapes.
     void Write(const TString &value) override;
     void Write(const TBasicPoint<int> &value) override;
     void Write(char16_t value) override;
-    // Whole values of the 31-bit range as integers, others with "%g".
+    // Whole values of the 31-bit range as integers, others as the shortest text that reads back to
+    // the same value.
     void Write(double value) override;
-    void Write(float value) override { Write(static_cast<double>(value)); }
+    void Write(float value) override;
     void Write(long long value) override;
     void Write(int value) override;
     void Write(bool value) override;
     // Lines read + 1.
     long long Position() override { return mLinesRead + 1; }
+    // The device's bytes left and the characters of the current line not yet taken.
+    std::int64_t BytesLeft() override;
 
     void SetUtf8() noexcept {
         mEncoding = kEncodingUtf8;
@@ -155,16 +159,15 @@ private:
             WriteNewline();
         }
     }
+    // A text element takes at least one character, whatever its width.
     template <class T> void ReadBracedArray(TArray<T> &array) {
         int count = 0;
         Read(count);
         Expect(TString("{"));
-        if (count > 0) {
-            CheckArrayCount(count, sizeof(T));
+        if (count > 0)
+            ReadArrayElements(array, count, 1);
+        else
             array.Clear();
-            array.Resize(count);
-            ReadRaw(array.WritableData(), count);
-        }
         Expect(TString("}"));
     }
     template <class T> void WriteBracedArray(const TArray<T> &array) {
@@ -194,6 +197,12 @@ private:
 
     // The pending token, marked used.
     TString TakeToken();
+    // The pending token is the delimiter itself, not a quoted string of it.
+    bool IsDelimiterToken(char16_t delimiter);
+    // The unit after a backslash in a quoted string: "n" a line feed, "r" a carriage return, "u" and
+    // four hex digits that unit, any other the unit itself.
+    char16_t TakeEscapedUnit();
+    template <class T> void WriteShortest(T value);
     int ReadIntToken() { return TakeToken().ToInt(); }
     // 7-bit text written unit by unit in the stream's encoding.
     void WriteAscii(const char *text);
@@ -209,6 +218,7 @@ private:
     long long mLinesRead = 0;
     std::int32_t mColumn = 0;
     bool mTokenPending = false;
+    bool mTokenQuoted = false;
     bool mDelimiterPutBack = false;
     bool mAtEnd = false;
     std::int32_t mEncoding = kEncodingNone;

@@ -220,10 +220,17 @@ void AXmlStream::WriteBaseValueAttribute(const TString &name, const void *value,
     case NBaseTypeId::kFloat:
         number([&] { WriteFloat(*static_cast<const float *>(value)); });
         break;
-    case NBaseTypeId::kChar:
-        // The unit itself, escaped like a text: the XML reader takes a Char as exactly one unit.
-        text(TString(std::u16string_view(static_cast<const char16_t *>(value), 1)));
+    case NBaseTypeId::kChar: {
+        // The unit itself, escaped like a text: the XML reader takes a Char as exactly one unit. Built
+        // in place, as a text made from a view stops at a 0 unit and would write the character 0 as
+        // an empty value that reads back as no character at all.
+        TString unit;
+        char16_t *units = unit.AllocateBuffer(4);
+        units[0] = *static_cast<const char16_t *>(value);
+        units[1] = 0;
+        text(unit);
         break;
+    }
     case NBaseTypeId::kString:
         text(*static_cast<const TString *>(value));
         break;

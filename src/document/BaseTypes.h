@@ -81,6 +81,37 @@ constexpr bool SIsSimpleBaseTypeId(std::int32_t id) {
            id == NBaseTypeId::kInt64;
 }
 
+// The fewest bytes a stored value of the class takes in a binary document: its size for numbers,
+// points and rectangles, the count for strings and arrays, one byte for a class id and for any class
+// that is no base type (a compound without members takes none, but counts as one for the readers'
+// checks of stored counts).
+constexpr std::int32_t SMinStoredBytes(std::int32_t id) {
+    switch (id) {
+    case NBaseTypeId::kChar:
+        return 2;
+    case NBaseTypeId::kInt:
+    case NBaseTypeId::kFloat:
+    case NBaseTypeId::kString:
+    case NBaseTypeId::kArray8:
+    case NBaseTypeId::kArrayU8:
+    case NBaseTypeId::kArray16:
+    case NBaseTypeId::kArrayU16:
+    case NBaseTypeId::kArray32:
+    case NBaseTypeId::kArrayU32:
+    case NBaseTypeId::kArrayFloat:
+    case NBaseTypeId::kArrayBool:
+        return 4;
+    case NBaseTypeId::kPoint:
+    case NBaseTypeId::kDouble:
+    case NBaseTypeId::kInt64:
+        return 8;
+    case NBaseTypeId::kRect:
+        return 16;
+    default:
+        return 1;
+    }
+}
+
 // The value type that each base type holds. Only the eighteen types have a row, so asking for any
 // other type (std::int64_t is long here, not the long long of Int64) fails to compile.
 template <class T> struct TBaseTypeTraits;

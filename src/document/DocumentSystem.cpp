@@ -15,6 +15,11 @@ void SMakeDefaultFileRefEncoderCurrent() {
 }
 
 void SInitDocumentSystem() {
+    // A second start would register the version steps and link the registry again.
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     TClassDescription::LinkAll();
     SInitWebLinks();
     SMakeDefaultFileRefEncoderCurrent();

@@ -3,6 +3,7 @@
 // anything opens a document: the class registry linked with its current schema, the web links, a
 // current file-reference encoder over the process-wide map, and the version-step table.
 
+// Later calls do nothing.
 void SInitDocumentSystem();
 
 // When no encoder is current: an encoder over the process-wide map, with its third flag cleared,

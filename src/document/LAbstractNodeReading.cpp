@@ -2,6 +2,7 @@
 // class. The layouts are those the concrete objects write.
 
 #include "document/ABinStream.h"
+#include "document/BaseTypes.h"
 #include "document/LAbstractBaseType.h"
 #include "document/LAbstractByteBag.h"
 #include "document/LAbstractCompactArray.h"
@@ -13,6 +14,7 @@
 #include "document/SReadNode.h"
 #include "document/SThrowDocumentError.h"
 #include "document/TCompoundModel.h"
+#include "document/TDocumentNestingScope.h"
 #include "document/VersionStepQueries.h"
 
 namespace {
@@ -39,6 +41,7 @@ TPtr<LAbstractNode> LAbstractBaseType::Read(ABinStream &stream, const TDocumentS
 
 TPtr<LAbstractNode> LAbstractCompound::Read(ABinStream &stream, const TDocumentSchema *schema) {
     const TCompoundModel &model = SCompoundModelOf(ClassId().Name(), schema, stream.Device());
+    const TDocumentNestingScope level(stream.Device(), model);
     for (const TCompoundModel::TMemberModel &definition : model.mMembers)
         if (const TPtr<LAbstractNode> member = SReadNode(stream, definition.mClassId, schema))
             mMembers.Append(new TMember(definition.mName, 0, member.Get()));
@@ -46,6 +49,7 @@ TPtr<LAbstractNode> LAbstractCompound::Read(ABinStream &stream, const TDocumentS
 }
 
 TPtr<LAbstractNode> LAbstractList::Read(ABinStream &stream, const TDocumentSchema *schema) {
+    const TDocumentNestingScope level(stream.Device());
     stream.Read(mNextId);
     for (;;) {
         TClassId elementClass;
@@ -57,19 +61,25 @@ TPtr<LAbstractNode> LAbstractList::Read(ABinStream &stream, const TDocumentSchem
         // The stored id is kept as it is, even the one that would ask for a new id when inserted.
         if (id >= mNextId)
             mNextId = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1U);
-        const TPtr<LAbstractNode> element = SReadNode(stream, elementClass, schema);
-        mMembers.Append(new TMember(TString(), id, element.Get()));
+        const TDocumentNestingScope element(stream.Device(), TDocumentNestingScope::kElement);
+        const TPtr<LAbstractNode> node = SReadNode(stream, elementClass, schema);
+        mMembers.Append(new TMember(TString(), id, node.Get()));
     }
     return TPtr<LAbstractNode>(this);
 }
 
 TPtr<LAbstractNode> LAbstractArray::Read(ABinStream &stream, const TDocumentSchema *schema) {
+    const TDocumentNestingScope level(stream.Device());
     std::int32_t count = 0;
     stream.Read(count);
     TClassId elementClass;
     stream.Read(elementClass);
     if (!elementClass.IsValid())
         SThrowDocumentErrorAt(stream.Device(), TString("ClassId Invalid"));
+    // Checked before any element is made: a count the rest of the document cannot hold would
+    // otherwise make nodes until memory runs out, or loop for nothing when the elements take no bytes.
+    if (!stream.CanStillHold(count, SMinStoredBytes(elementClass.Id())))
+        stream.ThrowArrayPastEnd();
     // An element class that cannot be packed keeps its elements as nodes, as a translated one does.
     if (!NDocumentVersions::SIsTranslatedClass(elementClass)) {
         if (const TPtr<LAbstractCompactArray> packed = SMakeCompactArray(ClassId(), elementClass)) {
@@ -78,8 +88,9 @@ TPtr<LAbstractNode> LAbstractArray::Read(ABinStream &stream, const TDocumentSche
         }
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        const TPtr<LAbstractNode> element = SReadNode(stream, elementClass, schema);
-        mMembers.Append(new TMember(TString(), 0, element.Get()));
+        const TDocumentNestingScope element(stream.Device(), TDocumentNestingScope::kElement);
+        const TPtr<LAbstractNode> node = SReadNode(stream, elementClass, schema);
+        mMembers.Append(new TMember(TString(), 0, node.Get()));
     }
     return TPtr<LAbstractNode>(this);
 }
@@ -92,6 +103,7 @@ void LAbstractCompactArray::ReadElements(ABinStream &stream, const TDocumentSche
     // The buffer grows element by element: a corrupt count then ends at the end of the stream instead
     // of asking for its whole size up front.
     for (std::int32_t i = 0; i < count; ++i) {
+        const TDocumentNestingScope level(stream.Device(), TDocumentNestingScope::kElement);
         const TPtr<LAbstractNode> element = SReadNode(stream, mElementClassId, schema);
         SCallDocumentWorkHook();
         mLoad(*mPrototype, *element, stream);

@@ -5,6 +5,7 @@
 #include "document/BaseTypes.h"
 #include "document/SCompoundModelOf.h"
 #include "document/TCompoundModel.h"
+#include "document/TDocumentNestingScope.h"
 
 void SSkipStreamValue(ABinStream &stream, const TClassId &classId, const TDocumentSchema *schema) {
     if (SIsBaseTypeId(classId.Id()))
@@ -16,30 +17,40 @@ void SSkipStreamValue(ABinStream &stream, const TClassId &classId, const TDocume
     case NClassKind::kByteBag:
         return stream.SkipByteBag();
     case NClassKind::kList: {
+        const TDocumentNestingScope level(stream.Device());
         stream.SkipValue(NBaseTypeId::kInt);
         TClassId element;
         stream.Read(element);
         while (element.IsValid()) {
             stream.SkipValue(NBaseTypeId::kInt);
+            const TDocumentNestingScope elementScope(stream.Device(), TDocumentNestingScope::kElement);
             SSkipStreamValue(stream, element, schema);
             stream.Read(element);
         }
         return;
     }
-    case NClassKind::kCompound:
+    case NClassKind::kCompound: {
+        const TDocumentNestingScope level(stream.Device(), model);
         for (const TCompoundModel::TMemberModel &member : model.mMembers)
             SSkipStreamValue(stream, member.mClassId, schema);
         return;
+    }
     default:
         return;
     }
 }
 
 void SSkipArray(ABinStream &stream, const TDocumentSchema *schema) {
+    const TDocumentNestingScope level(stream.Device());
     int count = 0;
     stream.Read(count);
     TClassId element;
     stream.Read(element);
-    for (int i = 0; i < count; ++i)
+    // Elements that take no bytes would otherwise turn the loop up to 2^31 times for nothing.
+    if (!stream.CanStillHold(count, SMinStoredBytes(element.Id())))
+        stream.ThrowArrayPastEnd();
+    for (int i = 0; i < count; ++i) {
+        const TDocumentNestingScope elementScope(stream.Device(), TDocumentNestingScope::kElement);
         SSkipStreamValue(stream, element, schema);
+    }
 }

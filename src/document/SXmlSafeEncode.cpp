@@ -14,6 +14,20 @@ constexpr std::size_t kEscapeDigits = 4;
 
 bool SIsEscapeAt(std::u16string_view text, std::size_t index) { return text.substr(index).starts_with(kEscapeMark); }
 
+bool SIsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool SIsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether the unit at index passes unchanged. A surrogate without its partner has no UTF-8 form: the
+// conversion would write U+FFFD in its place and lose it.
+bool SPassesAt(std::u16string_view text, std::size_t index) {
+    const char16_t unit = text[index];
+    if (SIsHighSurrogate(unit))
+        return index + 1 < text.size() && SIsLowSurrogate(text[index + 1]);
+    if (SIsLowSurrogate(unit))
+        return index > 0 && SIsHighSurrogate(text[index - 1]);
+    return SIsXmlSafeChar(unit);
+}
+
 int SHexValue(char16_t unit) {
     if (unit >= u'0' && unit <= u'9')
         return unit - u'0';
@@ -38,7 +52,7 @@ TString SStringOfUnits(const std::u16string &units) {
 TString SXmlSafeEncode(const TString &text) {
     const std::u16string_view units = text.View();
     std::size_t index = 0;
-    while (index < units.size() && SIsXmlSafeChar(units[index]) && !SIsEscapeAt(units, index))
+    while (index < units.size() && SPassesAt(units, index) && !SIsEscapeAt(units, index))
         ++index;
     if (index == units.size())
         return text;
@@ -52,7 +66,7 @@ TString SXmlSafeEncode(const TString &text) {
             index += kEscapeMark.size();
             continue;
         }
-        if (SIsXmlSafeChar(unit)) {
+        if (SPassesAt(units, index)) {
             encoded += unit;
         } else {
             encoded += kEscapeMark;

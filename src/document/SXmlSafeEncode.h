@@ -1,7 +1,8 @@
 #pragma once
 // The reversible escape that lets any UTF-16 text pass through XML 1.0, which cannot carry most
-// control characters: every unit below 0x20 other than tab, line feed and carriage return, and the
-// units FFFE and FFFF, become "%#x" and four upper-case hex digits; a "%#x" already in the text
+// control characters: every unit below 0x20 other than tab, line feed and carriage return, the
+// units FFFE and FFFF, and a surrogate without its partner (which UTF-8 cannot carry), become "%#x"
+// and four upper-case hex digits; a "%#x" already in the text
 // becomes "%%#x" so that decoding can tell the two apart. The XML writers encode every text value
 // first; the XML reader decodes Char and String values.
 

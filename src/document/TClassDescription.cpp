@@ -71,6 +71,12 @@ void TClassDescription::MarkUsed() {
 }
 
 void TClassDescription::LinkAll() {
+    // Each run would add every class's member definitions again: a saved document would then hold
+    // every member twice.
+    static bool linked = false;
+    if (linked)
+        return;
+    linked = true;
     const std::vector<TClassDescription *> &registry = Registry();
     for (TClassDescription *description : registry) {
         if (description->mDefineMembers != nullptr)

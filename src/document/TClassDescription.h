@@ -53,7 +53,7 @@ public:
     // Marks the class as one that belongs in the document schema; the marking walk then visits it again.
     void MarkUsed();
 
-    // The start-up pass. Meant to run once: a second run adds every member a second time.
+    // The start-up pass, run once: later calls do nothing, so a class must be registered before it.
     static void LinkAll();
 
     // Null for a class that is not registered (or before LinkAll).

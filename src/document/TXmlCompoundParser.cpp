@@ -7,6 +7,7 @@
 #include "document/LGrowingMemory.h"
 #include "document/SDocumentWorkHook.h"
 #include "document/SMakeCompactArray.h"
+#include "document/TDocumentNestingScope.h"
 #include "document/TDocumentSchema.h"
 #include "document/VersionStepQueries.h"
 #include "document/XmlReaderTools.h"
@@ -108,6 +109,10 @@ void TXmlCompoundParser::OnCharacterData(const TXmlStringRef &text) {
 void TXmlCompoundParser::StartElement(const TXmlStringRef &rawName, const TXmlAttributes &attributes) {
     SCallDocumentWorkHook();
     const TString name = SXmlNameToString(rawName);
+    // Checked as elements open, skipped ones included: each open element holds a frame, and expat
+    // its name.
+    if (mFrames.size() >= static_cast<std::size_t>(kMaxDocumentNesting))
+        SThrowXmlReadError(SDocumentNestingError());
     if (!mFrames.empty()) {
         TFrame &top = mFrames.back();
         if (top.mSkip) {

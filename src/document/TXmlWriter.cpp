@@ -6,6 +6,31 @@
 #include <string>
 #include <utility>
 
+namespace {
+
+// XML 1.0 carries no control character but tab, line feed and carriage return, not even as a
+// character reference, nor FFFE, FFFF or a surrogate without its partner: a text holding one cannot
+// be written as it is.
+bool SCanCarry(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r')
+            return false;
+        if (unit == 0xFFFE || unit == 0xFFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 TXmlWriter::TXmlWriter(const TPtr<AStreamDevice> &device) : mDevice(device) {}
 
 TXmlWriter::~TXmlWriter() = default;
@@ -91,7 +116,7 @@ bool TXmlWriter::EndElement() {
 }
 
 bool TXmlWriter::Attribute(const TString &name, const TString &value) {
-    if (!mDevice || mState != kStartTagOpen)
+    if (!mDevice || mState != kStartTagOpen || !SCanCarry(value.View()))
         return false;
     WriteUnits(u" ");
     WriteUnits(name.View());
@@ -102,7 +127,7 @@ bool TXmlWriter::Attribute(const TString &name, const TString &value) {
 }
 
 bool TXmlWriter::Text(const TString &text) {
-    if (!mDevice || (mState != kStartTagOpen && mState != kContent && mState != kCData))
+    if (!mDevice || (mState != kStartTagOpen && mState != kContent && mState != kCData) || !SCanCarry(text.View()))
         return false;
     CloseStartTag();
     WriteEscaped(text.View(), mState == kCData ? kEscapeCData : kEscapeText);
@@ -127,15 +152,19 @@ bool TXmlWriter::EndCData() {
 }
 
 bool TXmlWriter::Comment(const TString &text) {
-    if (!mDevice || (mState != kProlog && mState != kDoctypePending && mState != kStartTagOpen && mState != kContent))
+    if (!mDevice || (mState != kProlog && mState != kDoctypePending && mState != kStartTagOpen && mState != kContent) ||
+        !SCanCarry(text.View()))
         return false;
     CloseStartTag();
     WriteComment(text);
     return true;
 }
 
+// Data holding "?>" would end the instruction early; nothing inside an instruction is unescaped, so
+// no escape can stand for it.
 bool TXmlWriter::ProcessingInstruction(const TString &target, const TString &data) {
-    if (!mDevice || mState == kCData)
+    if (!mDevice || mState == kCData || data.View().find(u"?>") != std::u16string_view::npos ||
+        !SCanCarry(target.View()) || !SCanCarry(data.View()))
         return false;
     LeaveStart();
     CloseStartTag();
@@ -175,7 +204,10 @@ void TXmlWriter::WriteEscaped(std::u16string_view text, TEscapeMode mode) {
         const std::u16string_view rest = text.substr(index);
         std::u16string_view escape;
         std::size_t consumed = 1;
-        if (rest[0] == u'&' && mode != kEscapeCData) {
+        // Comments, instructions and CDATA sections are read without unescaping: only what would
+        // end them early is changed there.
+        const bool unescaped = mode == kEscapeCData || mode == kEscapeComment || mode == kEscapeProcessingInstruction;
+        if (rest[0] == u'&' && !unescaped) {
             escape = u"&amp;";
         } else if (rest[0] == u'\'' && mode == kEscapeAttribute) {
             escape = u"&apos;";
@@ -185,17 +217,24 @@ void TXmlWriter::WriteEscaped(std::u16string_view text, TEscapeMode mode) {
         } else if (mode == kEscapeComment && rest == u"-") {
             // A last lone "-" would run into the closing "-->" and make "--" there.
             escape = u"&#45;";
-        } else if (mode == kEscapeCData && rest.starts_with(u"<!")) {
-            escape = u"&lt;!";
-            consumed = 2;
-        } else if (rest[0] == u'<' && mode != kEscapeProcessingInstruction) {
+        } else if (rest[0] == u'<' && !unescaped) {
             escape = u"&lt;";
-        } else if (mode == kEscapeProcessingInstruction && rest.starts_with(u"?>")) {
-            escape = u"?&gt;";
-            consumed = 2;
-        } else if ((mode == kEscapeText || mode == kEscapeCData) && rest.starts_with(u"]]>")) {
+        } else if (mode == kEscapeText && rest.starts_with(u"]]>")) {
             escape = u"]]&gt;";
             consumed = 3;
+        } else if (mode == kEscapeCData && rest.starts_with(u"]]>")) {
+            // A section cannot hold its own end, and nothing in it is unescaped: the section is
+            // ended between the brackets and a new one holds the rest.
+            escape = u"]]]]><![CDATA[>";
+            consumed = 3;
+        } else if (mode == kEscapeAttribute && (rest[0] == u'\t' || rest[0] == u'\n' || rest[0] == u'\r')) {
+            // A parser turns these into blanks in an attribute value; references keep them.
+            escape = rest[0] == u'\t' ? u"&#9;" : rest[0] == u'\n' ? u"&#10;" : u"&#13;";
+        } else if (mode == kEscapeText && rest[0] == u'\r') {
+            // A parser turns a carriage return in content into a line feed; a reference keeps it.
+            escape = u"&#13;";
+        } else if (mode == kEscapeCData && rest[0] == u'\r') {
+            escape = u"]]>&#13;<![CDATA[";
         } else {
             ++index;
             continue;

@@ -2,7 +2,11 @@
 // TXmlWriter: writes an XML text piece by piece to a stream device as UTF-8: declaration, document
 // type declaration, elements with attributes, text, CDATA sections, comments, processing
 // instructions and entity references. A small state machine makes every call either write
-// well-placed markup or refuse (answer false) and write nothing; text is escaped for where it goes.
+// well-placed markup or refuse (answer false) and write nothing; text is escaped for where it goes,
+// so that a parser reads back the very text given (but for "--" in a comment, which a comment cannot
+// hold and which becomes "-&#45;"). A text holding a unit XML cannot carry (a control
+// character other than tab, line feed and carriage return, FFFE, FFFF, a lone surrogate), and
+// processing-instruction data holding "?>", are refused.
 //
 // A writer starts in state kStart with the version "1.0"; the first call that writes markup from
 // there writes the declaration first. SetVersion writes the declaration at once, so the version it

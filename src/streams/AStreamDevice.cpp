@@ -110,6 +110,15 @@ void TStreamDeviceWriteBuffer::WriteOut() {
 
 AStreamDevice::~AStreamDevice() = default;
 
+std::int64_t AStreamDevice::GetBytesLeft() {
+    const std::int64_t size = GetSize();
+    const std::int64_t position = GetPosition();
+    // A file whose size the system cannot give answers -1.
+    if (size < 0 || position < 0)
+        return kUnknownSize;
+    return size > position ? size - position : 0;
+}
+
 bool AStreamDevice::Read(void *buffer, std::int32_t length, std::int32_t *count) {
     if (!RawRead(buffer, length, count))
         return false;

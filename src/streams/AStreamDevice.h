@@ -73,6 +73,9 @@ public:
     virtual std::int64_t Tell() { return GetPosition(); }
     virtual bool IsSeekable() { return false; }
     virtual std::int64_t GetSize() { return kUnknownSize; }
+    // The bytes between the position and the end, for readers that check a stored count against what
+    // can still come; kUnknownSize when the device cannot tell.
+    virtual std::int64_t GetBytesLeft();
     virtual void Open(std::int32_t mode) = 0;
     // Every device's Close first ends a write buffer that is still attached (EndWriteBuffer), so that
     // no buffered byte is lost and no file is committed without them.

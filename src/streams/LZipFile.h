@@ -26,6 +26,8 @@ public:
     bool IsSeekable() override { return true; }
     // The compressed size; 0 when not readable.
     std::int64_t GetSize() override { return IsReadable() ? mInner->GetSize() : 0; }
+    // What inflates from the compressed bytes is not bounded by their number.
+    std::int64_t GetBytesLeft() override { return kUnknownSize; }
     // Modes 0 and 1 open a gzip stream on the inner device; mode 2 opens the inner device alone.
     void Open(std::int32_t mode) override;
     void Close() override;

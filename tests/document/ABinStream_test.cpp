@@ -4,9 +4,11 @@
 #include "document/TClassTable.h"
 #include "document_stream_device.h"
 #include "shared/base/TException.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,87 @@ TEST_F(BinStream, HugeCountsAreCorruptDocumentsNotAllocations) {
     Load({0xFF, 0xFF, 0xFF, 0x7F});
     EXPECT_EQ(ErrorOf([&] { mStream->Read(array); }),
               "corrupt /documents/Song.doc: Encountered array with too many elements.");
+}
+
+// A count is checked against the bytes the device still holds before anything is allocated; under a
+// limited address space each of these asked for far more than it holds.
+TEST_F(BinStream, CountsPastTheEndOfTheDeviceAreCorruptDocumentsWithinTheMemoryBound) {
+    struct TCase {
+        const char *mName;
+        Bytes mBytes;
+        std::function<void(ABinStream &)> mRead;
+        std::string mError;
+    };
+    const std::string string = "corrupt /documents/Song.doc: Encountered string longer than the rest of the document.";
+    const std::string array = "corrupt /documents/Song.doc: Encountered array longer than the rest of the document.";
+    const auto readString = [](ABinStream &stream) {
+        TString text;
+        stream.Read(text);
+    };
+    const std::vector<TCase> cases = {
+        {"string of 0x30000000 units", {0x00, 0x00, 0x00, 0x30, 'A', 0}, readString, string},
+        {"string one unit short", {2, 0, 0, 0, 'A', 0, 'B'}, readString, string},
+        {"Array32",
+         {0xFF, 0xFF, 0xFF, 0x1F, 1, 0, 0, 0},
+         [](ABinStream &stream) {
+             TArray<int> values;
+             stream.Read(values);
+         },
+         array},
+        {"ArrayU8",
+         {0xFF, 0xFF, 0xFF, 0x7F, 1},
+         [](ABinStream &stream) {
+             TArray<unsigned char> values;
+             stream.Read(values);
+         },
+         array},
+        {"ArrayBool",
+         {0xFF, 0xFF, 0xFF, 0x7F, 1},
+         [](ABinStream &stream) {
+             TArray<bool> values;
+             stream.Read(values);
+         },
+         array},
+    };
+    for (const TCase &test : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            Load(test.mBytes);
+            mDevice->mKnownSize = true;
+            return ErrorOf([&] { test.mRead(*mStream); });
+        });
+        EXPECT_EQ(outcome, test.mError) << test.mName;
+    }
+}
+
+// Without a size the count is not trusted either: the units come in growing steps and the read ends
+// where the data does, having taken memory for what came.
+TEST_F(BinStream, ALongStringOnADeviceOfUnknownSizeReadsInSteps) {
+    const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+        Load({0x00, 0x00, 0x00, 0x30, 'A', 0});
+        return ErrorOf([&] {
+            TString text;
+            mStream->Read(text);
+        });
+    });
+    EXPECT_EQ(outcome, "threw short read");
+
+    Bytes bytes{0xA0, 0x86, 0x01, 0x00};
+    for (int i = 0; i < 100000; ++i)
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>('a' + i % 26), 0});
+    Load(bytes);
+    TString text;
+    mStream->Read(text);
+    ASSERT_EQ(text.Length(), 100000);
+    EXPECT_EQ(text.At(99999), u'a' + 99999 % 26);
+}
+
+TEST_F(BinStream, ClassNamesItsReaderRefusesAreNotWritten) {
+    for (const char16_t *name : {u"A+B", u"a b", u"\u0141bc"}) {
+        mDevice->mBytes.clear();
+        EXPECT_EQ(ErrorOf([&] { mStream->Write(TClassId(0, TString(name))); }),
+                  "corrupt /documents/Song.doc: Class name \"" + TString(name).ToStdString() + "\" cannot be stored");
+        EXPECT_TRUE(mDevice->mBytes.empty());
+    }
 }
 
 TEST_F(BinStream, SkipValuePassesOverOneStoredValueOfEachBaseType) {

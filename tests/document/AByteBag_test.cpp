@@ -5,6 +5,8 @@
 #include "document/ABinStream.h"
 #include "document/ATextStream.h"
 #include "document/LAbstractByteBag.h"
+#include "node_testing.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,28 @@ TEST_F(AByteBagTest, ReadBinaryAtStartsAtTheNodesPositionWithoutTheEndOfLoad) {
     read->ReadBinaryAt(node, *stream);
     EXPECT_EQ(read->mChunks, (TChunks{{4, 5}}));
     EXPECT_EQ(read->mPuts, (std::vector<std::string>{"0:2", "1:0"}));
+}
+
+// A chunk length is checked against what the device still holds before the chunk's buffer grows.
+TEST_F(AByteBagTest, AChunkLongerThanTheRestOfTheDocumentIsACorruptDocumentWithinTheMemoryBound) {
+    const std::string pastEnd = "Encountered array longer than the rest of the document.";
+    const std::string binary = zorvant::testing::RunWithLimitedAddressSpace([] {
+        TPtr<TByteDevice> device = TByteDevice::Make({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3});
+        device->mKnownSize = true;
+        TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(device.Get()), 0));
+        TPtr<ATestBag> bag = Bag();
+        return node_testing::NodeError([&] { bag->ReadBinary(*stream, nullptr); });
+    });
+    EXPECT_EQ(binary, pastEnd);
+    const std::string text = zorvant::testing::RunWithLimitedAddressSpace([] {
+        TPtr<TByteDevice> device = TByteDevice::MakeText("{ 2147483647 { 1 2 3 }; }");
+        device->mKnownSize = true;
+        TPtr<ATextStream> stream(new ATextStream);
+        stream->SetDevice(TPtr<AStreamDevice>(device.Get()));
+        TPtr<ATestBag> bag = Bag();
+        return node_testing::NodeError([&] { bag->ReadText(*stream); });
+    });
+    EXPECT_EQ(text, pastEnd);
 }
 
 } // namespace

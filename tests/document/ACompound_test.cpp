@@ -9,12 +9,17 @@
 #include "document/SDocumentWorkHook.h"
 #include "document/TClassTable.h"
 #include "document/TCompoundMetadataExtractorRegistry.h"
+#include "document/TDocumentNestingScope.h"
 #include "document/TDocumentSchema.h"
 #include "node_testing.h"
 #include "shared/base/RegisteredTexts.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +90,28 @@ TEST_F(ACompoundTest, TextReadsBackWhatWasWrittenExceptMembersThatAreNotRead) {
     EXPECT_EQ(read->Cache().mValue, 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"Holder.BeginLoad", "Held.EndLoadDevice", "Holder.EndLoadDevice",
                                                   "Holder.EndLoadDone"}));
+}
+
+// Texts that look like the text form's syntax, or hold line ends, and numbers that need all their
+// digits come back from the text form unchanged.
+TEST_F(ACompoundTest, TextReadsBackTextsThatLookLikeItsSyntaxAndNumbersToTheBit) {
+    const std::vector<std::u16string> names = {
+        u"}", u"{", u";", u"Int Count = 1;", u"a\r\nb", u"\r", u"\u2028\u2029", u"\\\"", u""};
+    const std::vector<double> ratios = {1.2345678, 0.1, DBL_MAX, -0.0, 1e-300};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        TPtr<ACmpHolder> written = FilledHolder();
+        written->mName = TString(names[i]);
+        written->mRatio = ratios[i % ratios.size()];
+        written->Held().mLabel = TString(names[names.size() - 1 - i]);
+        TPtr<ACmpHolder> read = ACmpHolder::Create();
+        const std::string text = TextOf(*written);
+        TPtr<ATextStream> stream = TextReader(text);
+        ASSERT_EQ(ErrorOf([&] { read->ReadText(*stream); }), "no error") << text;
+        EXPECT_EQ(read->mName, written->mName) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read->mRatio), std::bit_cast<std::uint64_t>(written->mRatio)) << text;
+        EXPECT_EQ(read->Held().mLabel, written->Held().mLabel) << text;
+        EXPECT_EQ(read->mCount, 7) << text;
+    }
 }
 
 TEST_F(ACompoundTest, TextReadPassesOverUnknownMembersWhateverTheyHold) {
@@ -168,6 +195,55 @@ TEST_F(ACompoundTest, BinaryReadFollowsTheDocumentsModelAndPassesOverWhatTheClas
     TPtr<ABinStream> again = BinaryReader(device->mBytes);
     EXPECT_EQ(ErrorOf([&] { read->ReadBinary(*again, &empty); }),
               "corrupt /documents/Song.doc: Missing compound model for class \"CmpHolder\"");
+}
+
+// A member the class no longer has is passed over by the document's own model, which a crafted file
+// makes hold itself, or nest lists 200,000 deep: both are document errors within the memory bound.
+TEST_F(ACompoundTest, BinaryReadRefusesHostileModelsOfMembersItPassesOver) {
+    struct TCase {
+        const char *mName;
+        const char *mMemberClass;
+        std::function<void(ABinStream &)> mWrite;
+        std::string mError;
+    };
+    const std::vector<TCase> cases = {
+        {"a member class that holds itself", "Loop", [](ABinStream &) {}, "Class \"Loop\" holds itself"},
+        {"lists nested 200,000 deep", "Nest",
+         [](ABinStream &out) {
+             for (int level = 0; level < 200000; ++level) {
+                 out.Write(0);
+                 out.Write(TClassId(TString("Nest")));
+                 out.Write(level);
+             }
+         },
+         SDocumentNestingError().ToStdString()},
+    };
+    for (const TCase &c : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            TDocumentSchema schema(1, 0);
+            TCompoundModel holder;
+            holder.mClassId = TClassId(TString("CmpHolder"));
+            holder.mMembers = {{TString("Gone"), TString(), TClassId(TString(c.mMemberClass)), TClassId(), 0}};
+            TCompoundModel loop;
+            loop.mClassId = TClassId(TString("Loop"));
+            loop.mMembers = {{TString("Self"), TString(), TClassId(TString("Loop")), TClassId(), 0}};
+            TCompoundModel nest;
+            nest.mClassId = TClassId(TString("Nest"));
+            nest.mKind = NClassKind::kList;
+            schema.SetModels({holder, loop, nest});
+            schema.BuildIndexes();
+            TPtr<TByteDevice> device = TByteDevice::Make();
+            {
+                TPtr<ABinStream> out(new ABinStream(TPtr<AStreamDevice>(device.Get()), 0));
+                c.mWrite(*out);
+            }
+            TPtr<ABinStream> stream = BinaryReader(device->mBytes);
+            stream->SetVersion(5);
+            TPtr<ACmpHolder> read = ACmpHolder::Create();
+            return node_testing::NodeError([&] { read->ReadBinary(*stream, &schema); });
+        });
+        EXPECT_EQ(outcome, c.mError) << c.mName;
+    }
 }
 
 TEST_F(ACompoundTest, XmlWritesAttributesFirstThenElementsByTheirXmlNames) {

@@ -8,11 +8,14 @@
 #include "document/SCheckClassInSchema.h"
 #include "document/SMemberOffset.h"
 #include "document/TAListIterationStrategy.h"
+#include "document/TDocumentNestingScope.h"
 #include "node_testing.h"
+#include "support/address_space_limit.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,90 @@ TEST_F(AListBaseTest, UnknownAndAbstractClassesAreCorruptDocuments) {
         EXPECT_EQ(NodeError([&] { mList->ReadBinary(*stream, nullptr); }),
                   "Unknown class \"" + std::string(name) + "\" found");
     }
+}
+
+// A stored list as its elements' ids make it: the stored next id, then per element its class, its id
+// and its members, in binary or in text with ids.
+std::vector<std::uint8_t> StoredBinaryList(std::int32_t nextId, const std::vector<std::int32_t> &ids) {
+    TPtr<TByteDevice> device = TByteDevice::Make();
+    TPtr<ABinStream> writer(new ABinStream(TPtr<AStreamDevice>(device.Get()), 0));
+    writer->Write(nextId);
+    for (const std::int32_t id : ids) {
+        writer->Write(HeldDescription().ClassId());
+        writer->Write(id);
+        Held(id)->WriteBinary(*writer);
+    }
+    writer->Write(TClassId());
+    return device->mBytes;
+}
+
+std::string StoredTextList(std::int32_t nextId, const std::vector<std::int32_t> &ids) {
+    std::string text = std::to_string(nextId) + "\r\n{\r\n";
+    for (const std::int32_t id : ids)
+        text += "CmpHeld " + std::to_string(id) + " =\r\n{\r\nInt Value = " + std::to_string(id) + ";\r\n};\r\n";
+    return text + "}";
+}
+
+// After a read the next id lies above every element's id, so no id in use is handed out again; a
+// repeated id is the corrupt document that loading from nodes reports too.
+TEST_F(AListBaseTest, ReadListsEndWithANextIdAboveEveryIdAndRefuseRepeatedIds) {
+    struct TCase {
+        std::int32_t mNextId;
+        std::vector<std::int32_t> mIds;
+        std::string mShape;
+    };
+    const std::vector<TCase> cases = {
+        {2, {5}, "5:5 next=6"},
+        {7, {3, 9}, "3:3 9:9 next=10"},
+        {12, {3, -4}, "3:3 -4:-4 next=12"},
+        {0, {3, 3}, "Non-unique list ids"},
+        {0, {1, 2, 1}, "Non-unique list ids"},
+        {0, {std::numeric_limits<std::int32_t>::max()}, "List id out of range"},
+    };
+    for (const TCase &c : cases) {
+        const std::vector<std::uint8_t> bytes = StoredBinaryList(c.mNextId, c.mIds);
+        TPtr<ATestItems> fromBinary = ATestItems::Create();
+        TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(TByteDevice::Make(bytes).Get()), 0));
+        stream->SetVersion(kDocumentVersion);
+        const std::string binaryError = NodeError([&] { fromBinary->ReadBinary(*stream, nullptr); });
+        EXPECT_EQ(binaryError == "no error" ? Shape(*fromBinary) : binaryError, c.mShape) << c.mShape;
+
+        TPtr<ATestItems> fromText = ATestItems::Create();
+        const std::string textError = NodeError([&] { ReadText(*fromText, StoredTextList(c.mNextId, c.mIds)); });
+        EXPECT_EQ(textError == "no error" ? Shape(*fromText) : textError, c.mShape) << c.mShape;
+    }
+}
+
+// A list may hold lists of its own class; a crafted document nests them 200,000 deep, which the
+// readers refuse at the nesting limit rather than overflowing the stack.
+TEST_F(AListBaseTest, ListsNestedBeyondTheLimitAreCorruptDocumentsInBothForms) {
+    const std::string nesting = SDocumentNestingError().ToStdString();
+    const std::string binary = zorvant::testing::RunWithLimitedAddressSpace([] {
+        TPtr<TByteDevice> device = TByteDevice::Make();
+        {
+            TPtr<ABinStream> writer(new ABinStream(TPtr<AStreamDevice>(device.Get()), 0));
+            for (int level = 0; level < 200000; ++level) {
+                writer->Write(0);
+                writer->Write(gItems.ClassId());
+                writer->Write(level);
+            }
+        }
+        device->mPosition = 0;
+        TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(device.Get()), 0));
+        stream->SetVersion(kDocumentVersion);
+        TPtr<ATestItems> list = ATestItems::Create();
+        return NodeError([&] { list->ReadBinary(*stream, nullptr); });
+    });
+    EXPECT_EQ(binary, nesting);
+
+    const std::string text = zorvant::testing::RunWithLimitedAddressSpace([] {
+        std::string stored;
+        for (int level = 0; level < 200000; ++level)
+            stored += "0\r\n{\r\nTestItems 0 =";
+        TPtr<ATestItems> list = ATestItems::Create();
+        return NodeError([&] { ReadText(*list, stored); });
+    });
+    EXPECT_EQ(text, nesting);
 }
 
 TEST_F(AListBaseTest, TextWithIdsHasTheNextIdAfterTheAssignAndIdsAfterTheClass) {

@@ -106,19 +106,44 @@ TEST(AStream, AnIdWithoutABaseTypeWritesNothingAndFailsToRead) {
     }
 }
 
-TEST(AStream, AnEmptyArrayTravelsAsItsCountAndLeavesTheTargetAsItWas) {
+// A stored array without elements empties the target, in both forms; a negative count, which no
+// writer writes, reads as no elements too.
+TEST(AStream, AStoredArrayWithoutElementsEmptiesTheTarget) {
     TPtr<TByteDevice> device = TByteDevice::Make();
     TPtr<ABinStream> stream = MakeStream(device);
     stream->Write(TArray<int>());
     EXPECT_EQ(device->mBytes, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
-    device->mPosition = 0;
-    TArray<int> target = ArrayOf<int>({7, 8});
-    const TArray<int> before = target;
-    stream->Read(target);
-    EXPECT_EQ(target.Size(), 2);
-    EXPECT_EQ(target.Data(), before.Data());
-    EXPECT_EQ(target[1], 8);
+    for (const std::vector<std::uint8_t> &bytes :
+         {std::vector<std::uint8_t>{0, 0, 0, 0}, std::vector<std::uint8_t>{0xFD, 0xFF, 0xFF, 0xFF}}) {
+        device->mBytes = bytes;
+        device->mPosition = 0;
+        TArray<int> target = ArrayOf<int>({7, 8});
+        const TArray<int> shared = target;
+        stream->Read(target);
+        EXPECT_EQ(target.Size(), 0);
+        EXPECT_EQ(shared.Size(), 2);
+        EXPECT_EQ(device->mPosition, 4);
+    }
+}
+
+// Whether or not the device tells its size, a long array comes back whole; without a size it is read
+// in growing steps.
+TEST(AStream, ALongArrayReadsTheSameWhetherTheDeviceKnowsItsSizeOrNot) {
+    std::vector<int> values(300000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int>(i * 7);
+    const TArray<int> written(values.data(), static_cast<std::int32_t>(values.size()));
+    for (const bool knownSize : {false, true}) {
+        TPtr<TByteDevice> device = TByteDevice::Make();
+        device->mKnownSize = knownSize;
+        TPtr<ABinStream> stream = MakeStream(device);
+        stream->Write(written);
+        device->mPosition = 0;
+        TArray<int> read;
+        stream->Read(read);
+        EXPECT_TRUE(read == written) << knownSize;
+    }
 }
 
 TEST(AStream, ReadingAnArrayGivesTheTargetAPrivateBuffer) {

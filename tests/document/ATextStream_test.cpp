@@ -1,12 +1,17 @@
 #include "document/ATextStream.h"
 
 #include "document/BaseTypes.h"
+#include "document/TDocumentNestingScope.h"
 #include "document_stream_device.h"
+#include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +73,9 @@ TEST_F(TextStream, ValuesAreWrittenInTheirTextForms) {
         {[](ATextStream &s) { s.Write(2.0); }, "2"},
         {[](ATextStream &s) { s.Write(3000000000.0); }, "3e+09"},
         {[](ATextStream &s) { s.Write(-1073741824.0); }, "-1073741824"},
-        {[](ATextStream &s) { s.Write(1073741824.0); }, "1.07374e+09"},
+        {[](ATextStream &s) { s.Write(1073741824.0); }, "1073741824"},
+        {[](ATextStream &s) { s.Write(1.2345678); }, "1.2345678"},
+        {[](ATextStream &s) { s.Write(1.2345678f); }, "1.2345678"},
         {[](ATextStream &s) { s.Write(0.25f); }, "0.25"},
         {[](ATextStream &s) { s.Write(-(1LL << 40)); }, "-1099511627776"},
         {[](ATextStream &s) { s.Write(char16_t(0xFFFF)); }, "65535"},
@@ -190,6 +197,176 @@ TEST_F(TextStream, ErrorsNameTheirDetails) {
               "syntax in /documents/Song.doc: Parse error at 1: Too many closing brackets");
 }
 
+// What the writer writes the reader reads back unchanged, to the bit: texts that look like the
+// syntax or hold line ends, the empty class id, numbers that need all their digits.
+TEST_F(TextStream, EveryValueReadsBackAsItWasWritten) {
+    const std::vector<std::u16string> texts = {u"}",      u"{",      u";",          u"=",      u"\"}\"",   u"a\rb",
+                                               u"a\r\nb", u"a\n\rb", u"\u2028",     u"\u2029", u"\\u2028", u"\\r",
+                                               u"",       u"\\",     u"x\u2028y\r", u"{ } ;"};
+    const std::vector<TClassId> classIds = {TClassId(), TClassId(17, TString("Int")), TClassId(0, TString("FileRef"))};
+    const std::vector<double> doubles = {1.2345678, DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324,
+                                         0.1,       1e300,   -0.0,     3e9,     1073741824.0};
+    const std::vector<float> floats = {1.2345678f, FLT_MAX, -FLT_MAX, FLT_MIN, 1e-45f, 0.1f, -0.0f, 16777217.0f};
+    for (const bool utf16 : {false, true}) {
+        mDevice = TByteDevice::Make();
+        Writing();
+        if (utf16)
+            mStream->SetUtf16(true);
+        mStream->OpenBlock();
+        for (const std::u16string &text : texts) {
+            mStream->Write(TString(text));
+            mStream->WriteSeparator();
+        }
+        for (const TClassId &classId : classIds) {
+            mStream->Write(classId);
+            mStream->WriteSeparator();
+        }
+        for (const double value : doubles) {
+            mStream->Write(value);
+            mStream->WriteSeparator();
+        }
+        for (const float value : floats) {
+            mStream->Write(value);
+            mStream->WriteSeparator();
+        }
+        mStream->CloseBlock();
+
+        const std::vector<std::uint8_t> written = mDevice->mBytes;
+        Reading(std::string(written.begin(), written.end()));
+        SCOPED_TRACE(std::string(written.begin(), written.end()));
+        if (utf16)
+            mStream->SetUtf16(true);
+        const std::string failure = ErrorOf([&] { mStream->Expect(TString("{")); });
+        ASSERT_EQ(failure, "no error");
+        for (const std::u16string &text : texts) {
+            TString read;
+            mStream->Read(read);
+            EXPECT_EQ(read, TString(text)) << utf16;
+        }
+        for (const TClassId &classId : classIds) {
+            TClassId read(1, TString("Stale"));
+            mStream->Read(read);
+            EXPECT_EQ(read, classId) << utf16;
+        }
+        for (const double value : doubles) {
+            double read = 0;
+            mStream->Read(read);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(value)) << value;
+        }
+        for (const float value : floats) {
+            float read = 0;
+            mStream->Read(read);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(value)) << value;
+        }
+        // Braces inside the quoted texts changed no depth.
+        mStream->Expect(TString("}"));
+        EXPECT_EQ(mStream->Depth(), 0);
+    }
+}
+
+// The numbers of the older "%g" form, and its other texts, still read as they always did.
+TEST_F(TextStream, NumbersOfTheOlderFormStillRead) {
+    Reading("1.23457 3e+09 3.40282e+38 inf -inf 1.07374e+09 ;");
+    const std::vector<double> expected = {1.23457, 3e9, 3.40282e38, INFINITY, -INFINITY, 1.07374e9};
+    for (const double value : expected) {
+        double read = 0;
+        mStream->Read(read);
+        EXPECT_EQ(read, value);
+    }
+    Reading("1.23457 3.40282e+38 ;");
+    float single = 0;
+    mStream->Read(single);
+    EXPECT_EQ(single, 1.23457f);
+    mStream->Read(single);
+    EXPECT_EQ(single, 3.40282e38f);
+}
+
+// A quoted delimiter is text: it neither ends a member being skipped nor closes or opens a block.
+TEST_F(TextStream, QuotedDelimitersAreNoSyntax) {
+    Reading("{ String Name = \";\"; Int Next = 3; }");
+    mStream->Expect(TString("{"));
+    TClassId type;
+    TString name;
+    mStream->ReadMemberHead(type, name);
+    mStream->SkipMember();
+    mStream->ReadMemberHead(type, name);
+    EXPECT_EQ(name, TString("Next"));
+
+    Reading("\"}\" \"{\" \"=\" ;");
+    mStream->SetDepth(0);
+    EXPECT_FALSE(mStream->ConsumeCloseBrace());
+    EXPECT_EQ(ErrorOf([&] { mStream->Expect(TString("}")); }),
+              "syntax in /documents/Song.doc: Parse error at ln 2 col 4: Encountered \"}\"; expected \"}\".");
+    mStream->ConsumeToken();
+    EXPECT_FALSE(mStream->IsOpenBraceNext());
+    EXPECT_EQ(mStream->Depth(), 0);
+}
+
+TEST_F(TextStream, ClassNamesItsReaderRefusesAreNotWritten) {
+    const TTextContentScope corrupt(NTexts::ACompound::sErrorDocumentCorruptWhileReading, "corrupt $1: $2");
+    Writing();
+    for (const char16_t *name : {u"A+B", u"a b", u"\u0141bc", u"x;"}) {
+        mDevice->mBytes.clear();
+        EXPECT_EQ(ErrorOf([&] { mStream->Write(TClassId(0, TString(name))); }),
+                  "corrupt /documents/Song.doc: Class name \"" + TString(name).ToStdString() + "\" cannot be stored");
+        EXPECT_TRUE(mDevice->mBytes.empty());
+    }
+}
+
+// Counts and nesting that a crafted text gives are refused before they cost memory or stack.
+TEST_F(TextStream, HostileTextsEndInTheirErrorWithinTheMemoryBound) {
+    const TTextContentScope corrupt(NTexts::ACompound::sErrorDocumentCorruptWhileReading, "corrupt: $2");
+    struct Case {
+        const char *mName;
+        std::string mText;
+        std::function<void(ATextStream &)> mRead;
+        std::string mError;
+    };
+    const auto readInts = [](ATextStream &stream) {
+        TArray<int> values;
+        stream.Read(values);
+    };
+    const std::vector<Case> cases = {
+        {"count of 500000000", "500000000 { 1 }", readInts,
+         "corrupt: Encountered array longer than the rest of the document."},
+        {"ArrayBool count of 2^31-1", "2147483647 {",
+         [](ATextStream &stream) {
+             TArray<bool> values;
+             stream.Read(values);
+         },
+         "corrupt: Encountered array longer than the rest of the document."},
+        {"braces 200,000 deep", std::string(200000, '{'),
+         [](ATextStream &stream) {
+             for (;;) {
+                 stream.PeekToken();
+                 stream.ConsumeToken();
+             }
+         },
+         "corrupt: " + SDocumentNestingError().ToStdString()},
+    };
+    for (const Case &c : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            Reading(c.mText);
+            mDevice->mKnownSize = true;
+            return ErrorOf([&] { c.mRead(*mStream); });
+        });
+        EXPECT_EQ(outcome, c.mError) << c.mName;
+    }
+}
+
+// Without a size to check against, an array grows as its elements come: the memory it takes follows
+// the data.
+TEST_F(TextStream, ACountTheDeviceCannotCheckReadsWhatCameAndFails) {
+    const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+        Reading("500000000 { 1 2 3 }");
+        return ErrorOf([&] {
+            TArray<int> values;
+            mStream->Read(values);
+        });
+    });
+    EXPECT_EQ(outcome, "syntax in /documents/Song.doc: Unexpected end of file.");
+}
+
 TEST_F(TextStream, ValuesReadFromTokens) {
     Reading("abc yes -5 12x 70000 \"q\" Int { 1 2 } { { 1 2 } { 3 4 } } 2.5 TRUE ;");
     double number = 0;
@@ -228,7 +405,7 @@ TEST_F(TextStream, ValuesReadFromTokens) {
     EXPECT_EQ(mStream->Depth(), 0);
 }
 
-TEST_F(TextStream, ArraysRoundTripAndAnEmptyOneLeavesTheTarget) {
+TEST_F(TextStream, ArraysRoundTripAndAnEmptyOneEmptiesTheTarget) {
     Writing();
     const short shorts[] = {-3, 400};
     const bool bools[] = {true, false};
@@ -247,8 +424,7 @@ TEST_F(TextStream, ArraysRoundTripAndAnEmptyOneLeavesTheTarget) {
     const int kept[] = {7};
     TArray<int> readInts(kept, 1);
     mStream->Read(readInts);
-    EXPECT_EQ(readInts.Size(), 1);
-    EXPECT_EQ(readInts[0], 7);
+    EXPECT_EQ(readInts.Size(), 0);
     TArray<bool> readBools;
     mStream->Read(readBools);
     ASSERT_EQ(readBools.Size(), 3);

@@ -1,8 +1,10 @@
 #include "document/AXmlStream.h"
 
 #include "document/BaseTypes.h"
+#include "document/LAbstractBaseType.h"
 #include "document/SXmlSafeEncode.h"
 #include "document/TXmlParser.h"
+#include "document/XmlReaderTools.h"
 #include "shared/base/TException.h"
 #include "streams/LRawMemory.h"
 #include "streams/stream_test_support.h"
@@ -369,7 +371,19 @@ public:
 
 TEST(AXmlStream, WrittenValuesReadBackThroughTheXmlReader) {
     const std::vector<std::u16string> values = {
-        u"a'b\"c", u"\"first'", u"line\nfeed\ttab\rcr", u"<&>", u"ctl\u0001\u001f", u"%#x0041", u"\u00e9\u20ac", u"",
+        u"a'b\"c",
+        u"\"first'",
+        u"line\nfeed\ttab\rcr",
+        u"<&>",
+        u"ctl\u0001\u001f",
+        u"%#x0041",
+        u"\u00e9\u20ac",
+        u"",
+        // Surrogates without their partner have no UTF-8 form: escaped, they are kept.
+        u"lone \xD800 high",
+        u"\xDC00",
+        u"\xDE00\xD83D",
+        u"pair \U0001F600",
     };
     TStreamFixture stream;
     stream->WriteDeclaration();
@@ -393,6 +407,37 @@ TEST(AXmlStream, WrittenValuesReadBackThroughTheXmlReader) {
     ASSERT_EQ(parser->mValues.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(SXmlSafeDecode(TString::FromUtf8(parser->mValues[i])), TString(values[i])) << i;
+}
+
+// A Char travels as the one unit itself; the unit 0, which a text cannot hold, and a lone surrogate
+// come back too.
+TEST(AXmlStream, CharactersReadBackThroughTheXmlReader) {
+    const std::vector<char16_t> units = {0, 1, u'A', u'"', u'\'', u'&', 0xD800, 0xDFFF, 0xFFFF, 0x2028, u'\r'};
+    TStreamFixture stream;
+    stream->WriteDeclaration();
+    stream->BeginElement("Root");
+    for (const char16_t &unit : units) {
+        stream->BeginElement("Item");
+        stream->WriteBaseValueAttribute(TString("Value"), &unit, SBaseTypeClassId<char16_t>());
+        stream->EndElement();
+    }
+    stream->EndElement();
+    stream->NewlineAndReset();
+
+    TPtr<LRawMemory> memory = LRawMemory::Create();
+    std::string bytes = stream.Output();
+    memory->SetExternalBuffer(bytes.data(), bytes.size());
+    memory->Open(AStreamDevice::kOpenRead);
+    TPtr<TAttributeParser> parser(new TAttributeParser);
+    parser->SetSource(TPtr<AStreamDevice>(memory.Get()));
+    parser->Parse();
+    EXPECT_EQ(parser->mError, "");
+    ASSERT_EQ(parser->mValues.size(), units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        LAbstractBaseType node(SBaseTypeClassId<char16_t>());
+        SXmlParseBaseValue(node, TString::FromUtf8(parser->mValues[i]));
+        EXPECT_EQ(static_cast<int>(node.GetValue<char16_t>()), static_cast<int>(units[i])) << parser->mValues[i];
+    }
 }
 
 } // namespace

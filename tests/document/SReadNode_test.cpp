@@ -8,9 +8,11 @@
 #include "document/LAbstractListBase.h"
 #include "document/SDocumentWorkHook.h"
 #include "document/SMemberOffset.h"
+#include "document/TDocumentNestingScope.h"
 #include "document/VersionStepQueries.h"
 #include "node_reading_testing.h"
 #include "node_testing.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,74 @@ TEST_F(ReadNode, CorruptValuesFailWithTheirDocumentError) {
     }
     EXPECT_EQ(NodeError([&] { SReadNode(mValues.Reader(), TClassId(25, TString()), mSchema.get()); }),
               "Unknown base type id 0x19");
+}
+
+// Crafted documents as an attacker writes them, each read under a limited address space: every one
+// ends in its document error, never in a crash or an allocation the input does not back.
+TEST_F(ReadNode, HostileDocumentsEndInTheirDocumentErrorWithinTheMemoryBound) {
+    struct Case {
+        const char *mName;
+        const char *mClass;
+        std::function<void(TStoredValues &)> mWrite;
+        std::string mError;
+    };
+    const std::string nesting = SDocumentNestingError().ToStdString();
+    const std::string pastEnd = "Encountered array longer than the rest of the document.";
+    const std::vector<Case> cases = {
+        // A model that holds itself reads without a byte.
+        {"self-holding compound", "Loop", [](TStoredValues &) {}, "Class \"Loop\" holds itself"},
+        {"self-holding through another", "Ping", [](TStoredValues &values) { values.Write(1); },
+         "Class \"Ping\" holds itself"},
+        {"lists nested 200,000 deep", "Nest",
+         [](TStoredValues &values) {
+             for (int level = 0; level < 200000; ++level)
+                 values.Write(0, Class("Nest"), level);
+             values.Write(0, TClassId());
+         },
+         nesting},
+        {"string of 0x30000000 units", "String", [](TStoredValues &values) { values.Write(0x30000000); },
+         "Encountered string longer than the rest of the document."},
+        {"Array32 of 0x1FFFFFFF", "Array32", [](TStoredValues &values) { values.Write(0x1FFFFFFF, 1); }, pastEnd},
+        {"ArrayU8 of 0x7FFFFFFF", "ArrayU8", [](TStoredValues &values) { values.Write(0x7FFFFFFF, 1); }, pastEnd},
+        {"ArrayBool of 0x7FFFFFFF", "ArrayBool", [](TStoredValues &values) { values.Write(0x7FFFFFFF, 1); }, pastEnd},
+        // Elements that store no bytes count as one byte each.
+        {"array of 2^31-1 empty elements", "Points",
+         [](TStoredValues &values) { values.Write(0x7FFFFFFF, Class("Empty")); }, pastEnd},
+        {"packed array past the end", "Points",
+         [](TStoredValues &values) { values.Write(0x10000000, Class("NodePoint"), 1, 2); }, pastEnd},
+    };
+    std::unique_ptr<TDocumentSchema> schema = Schema(
+        {Model("Loop", NClassKind::kCompound, {{"Self", Class("Loop")}}),
+         Model("Ping", NClassKind::kCompound, {{"Count", SBaseTypeClassId<int>()}, {"Pong", Class("Pong")}}),
+         Model("Pong", NClassKind::kCompound, {{"Ping", Class("Ping")}}), Model("Nest", NClassKind::kList),
+         Model("Empty", NClassKind::kCompound),
+         Model("NodePoint", NClassKind::kCompound, {{"X", SBaseTypeClassId<int>()}, {"Y", SBaseTypeClassId<int>()}}),
+         Model("Points", NClassKind::kArray)});
+    for (const Case &c : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            TStoredValues values;
+            values.mDevice->mKnownSize = true;
+            c.mWrite(values);
+            TClassId type;
+            type.SetName(TString(c.mClass));
+            return NodeError([&] { SReadNode(values.Reader(), type, schema.get()); });
+        });
+        EXPECT_EQ(outcome, c.mError) << c.mName;
+    }
+}
+
+// A compound class may come again below itself once a list or array stands between: that value can
+// end.
+TEST_F(ReadNode, AClassMayHoldItselfThroughAListOrArray) {
+    std::unique_ptr<TDocumentSchema> schema = Schema(
+        {Model("Tree", NClassKind::kCompound, {{"Value", SBaseTypeClassId<int>()}, {"Children", Class("Trees")}}),
+         Model("Trees", NClassKind::kList)});
+    // Tree 1 holding a list with Tree 2, whose list is empty.
+    mValues.Write(1, 0, Class("Tree"), 4, 2, 0, TClassId(), TClassId());
+    const TPtr<LAbstractNode> tree = SReadNode(mValues.Reader(), Class("Tree"), schema.get());
+    EXPECT_EQ(IntOf(tree->NodeAtPath("Children/0/Value")), 2);
+    EXPECT_EQ(tree->NodeAtPath("Children/0/Children")->Count(), 0);
+    EXPECT_EQ(mValues.Position(), static_cast<std::int64_t>(mValues.mDevice->mBytes.size()));
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "document/SSkipStreamValue.h"
 
+#include "document/TDocumentNestingScope.h"
 #include "node_reading_testing.h"
 #include "node_testing.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace node_reading_testing;
 
@@ -42,6 +48,40 @@ TEST(SSkipStreamValue, AClassWithoutModelFails) {
     TStoredValues values;
     EXPECT_EQ(node_testing::NodeError([&] { SSkipStreamValue(values.Reader(), Class("Song"), schema.get()); }),
               "Missing compound model for class \"Song\"");
+}
+
+// Crafted values passed over as a member the class no longer has, under a limited address space.
+TEST(SSkipStreamValue, HostileValuesEndInTheirDocumentErrorWithinTheMemoryBound) {
+    struct Case {
+        const char *mClass;
+        std::function<void(TStoredValues &)> mWrite;
+        std::string mError;
+    };
+    const std::vector<Case> cases = {
+        {"Loop", [](TStoredValues &) {}, "Class \"Loop\" holds itself"},
+        {"Nest",
+         [](TStoredValues &values) {
+             for (int level = 0; level < 200000; ++level)
+                 values.Write(0, Class("Nest"), level);
+             values.Write(0, TClassId());
+         },
+         SDocumentNestingError().ToStdString()},
+        // Each of 2^31 empty elements would be passed over for nothing.
+        {"Points", [](TStoredValues &values) { values.Write(0x7FFFFFFF, Class("Empty")); },
+         "Encountered array longer than the rest of the document."},
+    };
+    std::unique_ptr<TDocumentSchema> schema =
+        Schema({Model("Loop", NClassKind::kCompound, {{"Self", Class("Loop")}}), Model("Nest", NClassKind::kList),
+                Model("Empty", NClassKind::kCompound), Model("Points", NClassKind::kArray)});
+    for (const Case &c : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            TStoredValues values;
+            values.mDevice->mKnownSize = true;
+            c.mWrite(values);
+            return node_testing::NodeError([&] { SSkipStreamValue(values.Reader(), Class(c.mClass), schema.get()); });
+        });
+        EXPECT_EQ(outcome, c.mError) << c.mClass;
+    }
 }
 
 } // namespace

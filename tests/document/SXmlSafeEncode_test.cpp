@@ -23,6 +23,13 @@ TEST(SXmlSafeEncode, EscapesWhatXmlCannotCarryAndDecodesItBack) {
         {u"%#x0001", u"%%#x0001"},
         {u"%%#x", u"%%%#x"},
         {u"%#", u"%#"},
+        {u"a\xD800"
+         u"b",
+         u"a%#xD800b"},
+        {u"\xDC00", u"%#xDC00"},
+        {u"\xDE00\xD83D", u"%#xDE00%#xD83D"},
+        {u"\xD83D\xDE00", u"\xD83D\xDE00"},
+        {u"\xD83D\xD83D\xDE00", u"%#xD83D\xD83D\xDE00"},
     };
     for (const TEncodeCase &test : cases) {
         const TString text(test.mText);

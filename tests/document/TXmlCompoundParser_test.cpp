@@ -8,12 +8,14 @@
 #include "document/LAbstractBaseType.h"
 #include "document/SDocumentWorkHook.h"
 #include "document/SMemberOffset.h"
+#include "document/TDocumentNestingScope.h"
 #include "document/TDocumentSchema.h"
 #include "document/VersionStepQueries.h"
 #include "document/XmlReaderTools.h"
 #include "shared/base/TException.h"
 #include "streams/AUsageDataWriter.h"
 #include "streams/LRawMemory.h"
+#include "support/address_space_limit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -342,6 +344,41 @@ TEST_F(XmlCompoundParser, DocumentErrors) {
         EXPECT_TRUE(mParser->HasError()) << c.mBody;
         EXPECT_THAT(Error(), HasSubstr(c.mError)) << c.mBody;
     }
+}
+
+// Elements nested 200,000 deep, known or passed over, stop the parse at the nesting limit, as they
+// open, under a limited address space.
+TEST_F(XmlCompoundParser, ElementsNestedBeyondTheLimitStopTheParseWithinTheMemoryBound) {
+    struct TCase {
+        const char *mName;
+        std::string mOpen;
+        std::string mClose;
+    };
+    const std::vector<TCase> cases = {
+        {"unknown elements inside a compound", "<Unknown>", "</Unknown>"},
+        {"unknown elements with attributes", "<Unknown a=\"1\" b=\"2\">", "</Unknown>"},
+    };
+    for (const TCase &c : cases) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            std::string body = "<Song><Info>";
+            for (int level = 0; level < 200000; ++level)
+                body += c.mOpen;
+            for (int level = 0; level < 200000; ++level)
+                body += c.mClose;
+            // Another schema revision, so that the unknown elements are passed over.
+            Parse(body + "</Info></Song>", R"(MajorVersion="5" MinorVersion="xr-7" SchemaChangeCount="8")");
+            return mParser->HasError() ? Error() : std::string("no error");
+        });
+        EXPECT_THAT(outcome, HasSubstr(SDocumentNestingError().ToStdString())) << c.mName;
+    }
+    // At the limit itself a document still reads.
+    std::string body = "<Song><Info>";
+    for (int level = 0; level < kMaxDocumentNesting - 2; ++level)
+        body += "<Unknown>";
+    for (int level = 0; level < kMaxDocumentNesting - 2; ++level)
+        body += "</Unknown>";
+    Parse(body + "</Info></Song>", R"(MajorVersion="5" MinorVersion="xr-7" SchemaChangeCount="8")");
+    EXPECT_FALSE(mParser->HasError()) << Error();
 }
 
 TEST_F(XmlCompoundParser, ListIdsInMajorVersion4AreDecidedByTheFirstElement) {

@@ -157,16 +157,21 @@ TEST(TXmlWriter, EscapesTextForWhereItGoes) {
         const char *escaped[5];
     };
     const Case cases[] = {
-        {u"a&b", {"a&amp;b", "a&b", "a&amp;b", "a&amp;b", "a&amp;b"}},
+        // Comments, processing instructions and CDATA sections are not unescaped by a parser.
+        {u"a&b", {"a&amp;b", "a&b", "a&amp;b", "a&b", "a&b"}},
         {u"it's", {"it's", "it's", "it&apos;s", "it's", "it's"}},
         {u"a--b", {"a--b", "a--b", "a--b", "a--b", "a-&#45;b"}},
         {u"a---b", {"a---b", "a---b", "a---b", "a---b", "a-&#45;-b"}},
         {u"a-", {"a-", "a-", "a-", "a-", "a&#45;"}},
         {u"a--", {"a--", "a--", "a--", "a--", "a-&#45;"}},
-        {u"<!x", {"&lt;!x", "&lt;!x", "&lt;!x", "<!x", "&lt;!x"}},
-        {u"a<b>", {"a&lt;b>", "a&lt;b>", "a&lt;b>", "a<b>", "a&lt;b>"}},
-        {u"?>", {"?>", "?>", "?>", "?&gt;", "?>"}},
-        {u"]]]>]]", {"]]]&gt;]]", "]]]&gt;]]", "]]]>]]", "]]]>]]", "]]]>]]"}},
+        {u"<!x", {"&lt;!x", "<!x", "&lt;!x", "<!x", "<!x"}},
+        {u"a<b>", {"a&lt;b>", "a<b>", "a&lt;b>", "a<b>", "a<b>"}},
+        // A section cannot hold its end: it is split between the brackets.
+        {u"]]]>]]", {"]]]&gt;]]", "]]]]]><![CDATA[>]]", "]]]>]]", "]]]>]]", "]]]>]]"}},
+        // A parser turns these into blanks in an attribute, and a carriage return into a line feed
+        // in content.
+        {u"a\tb\nc\rd",
+         {"a\tb\nc&#13;d", "a\tb\nc]]>&#13;<![CDATA[d", "a&#9;b&#10;c&#13;d", "a\tb\nc\rd", "a\tb\nc\rd"}},
         {u"\"\u00e9\u20ac\U0001F600",
          {"\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
           "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
@@ -189,6 +194,130 @@ TEST(TXmlWriter, EscapesTextForWhereItGoes) {
                   "><?p " + std::string(c.escaped[3]) + " ?>");
         EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.Comment(text); }),
                   "<!--" + std::string(c.escaped[4]) + "-->");
+    }
+}
+
+// What XML cannot carry is refused rather than written: a control character (not even a character
+// reference may stand for one), FFFE, FFFF, a surrogate without its partner, and "?>" in the data of
+// a processing instruction, which would end it early.
+TEST(TXmlWriter, RefusesTextsXmlCannotCarry) {
+    const std::vector<std::u16string> texts = {u"a\u0001b", u"\u001f",  u"\ufffe", u"\uffff",
+                                               u"\xD800",   u"x\xDC00", u"\x0B"};
+    for (const std::u16string &unit : texts) {
+        const TString text(unit);
+        TWriterFixture writer;
+        writer->StartElement("r");
+        writer->Text("");
+        SCOPED_TRACE(static_cast<int>(unit.back()));
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.Text(text); }), "refused");
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.Comment(text); }), "refused");
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.ProcessingInstruction("p", text); }), "refused");
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.ProcessingInstruction(text, "d"); }), "refused");
+        writer->StartCData();
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.Text(text); }), "refused");
+        writer->EndCData();
+        writer->StartElement("e");
+        EXPECT_EQ(writer.Written([&](TXmlWriter &w) { return w.Attribute("k", text); }), "refused");
+        EXPECT_EQ(writer->State(), TXmlWriter::kStartTagOpen);
+    }
+    TWriterFixture writer;
+    writer->StartElement("r");
+    EXPECT_EQ(writer.Written([](TXmlWriter &w) { return w.ProcessingInstruction("p", "a?>b"); }), "refused");
+    EXPECT_EQ(writer->State(), TXmlWriter::kStartTagOpen);
+}
+
+// Collects what a parser makes of a document: attribute values, the character data of each element
+// (CDATA included), comments and processing-instruction data.
+class TReadBack : public TXmlParser {
+public:
+    TReadBack() {
+        SetOption(kOptionComments, true);
+        SetOption(kOptionProcessingInstructions, true);
+        SetOption(kOptionCdata, true);
+    }
+    void OnError(int, const TString &message) override { mError = message.ToStdString(); }
+    void OnStartElement(const TXmlStringRef &, const TXmlAttributes &attributes) override {
+        for (std::int32_t i = 0; i < attributes.mCount; ++i)
+            mAttributes.emplace_back(attributes.Value(i).View());
+        mTexts.emplace_back();
+    }
+    void OnCharacterData(const TXmlStringRef &text) override { mTexts.back() += text.View(); }
+    void OnComment(const TXmlStringRef &text) override { mComments.emplace_back(text.View()); }
+    void OnProcessingInstruction(const TXmlStringRef &, const TXmlStringRef &data) override {
+        mInstructions.emplace_back(data.View());
+    }
+
+    std::string mError;
+    std::vector<std::string> mAttributes;
+    std::vector<std::string> mTexts;
+    std::vector<std::string> mComments;
+    std::vector<std::string> mInstructions;
+};
+
+// A parser's line ends: CR LF and a lone CR become LF.
+std::string LineEndsNormalised(const std::string &text) {
+    std::string normalised;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            normalised += text[i];
+            continue;
+        }
+        normalised += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return normalised;
+}
+
+// A conforming parser reads back the very text given, wherever it went (a comment's "--" aside,
+// which a comment cannot hold).
+TEST(TXmlWriter, AParserReadsBackTheTextsAsTheyWereGiven) {
+    const std::vector<std::u16string> texts = {
+        u"a&b<c>d",         u"it's \"q\"", u"]]>",        u"]]]>]]>", u"<![CDATA[x]]>",
+        u"a\tb\nc\rd\r\ne", u"\r",         u"?",          u"-",       u"\u00e9\u20ac\U0001F600",
+        u"&amp;",           u"",           u"<!-- x -->",
+    };
+    for (const std::u16string &value : texts) {
+        const TString text(value);
+        const std::string utf8 = text.ToStdString();
+        TWriterFixture writer;
+        writer->StartElement("r");
+        writer->Attribute("a", text);
+        writer->StartElement("t");
+        writer->Text(text);
+        writer->EndElement();
+        writer->StartElement("c");
+        writer->StartCData();
+        writer->Text(text);
+        writer->EndCData();
+        writer->EndElement();
+        writer->Comment(text);
+        writer->ProcessingInstruction("p", text);
+        writer->EndElement();
+
+        std::string bytes = writer.Output();
+        SCOPED_TRACE(bytes);
+        TPtr<LRawMemory> memory = LRawMemory::Create();
+        memory->SetExternalBuffer(bytes.data(), bytes.size());
+        memory->Open(AStreamDevice::kOpenRead);
+        TPtr<TReadBack> parser(new TReadBack);
+        parser->SetSource(TPtr<AStreamDevice>(memory.Get()));
+        parser->Parse();
+        ASSERT_EQ(parser->mError, "");
+        EXPECT_EQ(parser->mAttributes, std::vector<std::string>{utf8});
+        ASSERT_EQ(parser->mTexts.size(), 3u);
+        EXPECT_EQ(parser->mTexts[1], utf8);
+        EXPECT_EQ(parser->mTexts[2], utf8);
+        // Nothing in a comment or an instruction can keep a carriage return from the parser's line-end
+        // normalisation; an instruction's data ends in the blank the writer puts before "?>", and
+        // blanks at its start are taken as the separator after the target.
+        const std::string normalised = LineEndsNormalised(utf8);
+        if (value.find(u"--") == std::u16string::npos && (value.empty() || value.back() != u'-')) {
+            EXPECT_EQ(parser->mComments, std::vector<std::string>{normalised});
+        }
+        if (normalised.find_first_of(" \t\n") != 0) {
+            EXPECT_EQ(parser->mInstructions, std::vector<std::string>{normalised.empty() ? "" : normalised + " "});
+        }
     }
 }
 

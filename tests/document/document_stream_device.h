@@ -23,6 +23,8 @@ public:
     bool mUsable = true;
     std::u16string mPath = u"/documents/Song.doc";
     std::int32_t mSeeks = 0;
+    // Whether GetSize tells the size, as a file or memory device does; unknown by default.
+    bool mKnownSize = false;
 
     static TPtr<TByteDevice> Make(std::vector<std::uint8_t> bytes = {}) {
         TPtr<TByteDevice> device(new TByteDevice);
@@ -41,6 +43,9 @@ public:
         mPosition = position;
     }
     bool IsUsable() override { return mUsable; }
+    std::int64_t GetSize() override {
+        return mKnownSize ? static_cast<std::int64_t>(mBytes.size()) : AStreamDevice::GetSize();
+    }
     void Open(std::int32_t) override {}
     void Close() override { EndWriteBufferBeforeClose(); }
     zorvant::filesystem::path GetPath() override { return zorvant::filesystem::path(mPath); }
