@@ -10,7 +10,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libsqlite3-dev sqlite3 libboost-program-options-dev libboost-filesystem-dev
           libboost-system-dev libboost-date-time-dev libboost-dev libspdlog-dev libfmt-dev
           libnanomsg-dev nanomsg-utils libexpat1-dev zlib1g-dev rapidjson-dev libssl-dev
-          locales dragonfly-reverb-vst)
+          locales dragonfly-reverb-vst clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
