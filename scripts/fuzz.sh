@@ -29,17 +29,17 @@ out=$build_dir/fuzz
 "$out/fuzz_seeds" "$out/corpus"
 status=0
 for target in "${targets[@]}"; do
-    inputs=("$out/corpus/$target")
-    [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
-    if [ "$seconds" -eq 0 ]; then
-        "$out/$target" -runs=0 "${inputs[@]}" || status=1
-        continue
-    fi
+    replayed=("$out/corpus/$target")
+    [ -d "fuzz/regressions/$target" ] && replayed+=("fuzz/regressions/$target")
+    "$out/$target" -runs=0 "${replayed[@]}" || status=1
+    [ "$seconds" -eq 0 ] && continue
+    # The regression inputs are replayed only: some are megabytes deep, and as corpus they would make
+    # every generated input that long.
     mkdir -p "$out/work/$target" "$out/findings/$target"
-    options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512
+    options=(-max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512
              -artifact_prefix="$out/findings/$target/" -print_final_stats=1)
     [ -f "fuzz/dictionaries/$target.dict" ] && options+=(-dict="fuzz/dictionaries/$target.dict")
     echo "Fuzzing $target for $seconds s"
-    "$out/$target" "${options[@]}" "$out/work/$target" "${inputs[@]}" || status=1
+    "$out/$target" "${options[@]}" "$out/work/$target" "$out/corpus/$target" || status=1
 done
 exit "$status"
