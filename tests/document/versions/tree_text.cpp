@@ -60,7 +60,7 @@ private:
     }
 
     template <class T> T Number() {
-        const std::string_view word = Word(",]}");
+        const std::string_view word = Word(",]})");
         T value{};
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size())
@@ -81,12 +81,31 @@ private:
         return TString::FromUtf8(text);
     }
 
+    // "x" and two hexadecimal digits a byte.
+    TArray<unsigned char> Bytes() {
+        const std::string_view word = Word(",]})");
+        if (word[0] != 'x' || word.size() % 2 != 1)
+            Fail("no bytes: " + std::string(word));
+        TArray<unsigned char> bytes(static_cast<std::int32_t>(word.size() / 2));
+        for (std::size_t i = 0; i < word.size() / 2; ++i) {
+            unsigned value = 0;
+            const char *digits = word.data() + 1 + 2 * i;
+            const auto [end, error] = std::from_chars(digits, digits + 2, value, 16);
+            if (error != std::errc() || end != digits + 2)
+                Fail("no bytes: " + std::string(word));
+            bytes.WritableData()[i] = static_cast<unsigned char>(value);
+        }
+        return bytes;
+    }
+
     TPtr<LAbstractNode> Node() {
-        const std::string className(Word("{[,]}"));
+        const std::string className(Word("{[(,]})"));
         if (Take('{'))
             return Compound(className);
         if (Take('['))
-            return List(className);
+            return List(className, NNodeKind::kList, ']');
+        if (Take('('))
+            return List(className, NNodeKind::kArray, ')');
         return BaseValue(className);
     }
 
@@ -109,9 +128,9 @@ private:
         return node;
     }
 
-    TPtr<LAbstractNode> List(const std::string &className) {
-        TPtr<LAbstractNode> list = LAbstractNode::CreateNamed(TString(className.c_str()), NNodeKind::kList);
-        if (Take(']'))
+    TPtr<LAbstractNode> List(const std::string &className, std::int32_t kind, char end) {
+        TPtr<LAbstractNode> list = LAbstractNode::CreateNamed(TString(className.c_str()), kind);
+        if (Take(end))
             return list;
         do {
             std::int32_t id = LAbstractNode::kNewId;
@@ -119,7 +138,7 @@ private:
                 id = Number<std::int32_t>();
             list->InsertElement(Node().Get(), list->Count(), id);
         } while (Take(','));
-        Expect(']');
+        Expect(end);
         return list;
     }
 
@@ -130,7 +149,7 @@ private:
         auto &value = static_cast<LAbstractBaseType &>(*node);
         switch (node->ClassId().Id()) {
         case NBaseTypeId::kBool: {
-            const std::string_view word = Word(",]}");
+            const std::string_view word = Word(",]})");
             if (word != "true" && word != "false")
                 Fail("no bool: " + std::string(word));
             value.SetValue(word == "true");
@@ -151,10 +170,13 @@ private:
         case NBaseTypeId::kString:
             value.SetValue(Quoted());
             break;
+        case NBaseTypeId::kArrayU8:
+            value.SetValue(Bytes());
+            break;
         case NBaseTypeId::kClassId: {
             // The class name, resolved as the stream readers resolve it.
             TClassId classId;
-            classId.SetName(TString(std::string(Word(",]}")).c_str()));
+            classId.SetName(TString(std::string(Word(",]})")).c_str()));
             value.SetValue(classId);
             break;
         }
@@ -184,14 +206,17 @@ void Write(const LAbstractNode &node, std::string &text) {
     }
     case NNodeKind::kList:
     case NNodeKind::kArray: {
-        text += '[';
+        text += node.Kind() == NNodeKind::kList ? '[' : '(';
         const char *separator = "";
         for (const LAbstractNode::TMember *member : node.Members()) {
-            text += separator + ("#" + std::to_string(member->Id())) + " ";
+            text += separator;
+            // An array keeps no element ids.
+            if (node.Kind() == NNodeKind::kList)
+                text += "#" + std::to_string(member->Id()) + " ";
             Write(*member->Node(), text);
             separator = ", ";
         }
-        text += ']';
+        text += node.Kind() == NNodeKind::kList ? ']' : ')';
         return;
     }
     case NNodeKind::kBaseType:
@@ -223,6 +248,8 @@ void Write(const LAbstractNode &node, std::string &text) {
         text += '"';
     } else if (holder.TypeInfo() == typeid(TClassId))
         text += value.GetValue<TClassId>().Name().ToStdString();
+    else if (holder.TypeInfo() == typeid(TArray<unsigned char>))
+        text += BytesText(value.GetValue<TArray<unsigned char>>());
     else
         text += "(value)";
 }
@@ -244,6 +271,16 @@ template <class T, class F> std::string EventsAtWholeTimes(std::initializer_list
 }
 
 } // namespace
+
+std::string BytesText(const TArray<unsigned char> &bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "x";
+    for (std::int32_t i = 0; i < bytes.Size(); ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0xF];
+    }
+    return text;
+}
 
 TPtr<LAbstractNode> Tree(std::string_view text) { return TTreeReader(text).Whole(); }
 

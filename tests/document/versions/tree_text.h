@@ -6,12 +6,14 @@
 //
 // A compound is its class and its members in braces, "Name: node" separated by commas; a list
 // (kind 2) its class and its elements in brackets, each with "#id" in front when it does not take the
-// list's next id; a base value its class ("Bool", "Int", "Int64", "Float", "Double", "String",
-// "ClassId") and the value (true or false, decimal numbers, "text" with \" and \\, a class name).
-// Member names run up to the colon and may hold blanks and brackets ("Bands[0]"). TreeText writes
-// every float and double with the digits that give back its bits, and every element id.
+// list's next id; an array of nodes (kind 3) its class and its elements in parentheses, without ids; a base value its
+// class ("Bool", "Int", "Int64", "Float", "Double", "String", "ClassId", "ArrayU8") and the value (true or false,
+// decimal numbers, "text" with \" and \\, a class name, "x" and two hexadecimal digits a byte). Member names run up to
+// the colon and may hold blanks and brackets ("Bands[0]"). TreeText writes every float and double with the digits that
+// give back its bits, and every element id.
 
 #include "document/LAbstractNode.h"
+#include "shared/base/TArray.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -24,6 +26,8 @@ TPtr<LAbstractNode> Tree(std::string_view text);
 std::string TreeText(const LAbstractNode &node);
 // The text of a tree that Tree reads from the text: the form in which TreeText writes it.
 std::string Canonical(std::string_view text);
+// The text of a byte array's value: "x" and two lower-case hexadecimal digits a byte.
+std::string BytesText(const TArray<unsigned char> &bytes);
 
 // The shortest texts that give back the value's bits.
 std::string FloatText(float value);

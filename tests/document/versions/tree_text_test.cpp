@@ -17,6 +17,8 @@ TEST(TreeText, ReadsAndWritesTreesWithTheirOrderIdsAndBits) {
         {"Song{ Z: Int -3 ,A: Bool true, Bands[0] : Float 0.1}", "Song{Z: Int -3, A: Bool true, Bands[0]: Float 0.1}"},
         {"L[X{}, #7 Y{}, Z{}]", "L[#0 X{}, #7 Y{}, #8 Z{}]"},
         {"Slot<Info>[]", "Slot<Info>[]"},
+        {"A{E: RemoteableArray(X{}, #4 Int 3), F: RemoteableArray()}",
+         "A{E: RemoteableArray(X{}, Int 3), F: RemoteableArray()}"},
         {"A{S: String \"a, \\\"b\\\"}\", D: Double -63072000, F: Float 0.850000024, G: Float -0, N: Int64 "
          "-5000000000}",
          "A{S: String \"a, \\\"b\\\"}\", D: Double -63072000, F: Float 0.85, G: Float -0, N: Int64 -5000000000}"}};
@@ -30,6 +32,13 @@ TEST(TreeText, ReadsAndWritesTreesWithTheirOrderIdsAndBits) {
     EXPECT_NE(Canonical("F{V: Float 0.850000024}"), Canonical("F{V: Float 0.85000006}"));
 }
 
+TEST(TreeText, TellsArraysFromLists) {
+    const TPtr<LAbstractNode> tree = Tree("A{E: RemoteableArray(X{}), L: RemoteableList[X{}]}");
+    EXPECT_EQ(tree->Member("E")->Kind(), NNodeKind::kArray);
+    EXPECT_EQ(tree->Member("L")->Kind(), NNodeKind::kList);
+    EXPECT_THROW(Tree("A{E: RemoteableArray(X{}]}"), std::invalid_argument);
+}
+
 TEST(TreeText, ReadsClassIdValuesByTheirNames) {
     const TPtr<LAbstractNode> tree = Tree("A{C: ClassId Eq8, B: ClassId Int}");
     EXPECT_EQ(TreeText(*tree), "A{C: ClassId Eq8, B: ClassId Int}");
@@ -40,9 +49,21 @@ TEST(TreeText, ReadsClassIdValuesByTheirNames) {
     EXPECT_EQ(Value(tree->Member("B")).GetValue<TClassId>().Id(), 17);
 }
 
+TEST(TreeText, ReadsAndWritesByteArraysInHexadecimal) {
+    const TPtr<LAbstractNode> tree = Tree("A{D: ArrayU8 x2F00aB, E: ArrayU8 x}");
+    EXPECT_EQ(TreeText(*tree), "A{D: ArrayU8 x2f00ab, E: ArrayU8 x}");
+    const TArray<unsigned char> bytes = Value(tree->Member("D")).GetValue<TArray<unsigned char>>();
+    ASSERT_EQ(bytes.Size(), 3);
+    EXPECT_EQ(bytes[0], 0x2F);
+    EXPECT_EQ(bytes[1], 0x00);
+    EXPECT_EQ(bytes[2], 0xAB);
+    EXPECT_EQ(Value(tree->Member("E")).GetValue<TArray<unsigned char>>().Size(), 0);
+}
+
 TEST(TreeText, RefusesWhatItCannotRead) {
-    for (const char *text : {"A{", "A{B Int 1}", "A{B: Int x}", "A{B: Bool yes}", "A{B: Point 1}", "A{B: Unknown 1}",
-                             "A{} B{}", "L[#x A{}]"})
+    for (const char *text :
+         {"A{", "A{B Int 1}", "A{B: Int x}", "A{B: Bool yes}", "A{B: Point 1}", "A{B: Unknown 1}", "A{B: ArrayU8 2f}",
+          "A{B: ArrayU8 x2}", "A{B: ArrayU8 xg0}", "A{B: ArrayU8 x-1}", "A{} B{}", "L[#x A{}]"})
         EXPECT_THROW(Tree(text), std::invalid_argument) << text;
 }
 
