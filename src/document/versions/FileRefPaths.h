@@ -47,7 +47,7 @@ TString SJoinDirAndFileName(const TString &dir, const TString &fileName);
 // them. The empty text without "SearchHint", or when both are empty.
 TString SFileRefPath(std::int32_t type, LAbstractNode &ref, const zorvant::filesystem::path &name);
 // The name below the directories of the reference's "RelativePath" list when it has one and
-// hasRelativePath holds (an element without "Dir" stands for ".."); else the name alone.
+// hasRelativePath holds (an empty "Dir" stands for "..", an element without "Dir" for nothing); else the name alone.
 TString SFileRefRelativePath(bool hasRelativePath, LAbstractNode &ref, const zorvant::filesystem::path &name);
 
 } // namespace NDocumentVersions

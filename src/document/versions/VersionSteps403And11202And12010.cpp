@@ -1,11 +1,54 @@
+#include "document/versions/FileRefPaths.h"
+#include "document/versions/MemberValueHelpers.h"
+#include "document/versions/SValueAt.h"
+#include "document/versions/StepNodeAccess.h"
+#include "document/versions/TimeableBuilders.h"
 #include "document/versions/VersionSteps.h"
+#include "streams/FileUtilities.h"
 
-#include "document/versions/SThrowStepNotWritten.h"
+#include <cstdint>
 
 namespace NDocumentVersions {
 
-void TranslateV403(LAbstractNode *, LAbstractNode *) { SThrowStepNotWritten(403); }
-void TranslateV11202(LAbstractNode *, LAbstractNode *) { SThrowStepNotWritten(11202); }
-void TranslateV12010(LAbstractNode *, LAbstractNode *) { SThrowStepNotWritten(12010); }
+// Both path texts are computed from the old members before any of them goes.
+void TranslateV403(LAbstractNode *node, LAbstractNode *) {
+    const zorvant::filesystem::path name = SPathFromString(SGetStringMember(node, "Name", TString()));
+    LAbstractNode *hasRelativeMember = SMemberIfPresent(node, "HasRelativePath");
+    const bool hasRelative = hasRelativeMember != nullptr && SBaseValue(*hasRelativeMember).GetValue<bool>();
+    const TString relativeText = SFileRefRelativePath(hasRelative, *node, name);
+    LAbstractNode *typeMember = SMemberIfPresent(node, "Type");
+    const std::int32_t type = typeMember != nullptr ? SBaseValue(*typeMember).GetValue<std::int32_t>() : 1;
+    const TString pathText = SFileRefPath(type, *node, name);
+    for (const char *old : {"HasRelativePath", "RelativePath", "Name", "RefersToFolder", "Data"})
+        SRemoveMemberIfPresent(node, old);
+    if (LAbstractNode *hint = SMemberIfPresent(node, "SearchHint")) {
+        SRemoveMemberIfPresent(hint, "PathHint");
+        SRemoveMemberIfPresent(hint, "MaxCrcSize");
+    }
+    // A reference that names no existing file keeps at least its name.
+    if (hasRelative || pathText.IsEmpty())
+        SAddString(*node, "RelativePath", relativeText);
+    SAddString(*node, "Path", pathText);
+}
+
+void TranslateV11202(LAbstractNode *node, LAbstractNode *) {
+    for (const char *name : {"Oscillator1_Type", "Oscillator2_Type"}) {
+        const std::int32_t type = SGetValueAt<std::int32_t>(*node->Member(name), "Value");
+        node->RemoveMember(name);
+        SAddTimeableEnum(*node, name, type);
+    }
+    const float depth = SGetValueAt<float>(*node->Member("Global_PemmickDepth"), "Value");
+    node->RemoveMember("Global_PemmickDepth");
+    SAddTimeableFloat(*node, "Global_PemmickDepth", depth);
+}
+
+void TranslateV12010(LAbstractNode *node, LAbstractNode *) {
+    LAbstractNode *old = SMemberIfPresent(node, "UseSongScale");
+    if (old == nullptr)
+        return;
+    const bool useSongScale = SGetValueAt<bool>(*old, "Value");
+    node->RemoveMember("UseSongScale");
+    SAddTimeableBool(*node, "UseSongScale", useSongScale);
+}
 
 } // namespace NDocumentVersions
