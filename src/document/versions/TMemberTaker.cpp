@@ -26,6 +26,14 @@ int TMemberTaker::TakeInt(const char *name) { return Take<int>(mNode, name, 0); 
 
 float TMemberTaker::TakeFloat(const char *name, float defaultValue) { return Take<float>(mNode, name, defaultValue); }
 
+TString STakeStringValue(LAbstractNode &node) {
+    LAbstractNode *value = SMemberIfPresent(&node, "Value");
+    if (value == nullptr)
+        return TString();
+    const TScopeExit removal = SRemoveMemberOnExit(&node, "Value");
+    return SBaseValue(*value).GetValue<TString>();
+}
+
 TScopeExit SRemoveMemberOnExit(LAbstractNode *node, const char *name) {
     return TScopeExit([node, name] { node->RemoveMember(name); });
 }

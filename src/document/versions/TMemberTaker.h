@@ -5,6 +5,7 @@
 
 #include "document/LAbstractNode.h"
 #include "shared/base/TScopeExit.h"
+#include "shared/base/TString.h"
 
 namespace NDocumentVersions {
 
@@ -22,6 +23,10 @@ public:
 private:
     LAbstractNode *mNode;
 };
+
+// The text of the node's "Value", which then goes, also when reading it fails; the empty text and no
+// change when the node has no "Value".
+TString STakeStringValue(LAbstractNode &node);
 
 // A guard that removes the node's member when the scope ends; the member must be there then.
 TScopeExit SRemoveMemberOnExit(LAbstractNode *node, const char *name);

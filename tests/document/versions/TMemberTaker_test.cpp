@@ -53,6 +53,20 @@ TEST(TMemberTaker, AValueOfAnotherTypeIsAnErrorAndTheMemberStillGoes) {
     EXPECT_FALSE(clip->HasMember("Count"));
 }
 
+TEST(STakeStringValue, TakesTheTextAndRemovesTheValue) {
+    const TPtr<LAbstractNode> scene = Compound("Scene");
+    scene->AddInt("Other", 1);
+    EXPECT_EQ(STakeStringValue(*scene).ToStdString(), "");
+    EXPECT_TRUE(scene->HasMember("Other"));
+    step_testing::AddString(*scene, "Value", u"Verse");
+    EXPECT_EQ(STakeStringValue(*scene).ToStdString(), "Verse");
+    EXPECT_FALSE(scene->HasMember("Value"));
+    scene->AddInt("Value", 3);
+    EXPECT_EQ(NodeError([&] { STakeStringValue(*scene); }),
+              "Type mismatch: expected to get a value of type String, but the document contained a value of type Int");
+    EXPECT_FALSE(scene->HasMember("Value"));
+}
+
 TEST(SRemoveMemberOnExit, RemovesWhenTheScopeEnds) {
     const TPtr<LAbstractNode> clip = Compound("Clip");
     clip->AddInt("Value", 1);
