@@ -10,8 +10,9 @@ TFileDatabase::TFileDatabase(std::int32_t options)
       mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
     // The order in which the components register their statements and hear of each stage.
     GetComponents().insert(GetComponents().end(),
-                           {&mDevicesLabelComponent, &mCrateComponent, &mMatchFilesComponent, &mKxdLabelComponent,
-                            &mKxdCommonComponent, &mPluginsScanComponent, &mPackLabelComponent});
+                           {&mCleanupComponent, &mDevicesLabelComponent, &mCrateComponent, &mMatchFilesComponent,
+                            &mKxdLabelComponent, &mKxdCommonComponent, &mPluginsScanComponent, &mPackLabelComponent,
+                            &mSoundAnalysisComponent});
 }
 
 TFileDatabase::~TFileDatabase() { mDatabase.reset(); }

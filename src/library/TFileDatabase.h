@@ -8,6 +8,7 @@
 #include "library/TCrateDbComponent.h"
 #include "library/TDatabaseControl.h"
 #include "library/TDevicesLabelDbComponent.h"
+#include "library/TFileDbCleanup.h"
 #include "library/TFileData.h"
 #include "library/TFileSystemItem.h"
 #include "library/TKxdCommonDbComponent.h"
@@ -16,6 +17,7 @@
 #include "library/TMatchFilesDbComponent.h"
 #include "library/TPackLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
+#include "library/TSoundAnalysisDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "library/metadata.h"
 #include "library/metadata_changes.h"
@@ -96,6 +98,7 @@ public:
     zorvant::database::Transaction BeginTransaction(bool exclusive) override;
 
     std::shared_ptr<zorvant::database::Database> GetDatabase() const { return mDatabase; }
+    TFileDbCleanup &GetCleanupComponent() noexcept { return mCleanupComponent; }
     TDevicesLabelDbComponent &GetDevicesLabelComponent() noexcept { return mDevicesLabelComponent; }
     TCrateDbComponent &GetCrateComponent() noexcept { return mCrateComponent; }
     TMatchFilesDbComponent &GetMatchFilesComponent() noexcept { return mMatchFilesComponent; }
@@ -103,6 +106,7 @@ public:
     TKxdCommonDbComponent &GetKxdCommonComponent() noexcept { return mKxdCommonComponent; }
     TPluginsScanDbComponent &GetPluginsScanComponent() noexcept { return mPluginsScanComponent; }
     TPackLabelDbComponent &GetPackLabelComponent() noexcept { return mPackLabelComponent; }
+    TSoundAnalysisDbComponent &GetSoundAnalysisComponent() noexcept { return mSoundAnalysisComponent; }
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -350,6 +354,7 @@ private:
     bool mWal = false;
     bool mRunCleanups = false;
     std::shared_ptr<zorvant::database::Database> mDatabase;
+    TFileDbCleanup mCleanupComponent{this};
     TDevicesLabelDbComponent mDevicesLabelComponent{this};
     TCrateDbComponent mCrateComponent{this};
     TMatchFilesDbComponent mMatchFilesComponent{this};
@@ -357,4 +362,5 @@ private:
     TKxdCommonDbComponent mKxdCommonComponent{this};
     TPluginsScanDbComponent mPluginsScanComponent{this};
     TPackLabelDbComponent mPackLabelComponent{this};
+    TSoundAnalysisDbComponent mSoundAnalysisComponent{this};
 };

@@ -94,9 +94,11 @@ TEST(LabelStatementBlocks, EveryStatementIsPreparedAtTheScannersOpenInItsOrder) 
 TEST(LabelStatementBlocks, ComponentsHearOfTheDatabaseInTheHookOrder) {
     TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
     const std::vector<IDatabaseComponent *> expected = {
-        &database->GetDevicesLabelComponent(), &database->GetCrateComponent(),     &database->GetMatchFilesComponent(),
-        &database->GetKxdLabelComponent(),     &database->GetKxdCommonComponent(), &database->GetPluginsScanComponent(),
-        &database->GetPackLabelComponent()};
+        &database->GetCleanupComponent(),      &database->GetDevicesLabelComponent(),
+        &database->GetCrateComponent(),        &database->GetMatchFilesComponent(),
+        &database->GetKxdLabelComponent(),     &database->GetKxdCommonComponent(),
+        &database->GetPluginsScanComponent(),  &database->GetPackLabelComponent(),
+        &database->GetSoundAnalysisComponent()};
     EXPECT_EQ(database->GetComponents(), expected);
 }
 

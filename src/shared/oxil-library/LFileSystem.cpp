@@ -1,25 +1,11 @@
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "library/FileRecordStatements.h"
-#include "library/LibraryFixedNames.h"
 #include "library/TDatabaseControl.h"
 #include "library/TVersionTranslators.h"
 #include "shared/database/TDbStatement.h"
 
 namespace ol = zorvant::oxil_library;
-
-namespace {
-
-// After an upgrade: the items of the core library's packs, and those that say they are built-in
-// content, are marked as inheriting built-in content.
-constexpr const char *kMarkInheritedBuiltinContentSql =
-    "INSERT INTO metadata (file_id, key, value_id)   SELECT md.file_id, metadatakeyid('inherited-builtin-content'), 1 "
-    "    FROM metadata AS md          INNER JOIN metadata_values AS mv ON (md.value_id = mv.id)    WHERE md.key = "
-    "metadatakeyid('pack-unique-id')      AND mv.value = :corelibpackid   UNION   SELECT md.file_id, "
-    "metadatakeyid('inherited-builtin-content'), 1     FROM metadata AS md    WHERE md.key = "
-    "metadatakeyid('builtin-content')      AND md.value_id = 1";
-
-} // namespace
 
 LFileSystem *LFileSystem::Instance() {
     // Released by the exit handlers; statics made before the first call, such as the logging and
@@ -84,10 +70,8 @@ void LFileSystem::OpenInMemoryDatabase() {
 bool LFileSystem::UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion) {
     const std::optional<TVersionSteps> steps = SSelectVersionSteps(SVersionTranslators(), fromVersion, toVersion);
     if (steps && UpdateDB(*steps, mDatabase.Get())) {
-        TDbStatementRef mark =
-            TDatabaseControl::PrepareStatement(mDatabase->GetRegistry(), kMarkInheritedBuiltinContentSql);
-        mark->BindText(":corelibpackid", SCoreLibraryPackId());
-        mark->Execute();
+        // The next clean-up of inherited content removes what the new host no longer ships.
+        mDatabase->GetCleanupComponent().MarkInheritedBuiltinContent();
         return true;
     }
     return mDatabase->Upgrade(fromVersion, toVersion);
@@ -230,8 +214,7 @@ std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t fileId) {
     return database ? database->GetPlaceAncestors(fileId) : std::vector<std::int32_t>();
 }
 
-// The statistics and the sound-analysis values are not part of this program's database: these
-// answer as they do without one.
+// The statistics are not part of this program's database: these answer as they do without one.
 
 void LFileSystem::DBStats() {}
 
@@ -239,4 +222,7 @@ bool LFileSystem::AreDbStatsReady() { return false; }
 
 bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &) { return false; }
 
-void LFileSystem::RemoveOutdatedFeatureValues() {}
+void LFileSystem::RemoveOutdatedFeatureValues() {
+    if (TFileDatabase *database = GetOpenDatabase())
+        database->GetSoundAnalysisComponent().RemoveOutdatedFeatureValues();
+}

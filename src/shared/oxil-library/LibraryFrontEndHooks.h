@@ -1,7 +1,8 @@
 #pragma once
 // What the library front end installs into the layers below it at start-up: the steps of the
 // application set-up (at start the generic file comparator and the folder metadata reader, at exit
-// the front end's exit preparation and the release of the metadata readers) and the metadata key
-// lookup of the library database's SQL functions. The entry point calls it before SSetupApplication.
+// the front end's exit preparation and the release of the metadata readers), the metadata key
+// lookup of the library database's SQL functions and the slice-root lookup of its clean-up. The
+// entry point calls it before SSetupApplication.
 
 void SInstallLibraryFrontEndHooks();
