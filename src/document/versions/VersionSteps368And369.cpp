@@ -4,6 +4,7 @@
 #include "document/SThrowDocumentError.h"
 #include "document/TVersionStep.h"
 #include "document/versions/SRequireRoot.h"
+#include "document/versions/STrackClasses.h"
 #include "document/versions/StepNodeAccess.h"
 #include "document/versions/TimeableBuilders.h"
 #include "document/versions/TreeWalkers.h"
@@ -23,14 +24,6 @@ const std::vector<TClassId> &PointeeClasses() {
                           "MultiPurposeEnvelopeTarget,TimeableAutomationTarget,TimeableModulationTarget,"
                           "UserFloatModulationTarget");
     return classes;
-}
-
-bool IsTrack(const LAbstractNode &node) {
-    static const std::vector<TClassId> classes =
-        SParseClassIdList("Track,AbstractGroupTrack,AbstractSendTrack,AudioBrowserTrack,AudioTrack,BrowserTrack,"
-                          "GroupTrack,MasterTrack,MetronomeTrack,MidiBrowserTrack,MidiTrack,PlayerTrack,PreHearTrack,"
-                          "SendTrack");
-    return SContainsClassId(classes, node.ClassId());
 }
 
 bool IsTimeable(const LAbstractNode &node) {
@@ -129,7 +122,7 @@ void TranslateV368(LAbstractNode *node, LAbstractNode *) {
 
 void TranslateV369(LAbstractNode *node, LAbstractNode *root) {
     LAbstractNode *envelopes = nullptr;
-    if (IsTrack(*node)) {
+    if (SIsTrackNode(*node)) {
         LAbstractNode &holder = MemberOrNew(*node, "AutomationEnvelopes", "AutomationEnvelopes", NNodeKind::kCompound);
         envelopes = &MemberOrNew(holder, "Envelopes", "RemoteableList", NNodeKind::kList);
     }
