@@ -4,9 +4,19 @@
 // the scanner works through; of the others this program uses only what is declared here. The
 // host's browser, rescans and exports use the rest of them.
 
+#include "library/TFileDatabase.h"
+#include "library/float_vector.h"
+#include "library/metadata_changes.h"
+#include "shared/base/TInterfacePair.h"
+#include "shared/base/TString.h"
+#include "shared/database/ADatabaseTransaction.h"
 #include "shared/filesystem/path.h"
 #include "shared/oxil-library/FolderProperties.h"
-#include "library/metadata_changes.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace NFileSystemLibrary {
 
@@ -47,12 +57,64 @@ protected:
     ~IFileSystemRescan() = default;
 };
 
+// How the rest of the host changes library files: stores what a metadata reader produced, adds files
+// and folders, copies, moves and deletes them on disk and in the library together (a file's
+// sound-data companion goes with it), touches files, stores feature values and opens transactions
+// for callers that batch their own changes. Without a usable database an operation answers its empty
+// result; the disk operations still run. An "Async" operation hands its arguments to the asynchronous
+// file register when one is linked, else runs its synchronous form.
 class IFileSystemUpdate {
 public:
-    // Stores the metadata of a saved document file: handed to the asynchronous file register when
-    // one is linked, else stored at once.
+    // Observers hear of the metadata change when it altered the stored metadata.
+    virtual void ApplyMetadataChanges(std::int32_t fileId, const zorvant::oxil_library::MetadataChanges &changes) = 0;
+    // The entry of that name below the parent, inserted or updated; the unused argument is passed on by
+    // callers and not looked at.
+    virtual std::int32_t AddOrUpdateChild(std::int32_t parentId, const TString &name,
+                                          const zorvant::oxil_library::MetadataChanges &changes, std::int64_t size,
+                                          std::int32_t modificationTime, std::int32_t unused,
+                                          std::int32_t fileTypeIndex, std::optional<std::int32_t> flags) = 0;
+    // 0 for an empty path and for one the library does not keep.
+    virtual std::int32_t AddOrUpdateFile(const zorvant::filesystem::path &path,
+                                         const zorvant::oxil_library::MetadataChanges &changes) = 0;
+    // The asynchronous form of AddOrUpdateFile; the document layer stores a saved document's metadata
+    // through it.
     virtual void UpdateAsyncA(const zorvant::filesystem::path &path,
                               const zorvant::oxil_library::MetadataChanges &changes) = 0;
+    virtual void UpdateCloudManagerData(const zorvant::filesystem::path &path, const TString &editSource,
+                                        std::int32_t editDate, const TString &songId, const TString &hashId,
+                                        bool syncFlag, const std::vector<TCloudReference> &references) = 0;
+    virtual void UpdateCloudManagerDataAsync(const zorvant::filesystem::path &path, const TString &editSource,
+                                             std::int32_t editDate, const TString &songId, const TString &hashId,
+                                             bool syncFlag, const std::vector<TCloudReference> &references) = 0;
+    // Nothing for a path that is not in the library.
+    virtual void SetFeatureValues(const zorvant::filesystem::path &path,
+                                  const zorvant::oxil_library::FloatVector &values) = 0;
+    // 0 for a path that does not exist on disk.
+    virtual std::int32_t FindOrAddFile(const zorvant::filesystem::path &path) = 0;
+    // Neither of these two throws TException.
+    virtual void AddOrUpdateFileNoThrow(const zorvant::filesystem::path &path,
+                                        const zorvant::oxil_library::MetadataChanges &changes) = 0;
+    virtual void ReadMetadataForFile(const zorvant::filesystem::path &path) = 0;
+    virtual void ReadMetadataForFileAsync(const zorvant::filesystem::path &path,
+                                          const std::function<void(const zorvant::filesystem::path &)> &completion) = 0;
+    // The library entry only; the file on disk stays.
+    virtual void RemoveFile(const zorvant::filesystem::path &path) = 0;
+    virtual void TouchFile(const zorvant::filesystem::path &path, std::int64_t size) = 0;
+    // The resulting path (the target). A failure on disk throws TException and leaves the library
+    // entry as it was.
+    virtual zorvant::filesystem::path MoveFile(const zorvant::filesystem::path &source,
+                                               const zorvant::filesystem::path &target) = 0;
+    virtual zorvant::filesystem::path CopyFile(const zorvant::filesystem::path &source,
+                                               const zorvant::filesystem::path &target, bool recursive,
+                                               bool withCompanion) = 0;
+    virtual void DeleteFile(const zorvant::filesystem::path &path, bool toTrash, bool clearReadOnly) = 0;
+    // Exclusive on the open database; without one a transaction whose commit does nothing.
+    virtual TInterfacePair<IDatabaseTransaction> BeginTransaction() = 0;
+    virtual void MarkFilesForVirtualFolderReconsideration(std::int32_t rootId) = 0;
+    virtual void ResetVirtualFolderReconsiderationFlag(std::int32_t fileId) = 0;
+    virtual TFileMetadataChanges GetFileMetadataChanges(const zorvant::filesystem::path &path) = 0;
+    virtual void StoreFileMetadataChanges(const TFileMetadataChanges &changes) = 0;
+    virtual void StoreFileMetadataChangesAsync(const TFileMetadataChanges &changes) = 0;
 
 protected:
     ~IFileSystemUpdate() = default;

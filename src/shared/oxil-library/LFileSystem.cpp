@@ -129,6 +129,10 @@ void LFileSystem::NotifyObservers(std::int32_t fileId, const TString &path, bool
     mNotifications->NotifyRemoved(fileId, path, isFolder, force);
 }
 
+void LFileSystem::NotifyMetadataChanged(std::int32_t fileId) {
+    mNotifications->NotifyUpdated(fileId, CountRootAncestors(fileId) != 0);
+}
+
 void LFileSystem::Analyze() {
     if (TFileDatabase *database = GetOpenDatabase())
         database->Analyze();
@@ -149,13 +153,6 @@ bool LFileSystem::CheckForRescanOnStart() {
     // Only the rescan an upgrade asked for is known here: the comparison of the stored scanner
     // versions with the current readers is not part of this program.
     return database != nullptr && database->NeedsRescanFlag();
-}
-
-void LFileSystem::UpdateAsyncA(const zorvant::filesystem::path &path, const ol::MetadataChanges &changes) {
-    if (IAsyncFileRegister *fileRegister = FindAsyncFileRegister())
-        fileRegister->AddOrUpdateFile(path, changes);
-    // Without a register the metadata would be stored at once; the library's file records, which
-    // that needs, are not kept by this program's database.
 }
 
 std::int32_t LFileSystem::FindFileIdByPath(const zorvant::filesystem::path &path) {

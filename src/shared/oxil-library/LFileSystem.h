@@ -51,10 +51,14 @@ public:
     bool UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersion);
 
     // How many of the file's ancestors are library roots: not 0 for a file inside the library's
-    // places. 0 without a database.
+    // places (the file is below the library roots). 0 without a database.
     std::int32_t CountRootAncestors(std::int32_t fileId);
     // Tells the observers that a file left its place; suspended ones only when forced.
     void NotifyObservers(std::int32_t fileId, const TString &path, bool isFolder, bool force);
+    // Tells the observers of the file's new metadata; suspended ones only for a file below the roots.
+    void NotifyMetadataChanged(std::int32_t fileId);
+    // Ends one change batch of the notifications; the last one open tells every observer.
+    void EndChangeBatch() { mNotifications->EndBatch(); }
     TFileSystemNotifications *GetNotifications() const noexcept { return mNotifications.Get(); }
     TLFileSystemDbStatsTrigger *GetStatsTrigger() const noexcept { return mStatsTrigger.Get(); }
 
@@ -112,8 +116,53 @@ public:
                                                                        const TFolderProperties &properties) override;
 
     // IFileSystemUpdate
+    void ApplyMetadataChanges(std::int32_t fileId, const zorvant::oxil_library::MetadataChanges &changes) override;
+    std::int32_t AddOrUpdateChild(std::int32_t parentId, const TString &name,
+                                  const zorvant::oxil_library::MetadataChanges &changes, std::int64_t size,
+                                  std::int32_t modificationTime, std::int32_t unused, std::int32_t fileTypeIndex,
+                                  std::optional<std::int32_t> flags) override;
+    std::int32_t AddOrUpdateFile(const zorvant::filesystem::path &path,
+                                 const zorvant::oxil_library::MetadataChanges &changes) override;
     void UpdateAsyncA(const zorvant::filesystem::path &path,
                       const zorvant::oxil_library::MetadataChanges &changes) override;
+    void UpdateCloudManagerData(const zorvant::filesystem::path &path, const TString &editSource, std::int32_t editDate,
+                                const TString &songId, const TString &hashId, bool syncFlag,
+                                const std::vector<TCloudReference> &references) override;
+    void UpdateCloudManagerDataAsync(const zorvant::filesystem::path &path, const TString &editSource,
+                                     std::int32_t editDate, const TString &songId, const TString &hashId, bool syncFlag,
+                                     const std::vector<TCloudReference> &references) override;
+    void SetFeatureValues(const zorvant::filesystem::path &path,
+                          const zorvant::oxil_library::FloatVector &values) override;
+    std::int32_t FindOrAddFile(const zorvant::filesystem::path &path) override;
+    void AddOrUpdateFileNoThrow(const zorvant::filesystem::path &path,
+                                const zorvant::oxil_library::MetadataChanges &changes) override;
+    void ReadMetadataForFile(const zorvant::filesystem::path &path) override;
+    void ReadMetadataForFileAsync(const zorvant::filesystem::path &path,
+                                  const std::function<void(const zorvant::filesystem::path &)> &completion) override;
+    void RemoveFile(const zorvant::filesystem::path &path) override;
+    void TouchFile(const zorvant::filesystem::path &path, std::int64_t size) override;
+    zorvant::filesystem::path MoveFile(const zorvant::filesystem::path &source,
+                                       const zorvant::filesystem::path &target) override;
+    zorvant::filesystem::path CopyFile(const zorvant::filesystem::path &source, const zorvant::filesystem::path &target,
+                                       bool recursive, bool withCompanion) override;
+    void DeleteFile(const zorvant::filesystem::path &path, bool toTrash, bool clearReadOnly) override;
+    TInterfacePair<IDatabaseTransaction> BeginTransaction() override;
+    void MarkFilesForVirtualFolderReconsideration(std::int32_t rootId) override;
+    void ResetVirtualFolderReconsiderationFlag(std::int32_t fileId) override;
+    TFileMetadataChanges GetFileMetadataChanges(const zorvant::filesystem::path &path) override;
+    void StoreFileMetadataChanges(const TFileMetadataChanges &changes) override;
+    void StoreFileMetadataChangesAsync(const TFileMetadataChanges &changes) override;
+
+    // The disk side of the file updates. A file's companion is the path with the sound-data extension
+    // appended, when that names a regular file; the empty path otherwise.
+    static zorvant::filesystem::path ExistingCompanion(const zorvant::filesystem::path &path);
+    void DeleteOnDisk(const zorvant::filesystem::path &path, bool toTrash, bool clearReadOnly);
+    void DeleteFileWithCompanion(const zorvant::filesystem::path &path, bool toTrash, bool clearReadOnly);
+    void MoveFolderOnDisk(const zorvant::filesystem::path &source, const zorvant::filesystem::path &target);
+    void MoveFileOnDisk(const zorvant::filesystem::path &source, std::int32_t fileId,
+                        const zorvant::filesystem::path &target);
+    void CopyOnDisk(const zorvant::filesystem::path &source, const zorvant::filesystem::path &target, bool recursive,
+                    bool withCompanion);
 
     // IFileSystemPlugins: each forwards to the plug-in scan component of the open database.
     TFindModuleResult FindOrAddModule(const zorvant::filesystem::path &path, std::int32_t arch,
@@ -138,11 +187,24 @@ public:
     std::vector<TString> DeviceIdsByGlob(std::int32_t processorMask, const TString &pattern) override;
     bool ResetScannerVersionForPreliminaryDeviceIds(std::int32_t fileType) override;
 
+    // The linked register while its object lives and is one; null otherwise: the asynchronous
+    // operations then run their synchronous forms.
+    IAsyncFileRegister *FindAsyncFileRegister() const;
+
 private:
     // Steps shared by both opens: a new database with the options, its SQL trace set.
     void ReplaceDatabase(std::int32_t options);
-    // The linked register while its object lives and is one; null otherwise.
-    IAsyncFileRegister *FindAsyncFileRegister() const;
+    // A file's entry and state taken before it leaves its place, told to the observers afterwards.
+    struct TFileSystemChangeNotice {
+        std::int32_t mFileId = 0;
+        std::u16string mPath;
+        bool mIsFolder = false;
+        bool mBelowRoots = false;
+    };
+    TFileSystemChangeNotice MakeChangeNotice(const zorvant::filesystem::path &path);
+    void SendChangeNotice(const TFileSystemChangeNotice &notice);
+    // The added notification of the entry now at the path.
+    void NotifyAdded(const zorvant::filesystem::path &path);
 
     TPtr<TFileDatabase> mDatabase;
     TPtr<TFileSystemNotifications> mNotifications;

@@ -44,7 +44,7 @@ std::int32_t TFileSystemChangeScope::MoveTo(const fs::path &newPath) {
     return resultId;
 }
 
-std::int32_t TFileSystemChangeScope::RenameTo(const fs::path &newPath, bool recursive) {
+std::int32_t TFileSystemChangeScope::CopyTo(const fs::path &newPath, bool recursive) {
     std::int32_t resultId = 0;
     if (mFileId > 0) {
         const TLibraryLocation target = TLibraryLocation::FromPath(newPath, SLibraryFileTypeOfPath(newPath));

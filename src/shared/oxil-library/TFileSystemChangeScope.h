@@ -29,7 +29,7 @@ public:
     std::int32_t MoveTo(const zorvant::filesystem::path &newPath);
     // The source was copied to the new path: a copy of its entry (with its subtree when recursive)
     // takes the new name, or the new path is added. Returns the new entry's id.
-    std::int32_t RenameTo(const zorvant::filesystem::path &newPath, bool recursive);
+    std::int32_t CopyTo(const zorvant::filesystem::path &newPath, bool recursive);
 
     std::int32_t GetFileId() const noexcept { return mFileId; }
     bool IsFolder() const noexcept { return mIsFolder; }

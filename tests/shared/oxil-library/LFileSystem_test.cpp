@@ -4,10 +4,10 @@
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
 
 #include "front_end_test_support.h"
-#include "library/library_test_support.h"
-#include "shared/oxil-library/TMetadataReaderRegistry.h"
 #include "library/builtin_devices.h"
+#include "library/library_test_support.h"
 #include "library/metadata_keys.h"
+#include "shared/oxil-library/TMetadataReaderRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -413,7 +413,7 @@ TEST(LFileSystem, ObserversHearRemovalsFlushesAndVolumeEvents) {
     EXPECT_EQ(log, (std::vector<std::string>{"removed 3 /m/Drums folder", "flush", "volume1 /media/usb"}));
 }
 
-class TRecordingRegister : public TForgetable, public IAsyncFileRegister {
+class TRecordingRegister : public TForgetable, public TAsyncFileRegisterStub {
 public:
     void AddOrUpdateFile(const fs::path &path, const ol::MetadataChanges &changes) override {
         mCalls.push_back(TString(path.native()).ToStdString() + (changes.mFileType ? " typed" : ""));
@@ -422,7 +422,7 @@ public:
 };
 
 // Not a framework object, so it cannot be linked weakly.
-class TPlainRegister : public IAsyncFileRegister {
+class TPlainRegister : public TAsyncFileRegisterStub {
 public:
     void AddOrUpdateFile(const fs::path &, const ol::MetadataChanges &) override { ++mCalls; }
     int mCalls = 0;

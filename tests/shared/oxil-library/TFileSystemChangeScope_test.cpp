@@ -157,7 +157,7 @@ TEST_F(TChangeScope, MovingToANewNameKeepsTheIdAndCopyingMakesANewOne) {
     EXPECT_EQ(mDatabase->FindFileIdByPath(fs::path(u"/zrv-none/lib/x.wav")), 0);
 
     TFileSystemChangeScope copy(mDatabase, fs::path(u"/zrv-none/lib/renamed.wav"), mFrontEnd.Get());
-    const std::int32_t copied = copy.RenameTo(fs::path(u"/zrv-none/lib/copy.wav"), false);
+    const std::int32_t copied = copy.CopyTo(fs::path(u"/zrv-none/lib/copy.wav"), false);
     ASSERT_GT(copied, 0);
     EXPECT_NE(copied, file);
     EXPECT_EQ(mDatabase->FindFileIdByPath(fs::path(u"/zrv-none/lib/renamed.wav")), file);

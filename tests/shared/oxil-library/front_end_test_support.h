@@ -3,6 +3,7 @@
 // row or NULL).
 
 #include "shared/database/TDbStatement.h"
+#include "shared/oxil-library/IAsyncFileRegister.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include <string>
@@ -14,3 +15,23 @@ inline std::string SQueryText(LFileSystem &fileSystem, const char *sql) {
         query->GetColumnText(0, value);
     return value;
 }
+
+// A register that takes every update and does nothing with it; fakes override what they look at.
+class TAsyncFileRegisterStub : public IAsyncFileRegister {
+public:
+    void ReadMetadataForFile(const zorvant::filesystem::path &,
+                             const std::function<void(const zorvant::filesystem::path &)> &) override {}
+    void AddOrUpdateFile(const zorvant::filesystem::path &, const zorvant::oxil_library::MetadataChanges &) override {}
+    void UpdateCloudManagerData(const zorvant::filesystem::path &, const TString &, std::int32_t, const TString &,
+                                const TString &, bool, const std::vector<TCloudReference> &) override {}
+    void SetColor(std::int32_t, std::int32_t, bool) override {}
+    void SetAllColors(std::int32_t, std::int32_t) override {}
+    void FileRemoved(const zorvant::filesystem::path &, std::int32_t) override {}
+    std::int32_t IncrementUseCount(std::int32_t) override { return 0; }
+    void SetUseCount(std::int32_t, std::int32_t) override {}
+    void StoreFileMetadataChanges(const TFileMetadataChanges &) override {}
+    void UpdateAvailablePacks(const std::vector<TPackRecord> &) override {}
+    void UpdateUnavailablePacks(const std::vector<TPackRecord> &) override {}
+    void ResetDeviceFolderVisibilityFlags(const std::vector<std::string> &, std::int32_t,
+                                          std::optional<std::int32_t>) override {}
+};
