@@ -95,8 +95,7 @@ float SYorraLfoMacro(float x) {
 void SConvertYorraLfoMacro(LAbstractNode *type, LAbstractNode *macro, LAbstractNode *owner) {
     if (type == nullptr || macro == nullptr)
         return;
-    LAbstractNode *generator = SNodeAtPath(type, "Manual/Value");
-    if (generator == nullptr || SBaseValue(*generator).GetValue<std::int32_t>() != 2)
+    if (SBaseValue(*type->Member("Manual")->Member("Value")).GetValue<std::int32_t>() != 2)
         return;
     const TParameterRemap remap = TParameterRemap::Float(SYorraLfoMacro);
     if (owner == nullptr) {

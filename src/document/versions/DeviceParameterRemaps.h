@@ -25,7 +25,8 @@ float SCaldroneSpread(float x);
 // 0.4 x + (1 - x): the macro's new scale when the generator type is 2.
 float SYorraLfoMacro(float x);
 // When type and macro are there and the type's "Manual/Value" is 2: the macro's manual value and,
-// with an owner, its controller range and its automation on the owner through SYorraLfoMacro.
+// with an owner, its controller range and its automation on the owner through SYorraLfoMacro. A type
+// without "Manual/Value" is the missing-member error.
 void SConvertYorraLfoMacro(LAbstractNode *type, LAbstractNode *macro, LAbstractNode *owner);
 
 } // namespace NDocumentVersions

@@ -97,8 +97,8 @@ void TranslateV12036(LAbstractNode *node, LAbstractNode *) { SRemoveMemberIfPres
 // names none: its entry's second class is " MidiTrack") converts only the automation that the track
 // holds for the macros of its devices, so that nothing is converted twice.
 void TranslateV12037(LAbstractNode *node, LAbstractNode *) {
-    const TParameterRemap remap = TParameterRemap::Float(SYorraLfoMacro);
     if (SIsNodeOfClass(*node, "MidiTrack")) {
+        const TParameterRemap remap = TParameterRemap::Float(SYorraLfoMacro);
         SForEachNode(SNodeAtPath(node, "DeviceChain/DeviceChain"), [&](LAbstractNode &device) {
             if (SIsNodeOfClass(device, "InstrumentYorra"))
                 ForEachRescaledYorraMacro(
@@ -108,7 +108,8 @@ void TranslateV12037(LAbstractNode *node, LAbstractNode *) {
     }
     if (!SIsNodeOfClass(*node, "InstrumentYorra"))
         SThrowDocumentErrorText("Incorrect node type for this translator. Should be InstrumentYorra or Tracks only.");
-    ForEachRescaledYorraMacro(*node, [&](LAbstractNode &macro) { remap.RewriteValueAt(macro, "Manual/Value"); });
+    for (const auto &[typeName, macroName] : kYorraLfos)
+        SConvertYorraLfoMacro(SMemberIfPresent(node, typeName), SMemberIfPresent(node, macroName), nullptr);
 }
 
 // The paths that the API access preferences allow or deny are patch file paths now.

@@ -266,9 +266,13 @@ TEST(SConvertYorraLfoMacro, WithAnOwnerTheAutomationFollows) {
     EXPECT_EQ(Value(macro->NodeAtPath("MidiControllerRange/Max/Value")).GetValue<float>(), 0.4f);
     EXPECT_EQ(Values(aimed), (std::vector<double>{1.0, 0.4f}));
 
-    // A missing type or macro does nothing.
+    // A missing type or macro does nothing; a type without its value is a broken document.
     SConvertYorraLfoMacro(nullptr, macro, track.mTrack.Get());
     SConvertYorraLfoMacro(type, nullptr, track.mTrack.Get());
+    EXPECT_EQ(Values(aimed), (std::vector<double>{1.0, 0.4f}));
+    type->RemoveMember("Manual");
+    EXPECT_EQ(NodeError([&] { SConvertYorraLfoMacro(type, macro, track.mTrack.Get()); }),
+              "Member \"Manual\" of Class TimeableEnum is missing");
     EXPECT_EQ(Values(aimed), (std::vector<double>{1.0, 0.4f}));
 }
 
