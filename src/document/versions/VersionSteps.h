@@ -4,9 +4,7 @@
 // node of a class of its entry in place, may read the document's root (null for a node without one),
 // and reports a document it cannot upgrade only by throwing the document error.
 //
-// The bodies live in one source file per range of versions, named after the range; a body that is not
-// written yet throws the document error of SThrowStepNotWritten, so that no document passes a step
-// silently.
+// The bodies live in one source file per range of versions, named after the range.
 
 #include "document/TVersionStep.h"
 

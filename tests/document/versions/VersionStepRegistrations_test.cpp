@@ -3,7 +3,6 @@
 #include "document/DocumentSaveSettings.h"
 #include "document/DocumentSystem.h"
 #include "document/VersionStepQueries.h"
-#include "document/versions/SThrowStepNotWritten.h"
 #include "document/versions/VersionStepHooks.h"
 #include "document/versions/VersionSteps.h"
 #include "step_testing.h"
@@ -148,13 +147,9 @@ TEST(InitVersionSteps, StartUpBuildsTheTableOnce) {
     SSetVersionStepHooks({});
 }
 
-TEST(SThrowStepNotWritten, IsADocumentErrorNamingTheVersion) {
-    EXPECT_EQ(NodeError([] { SThrowStepNotWritten(12049); }), "Version step 12049 is not written yet");
-}
-
-// On an empty node of its first class, each step either passes it or throws a document error; a body
-// not written yet names the version its function is named after.
-TEST(VersionSteps, AnUnwrittenStepNamesItsVersion) {
+// Every step has its body: on an empty node of its first class, with a root, each step passes it or
+// throws one of its own document errors, none of the "Version step ..." errors of a step that cannot run.
+TEST(VersionSteps, EveryStepHasItsBody) {
     std::map<TStepFunction *, const TStepRegistration *> first;
     for (const TStepRegistration &registration : SVersionStepRegistrations())
         if (registration.mStep != nullptr)
@@ -166,9 +161,7 @@ TEST(VersionSteps, AnUnwrittenStepNamesItsVersion) {
         const TPtr<LAbstractNode> node = Compound(firstClass.c_str());
         const TPtr<LAbstractNode> root = Compound("OxilDocument");
         const std::string error = NodeError([&] { step(node.Get(), root.Get()); });
-        if (error.starts_with("Version step ")) {
-            EXPECT_EQ(error, "Version step " + std::to_string(registration->mVersion) + " is not written yet");
-        }
+        EXPECT_FALSE(error.starts_with("Version step ")) << registration->mVersion << ": " << error;
     }
 }
 
