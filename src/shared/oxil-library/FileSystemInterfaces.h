@@ -51,8 +51,18 @@ protected:
     ~IFileSystemImportExport() = default;
 };
 
+// The host's browser rescans and collects unused entries through this interface. The garbage
+// collection's operations follow the rescan queries' slots.
 class IFileSystemRescan {
-    // The host's browser rescans and collects unused entries through this interface.
+public:
+    virtual void CleanupInheritedBuiltinContent() = 0;
+    virtual void MarkUnusedFiles() = 0;
+    // One sweep of at most 1000 entries; true while it deleted something. The sweep that deletes
+    // nothing brings the planner's statistics up to date.
+    virtual bool DeleteUnusedFilesBatch() = 0;
+    // All zeros without a database.
+    virtual TDbStatisticCounts LoadStatisticCounts() = 0;
+
 protected:
     ~IFileSystemRescan() = default;
 };

@@ -115,6 +115,12 @@ public:
     zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                                        const TFolderProperties &properties) override;
 
+    // IFileSystemRescan
+    void CleanupInheritedBuiltinContent() override;
+    void MarkUnusedFiles() override;
+    bool DeleteUnusedFilesBatch() override;
+    TDbStatisticCounts LoadStatisticCounts() override;
+
     // IFileSystemUpdate
     void ApplyMetadataChanges(std::int32_t fileId, const zorvant::oxil_library::MetadataChanges &changes) override;
     std::int32_t AddOrUpdateChild(std::int32_t parentId, const TString &name,

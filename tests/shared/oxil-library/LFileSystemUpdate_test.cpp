@@ -293,6 +293,55 @@ TEST_F(TFileUpdateTest, FeatureValuesGoToTheFileOfThePathAndOutdatedOnesAreRemov
     EXPECT_EQ(Query("SELECT fe_version FROM files WHERE file_id = " + std::to_string(id)), "14");
 }
 
+TEST_F(TFileUpdateTest, CopyingAFileWithItsCompanionAddsANewEntry) {
+    Write(Mem("a.wav"), "audio");
+    Write(Mem("a.wav.xsn"), "analysis");
+    const std::int32_t id = Add(Mem("a.wav"));
+    EXPECT_EQ(mFileSystem->CopyFile(Mem("a.wav"), Mem("b.wav"), false, true).u8string(), "//<mem>/b.wav");
+    EXPECT_EQ(Read(Mem("a.wav")), "audio");
+    EXPECT_EQ(Read(Mem("b.wav")), "audio");
+    EXPECT_EQ(Read(Mem("b.wav.xsn")), "analysis");
+    const std::int32_t copy = mFileSystem->FindFileIdByPath(Mem("b.wav"));
+    EXPECT_GT(copy, 0);
+    EXPECT_NE(copy, id);
+    EXPECT_EQ(mFileSystem->FindFileIdByPath(Mem("a.wav")), id);
+    EXPECT_EQ(mLog, std::vector<std::string>{"added " + std::to_string(copy)});
+
+    // Without the companion only the file is copied.
+    mFileSystem->CopyFile(Mem("a.wav"), Mem("c.wav"), false, false);
+    EXPECT_EQ(Read(Mem("c.wav")), "audio");
+    EXPECT_FALSE(Exists(Mem("c.wav.xsn")));
+}
+
+TEST_F(TFileUpdateTest, ChildrenAreToldOfOnlyWhenTheyAreNew) {
+    Write(Mem("lib/keep.wav"), "");
+    const std::int32_t parent = mFileSystem->GetParentId(Add(Mem("lib/keep.wav")));
+    const std::int32_t child = mFileSystem->AddOrUpdateChild(parent, TString("c.wav"), GenreChange("Techno"), 5, 100, 0,
+                                                             AFileTypes::FileTypeFromPathAllTypes(u"c.wav"), {});
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(mFileSystem->AddOrUpdateChild(parent, TString("c.wav"), GenreChange("House"), 6, 101, 0,
+                                            AFileTypes::FileTypeFromPathAllTypes(u"c.wav"), {}),
+              child);
+    EXPECT_EQ(mLog, std::vector<std::string>{"added " + std::to_string(child)});
+    EXPECT_EQ(mFileSystem->ReadMetadata(child)->stringValues(ol::keyId("genr")),
+              (std::set<std::string>{"House", "Techno"}));
+}
+
+TEST_F(TFileUpdateTest, ReadingMetadataAsynchronouslyCompletesAtOnceWithoutARegister) {
+    Write(Mem("a.wav"), "audio");
+    std::vector<std::string> completed;
+    const auto completion = [&](const fs::path &path) { completed.push_back(path.u8string()); };
+    mFileSystem->ReadMetadataForFileAsync(Mem("a.wav"), completion);
+    EXPECT_EQ(completed, std::vector<std::string>{"//<mem>/a.wav"});
+    EXPECT_GT(mFileSystem->FindFileIdByPath(Mem("a.wav")), 0);
+
+    TPtr<TRecordingRegister> fileRegister(new TRecordingRegister());
+    mFileSystem->SetAsyncFileRegister({fileRegister.Get(), fileRegister.Get()});
+    mFileSystem->ReadMetadataForFileAsync(Mem("b.wav"), completion);
+    EXPECT_EQ(fileRegister->mCalls, std::vector<std::string>{"read //<mem>/b.wav"});
+    EXPECT_EQ(completed.size(), 1u);
+}
+
 TEST(LFileSystemUpdate, WithoutADatabaseTransactionsCommitNothingAndDiskOperationsStillRun) {
     zorvant::testing::TempFolder folder;
     TPtr<LFileSystem> fileSystem(new LFileSystem());
