@@ -46,11 +46,13 @@
 // The same as a derived table to join on an.file_id: a file below two such places comes twice.
 #define ZRV_SQL_BELOW_ROOTS_TABLE(kinds)                                                                               \
     "(SELECT file_id FROM ancestors WHERE ancestor_id IN " ZRV_SQL_PLACES_OF(kinds) ")"
+// The places of those kinds and the places that lie below one of them.
+#define ZRV_SQL_PLACES_UNDER_ROOTS(kinds)                                                                              \
+    "(SELECT places.file_id FROM places WHERE places.folder_kind IN " kinds                                            \
+    " OR EXISTS (SELECT 1 FROM ancestors AS a JOIN places AS p ON p.file_id = a.ancestor_id WHERE a.file_id = "        \
+    "places.file_id AND p.folder_kind IN " kinds "))"
 // The file's place is of those kinds or lies below one that is.
-#define ZRV_SQL_PLACED_UNDER_ROOTS(x, kinds)                                                                           \
-    x ".place_id IN (SELECT places.file_id FROM places WHERE places.folder_kind IN " kinds                             \
-      " OR EXISTS (SELECT 1 FROM ancestors AS a JOIN places AS p ON p.file_id = a.ancestor_id WHERE a.file_id = "      \
-      "places.file_id AND p.folder_kind IN " kinds "))"
+#define ZRV_SQL_PLACED_UNDER_ROOTS(x, kinds) x ".place_id IN " ZRV_SQL_PLACES_UNDER_ROOTS(kinds)
 // For a parent folder p LEFT JOINed to ancestors AS an: p is such a place or lies below one.
 #define ZRV_SQL_PARENT_UNDER_ROOTS(kinds)                                                                              \
     "(an.ancestor_id IN " ZRV_SQL_PLACES_OF(kinds) " OR p.file_id IN " ZRV_SQL_PLACES_OF(kinds) ")"
@@ -82,3 +84,26 @@
 // The display name of the host's drum container device, as its device entries and presets carry it.
 #define ZRV_SQL_DRUM_KIT_NAME "'" ZRV_DRUM_KIT_NAME "'"
 #define ZRV_SQL_DRUM_KIT_DEVICE_ID "'device:zorvant:instr:DrumGroupDevice'"
+
+// Plug-in entries ('plug'), compared as their four-character id.
+#define ZRV_SQL_PLUGIN_TYPE "str2fourcc('plug')"
+// The enabled plug-in entries with their place and "device-path": file_id, name, file_type, place_id,
+// place name, device path, device_id, device_arch, colors, use_count, short type name. Further joins on
+// f go between the head and the tail, further conditions after the tail.
+#define ZRV_SQL_PLUGIN_ROWS_HEAD                                                                                       \
+    "SELECT f.file_id, f.name, f.file_type, f.place_id, p.name, devpaths.value, f.device_id, f.device_arch, "          \
+    "f.colors, f.use_count, fileTypeShortName(f.file_type, 0, f.device_arch) FROM files f"                             \
+    " INNER JOIN places AS p ON p.file_id = f.place_id"
+#define ZRV_SQL_PLUGIN_ROWS_TAIL                                                                                       \
+    ", (SELECT md.file_id AS file_id, mv.value AS value FROM metadata md, metadata_values mv"                          \
+    " WHERE md.value_id = mv.id AND md.key = metadatakeyid('device-path')) AS devpaths"                                \
+    " WHERE f.file_type = " ZRV_SQL_PLUGIN_TYPE " AND devpaths.file_id = f.file_id AND f.flags & 16 = 0"
+#define ZRV_SQL_PLUGIN_ROWS ZRV_SQL_PLUGIN_ROWS_HEAD ZRV_SQL_PLUGIN_ROWS_TAIL
+// Visible below a library root, tested by the existence of an ancestor row.
+#define ZRV_SQL_EXISTS_BELOW_LIBRARY_ROOTS(x)                                                                          \
+    "EXISTS (SELECT 1 FROM ancestors WHERE file_id = " x                                                               \
+    ".file_id AND ancestor_Id IN " ZRV_SQL_PLACES_OF(ZRV_SQL_LIBRARY_ROOTS) ")"
+// The device ids of the plug-in presets (:presetfilekind) below a library root that match the search.
+#define ZRV_SQL_SEARCHED_PRESET_DEVICES                                                                                \
+    "(SELECT f2.device_id FROM files AS f2 WHERE f2.file_kind & :presetfilekind <> 0 AND " ZRV_SQL_VISIBLE(            \
+        "f2") " AND " ZRV_SQL_EXISTS_BELOW_LIBRARY_ROOTS("f2") " AND " ZRV_SQL_SEARCH_MATCH("f2", ":pattern") ")"

@@ -10,9 +10,11 @@ TFileDatabase::TFileDatabase(std::int32_t options)
       mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
     // The order in which the components register their statements and hear of each stage.
     GetComponents().insert(GetComponents().end(),
-                           {&mCleanupComponent, &mDevicesLabelComponent, &mCrateComponent, &mMatchFilesComponent,
-                            &mKxdLabelComponent, &mKxdCommonComponent, &mPluginsScanComponent, &mPackLabelComponent,
-                            &mSoundAnalysisComponent});
+                           {&mCleanupComponent, &mSoundsLabelComponent, &mDevicesLabelComponent,
+                            &mByFileTypeLabelComponent, &mCrateComponent, &mTemplatesLabelComponent,
+                            &mMatchFilesComponent, &mKxdLabelComponent, &mKxdCommonComponent, &mDrumsLabelComponent,
+                            &mPluginsLabelComponent, &mPluginsScanComponent, &mFetchUserFolderComponent,
+                            &mColorsLabelComponent, &mPackLabelComponent, &mSoundAnalysisComponent});
 }
 
 TFileDatabase::~TFileDatabase() { mDatabase.reset(); }

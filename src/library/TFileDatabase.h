@@ -5,19 +5,26 @@
 // transactions and newer-style queries. Corruption seen by the newer wrapper marks the connection
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
+#include "library/TByFileTypeLabelDbComponent.h"
+#include "library/TColorsLabelDbComponent.h"
 #include "library/TCrateDbComponent.h"
 #include "library/TDatabaseControl.h"
 #include "library/TDevicesLabelDbComponent.h"
-#include "library/TFileDbCleanup.h"
+#include "library/TDrumsLabelDbComponent.h"
+#include "library/TFetchUserFolderDbComponent.h"
 #include "library/TFileData.h"
+#include "library/TFileDbCleanup.h"
 #include "library/TFileSystemItem.h"
 #include "library/TKxdCommonDbComponent.h"
 #include "library/TKxdLabelDbComponent.h"
 #include "library/TLibraryLocation.h"
 #include "library/TMatchFilesDbComponent.h"
 #include "library/TPackLabelDbComponent.h"
+#include "library/TPluginsLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
 #include "library/TSoundAnalysisDbComponent.h"
+#include "library/TSoundsLabelDbComponent.h"
+#include "library/TTemplatesLabelDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "library/metadata.h"
 #include "library/metadata_changes.h"
@@ -107,6 +114,13 @@ public:
     TPluginsScanDbComponent &GetPluginsScanComponent() noexcept { return mPluginsScanComponent; }
     TPackLabelDbComponent &GetPackLabelComponent() noexcept { return mPackLabelComponent; }
     TSoundAnalysisDbComponent &GetSoundAnalysisComponent() noexcept { return mSoundAnalysisComponent; }
+    TSoundsLabelDbComponent &GetSoundsLabelComponent() noexcept { return mSoundsLabelComponent; }
+    TByFileTypeLabelDbComponent &GetByFileTypeLabelComponent() noexcept { return mByFileTypeLabelComponent; }
+    TTemplatesLabelDbComponent &GetTemplatesLabelComponent() noexcept { return mTemplatesLabelComponent; }
+    TFetchUserFolderDbComponent &GetFetchUserFolderComponent() noexcept { return mFetchUserFolderComponent; }
+    TDrumsLabelDbComponent &GetDrumsLabelComponent() noexcept { return mDrumsLabelComponent; }
+    TPluginsLabelDbComponent &GetPluginsLabelComponent() noexcept { return mPluginsLabelComponent; }
+    TColorsLabelDbComponent &GetColorsLabelComponent() noexcept { return mColorsLabelComponent; }
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -363,4 +377,11 @@ private:
     TPluginsScanDbComponent mPluginsScanComponent{this};
     TPackLabelDbComponent mPackLabelComponent{this};
     TSoundAnalysisDbComponent mSoundAnalysisComponent{this};
+    TSoundsLabelDbComponent mSoundsLabelComponent{this};
+    TByFileTypeLabelDbComponent mByFileTypeLabelComponent{this};
+    TTemplatesLabelDbComponent mTemplatesLabelComponent{this};
+    TFetchUserFolderDbComponent mFetchUserFolderComponent{this};
+    TDrumsLabelDbComponent mDrumsLabelComponent{this};
+    TPluginsLabelDbComponent mPluginsLabelComponent{this};
+    TColorsLabelDbComponent mColorsLabelComponent{this};
 };

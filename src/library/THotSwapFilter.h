@@ -23,6 +23,21 @@ struct THotSwapFilter {
 
     // No hot-swap: the mask is not read then.
     bool IsEmpty() const noexcept { return mKind == 0 && mValue == 0; }
+
+    // The sample kinds: audio, video, REX and the compressed audio kinds.
+    static constexpr std::int32_t kSampleKinds = 0x38c4;
+    // What the target means to the drums view: 0 no target, 1 a sample, 2 an instrument, a chain in a
+    // drum pad or kind 3, 3 anything the drums view has nothing for.
+    static std::int32_t DrumsClass(const THotSwapFilter &filter) noexcept {
+        if (filter.IsEmpty())
+            return 0;
+        if (filter.mKind == kFileKind && filter.mFileKindMask == kSampleKinds)
+            return 1;
+        if ((filter.mKind == kDevice && filter.mValue == kInstrument) || filter.mKind == kChainInRack ||
+            filter.mKind == kFileKindOther)
+            return 2;
+        return 3;
+    }
 };
 
 // The file-kind mask of a query without a filter: every file kind.

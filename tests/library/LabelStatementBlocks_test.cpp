@@ -58,6 +58,45 @@ std::vector<TComponentStatements> LabelComponentStatements() {
           "KLoadAllPacks_HotswapQuery", "KLoadAllPacks_InstrumentHotswapQuery",
           "KLoadAllPacks_InstrumentSearchHotswapQuery", "KLoadAllPacks_SearchAndFilterByFileTypeQuery",
           "KLoadAllPacks_SearchHotswapQuery", "KLoadAllPacks_SearchQuery", "KLoadAllUnavailablePacksQuery"}},
+        {"sounds",
+         TSoundsLabelDbComponent::StatementDefinitions(),
+         {"KFindSoundsFilesForTagFolder", "KFindSoundsFilesForTagFolder_FilterSearchQuery",
+          "KFindSoundsTagFoldersQuery", "KFindSoundsTagFolders_FilterSearchQuery"}},
+        {"by file type",
+         TByFileTypeLabelDbComponent::StatementDefinitions(),
+         {"KAllFilesOrFoldersForMaskFilteredQuery", "KAllFilesOrFoldersForMaskQuery"}},
+        {"templates",
+         TTemplatesLabelDbComponent::StatementDefinitions(),
+         {"KAllSongsFromProjectTemplatesFilteredQuery", "KAllSongsFromProjectTemplatesQuery"}},
+        {"user folders",
+         TFetchUserFolderDbComponent::StatementDefinitions(),
+         {"KFetchAllUserFolders", "KFetchUserFolderByDeviceQuery", "KFetchUserFolderForChainQuery",
+          "KFetchUserFolderForInstrumentQuery", "KFetchUserFoldersForFileTypeQuery"}},
+        {"drums",
+         TDrumsLabelDbComponent::StatementDefinitions(),
+         {"KAllDrumKitsQuery", "KAllDrumKits_FilterSearchQuery", "KBareDrumKitFromCoreLibraryQuery",
+          "KBareDrumKitFromCoreLibraryWithSearchQuery", "KDoVirtualFoldersExistForAudioFilesQuery",
+          "KDoVirtualFoldersExistForAudioFilesWithSearchQuery", "KDoVirtualFoldersExistQuery",
+          "KDoVirtualFoldersExistWithSearchQuery", "KFindFilesInFolderForHotSwapSamplesQuery",
+          "KFindFilesInFolderForHotSwapSamplesWithSearchQuery", "KFindFilesInVirtualFolderQuery",
+          "KFindFilesInVirtualFolderWithSearchQuery", "KFindVirtualFoldersForSamplesQuery",
+          "KFindVirtualFoldersForSamplesWithSearchQuery", "KFindVirtualFoldersQuery",
+          "KFindVirtualFoldersWithSearchQuery"}},
+        {"plug-ins",
+         TPluginsLabelDbComponent::StatementDefinitions(),
+         {"KLoadAllEnabledPluginsQuery", "KLoadAllEnabledPlugins_FilterSearchQuery",
+          "KLoadAllEnabledPlugins_HotswapQuery", "KLoadAllEnabledPlugins_SearchHotswapQuery", "KLoadAllPluginsQuery",
+          "KLoadPluginsStmt", "KPluginPresetsQuery", "KPluginPresetsWithSearchQuery", "KSetDisabledPluginStmt",
+          "KUnsetDisabledPluginStmt"}},
+        {"colours",
+         TColorsLabelDbComponent::StatementDefinitions(),
+         {"KAllFilesOrFoldersForColorsAndMaskQuery", "KAllFilesOrFoldersForColorsAndMask_FilteredQuery",
+          "KDevicesOfTypeWithMatchingPresetsInVirtualFolders", "KHotSwapByFileTypeColorsQuery",
+          "KHotSwapByFileTypeColors_FilteredQuery", "KHotSwapDevicesColorsQuery", "KHotSwapDevicesColors_FilteredQuery",
+          "KHotSwapDevicesInInstrumentChainColorsQuery", "KHotSwapDevicesInInstrumentChainColors_FilteredQuery",
+          "KHotSwapDevicesInInstrumentColors_FilteredQuery", "KHotSwapDevicesInInstrumentQuery",
+          "KLoadEnabledColorsPluginsQuery", "KLoadEnabledColorsPlugins_FilterSearchQuery",
+          "KLoadEnabledColorsPlugins_HotswapQuery", "KLoadEnabledColorsPlugins_SearchHotswapQuery"}},
     };
 }
 
@@ -94,11 +133,14 @@ TEST(LabelStatementBlocks, EveryStatementIsPreparedAtTheScannersOpenInItsOrder) 
 TEST(LabelStatementBlocks, ComponentsHearOfTheDatabaseInTheHookOrder) {
     TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
     const std::vector<IDatabaseComponent *> expected = {
-        &database->GetCleanupComponent(),      &database->GetDevicesLabelComponent(),
-        &database->GetCrateComponent(),        &database->GetMatchFilesComponent(),
-        &database->GetKxdLabelComponent(),     &database->GetKxdCommonComponent(),
-        &database->GetPluginsScanComponent(),  &database->GetPackLabelComponent(),
-        &database->GetSoundAnalysisComponent()};
+        &database->GetCleanupComponent(),         &database->GetSoundsLabelComponent(),
+        &database->GetDevicesLabelComponent(),    &database->GetByFileTypeLabelComponent(),
+        &database->GetCrateComponent(),           &database->GetTemplatesLabelComponent(),
+        &database->GetMatchFilesComponent(),      &database->GetKxdLabelComponent(),
+        &database->GetKxdCommonComponent(),       &database->GetDrumsLabelComponent(),
+        &database->GetPluginsLabelComponent(),    &database->GetPluginsScanComponent(),
+        &database->GetFetchUserFolderComponent(), &database->GetColorsLabelComponent(),
+        &database->GetPackLabelComponent(),       &database->GetSoundAnalysisComponent()};
     EXPECT_EQ(database->GetComponents(), expected);
 }
 

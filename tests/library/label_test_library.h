@@ -12,6 +12,7 @@
 #include "library/TFileData.h"
 #include "library/TFileDatabase.h"
 #include "library/THotSwapFilter.h"
+#include "library/TPluginEntry.h"
 #include "library/metadata.h"
 #include "library/metadata_keys.h"
 #include "shared/base/TException.h"
@@ -177,6 +178,23 @@ public:
                 .c_str());
     }
 
+    // A plug-in entry below "<plugins>" as the host's list brings it, enabled; remembered as
+    // "<plugins>/" and its name.
+    std::int32_t Plugin(const TPluginEntry &plugin) {
+        const std::int32_t id = mDatabase->AddOrUpdatePlugin(plugin);
+        mDatabase->GetPluginsLabelComponent().SetPluginEnabled(id, true);
+        return Remember("<plugins>/" + SUtf8(plugin.mName), id);
+    }
+
+    // The first column of the first row of a statement, 0 when there is none.
+    std::int64_t Number(const std::string &sql) {
+        TDbStatementRef query = mDatabase->GetConnection()->CreateStatement(sql.c_str());
+        std::int64_t value = 0;
+        if (query->Next())
+            query->GetColumnInt64(0, value);
+        return value;
+    }
+
     // Hides the entry and what lies below it from the browser.
     void Hide(const std::string &path) { mDatabase->SetVisibilityFlags(Id(path), 0); }
 
@@ -227,4 +245,13 @@ inline void SAddBrowseFolders(TLabelTestLibrary &library) {
     library.Folder("Core/Loops");
     library.Folder("Core/Hidden");
     library.Hide("Core/Hidden");
+}
+
+// A plug-in of the host's list: name, path in the plug-in tree ("::" between levels), device id.
+inline TPluginEntry SPluginEntry(const std::string &name, const std::string &path, const std::string &deviceId) {
+    TPluginEntry plugin;
+    plugin.mName = TString::FromUtf8(name);
+    plugin.mPath = TString::FromUtf8(path);
+    plugin.mDeviceId = TString::FromUtf8(deviceId);
+    return plugin;
 }
