@@ -3,8 +3,6 @@
 #include "library/TFileDatabase.h"
 #include "shared/database/database_error.h"
 
-#include <iterator>
-
 const char KAllChildrenQuery[] = "SELECT file_id   FROM files  WHERE parent_id = :fileid";
 const char KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt[] =
     "INSERT OR IGNORE INTO devices (dev_identifier)   SELECT mv.value     FROM metadata_values AS mv          JOIN "
@@ -284,107 +282,6 @@ const char KSetVisibilityForUnbrowsableFoldersStmt[] =
     "file_id FROM ancestors WHERE ancestor_id IN (SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND "
     "file_kind & 0x300 <> 0) EXCEPT SELECT file_id FROM files WHERE name = 'Zorvant Folder Info' AND file_kind & 0x300 "
     "<> 0)";
-// The pending-flag statements of the import/export component, registered here until that component
-// registers its own.
-const char KSetPendingReimportFlagForFolderStmt[] = "UPDATE files    SET flags = flags | 64  WHERE file_id = :fileid";
-const char KSetPendingExportFlagForColoredFileStmt[] =
-    "UPDATE files    SET flags = flags | 32  WHERE colors <> 1    AND file_id = :fileid";
-
-const TStatementDef kFileRecordStatements[] = {
-    {"KAllChildrenQuery", KAllChildrenQuery},
-    {"KAssignKeywordToFileStmt", KAssignKeywordToFileStmt},
-    {"KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt", KCopyDeviceIdsFromMetadataIntoDevicesForFileIdStmt},
-    {"KCopyFeValuesStmt", KCopyFeValuesStmt},
-    {"KCopyFileDeviceReferencesFromMetadataIntoFileDevicesForFileIdStmt",
-     KCopyFileDeviceReferencesFromMetadataIntoFileDevicesForFileIdStmt},
-    {"KCopyFileIntoQuery", KCopyFileIntoQuery},
-    {"KCopyMetadataRefIntoQuery", KCopyMetadataRefIntoQuery},
-    {"KCountChildrenQuery", KCountChildrenQuery},
-    {"KDeleteAllFileDevicesForFileStmt", KDeleteAllFileDevicesForFileStmt},
-    {"KDeleteAncestorBottomRelationStmt", KDeleteAncestorBottomRelationStmt},
-    {"KDeleteAncestorRelationsForNodeStmt", KDeleteAncestorRelationsForNodeStmt},
-    {"KDeleteDescendantTreeStmt", KDeleteDescendantTreeStmt},
-    {"KDeleteFeValuesTreeStmt", KDeleteFeValuesTreeStmt},
-    {"KDeleteKeywordMappingStmt", KDeleteKeywordMappingStmt},
-    {"KDeleteMetadataRefStmt", KDeleteMetadataRefStmt},
-    {"KDeleteMetadataRefTreeStmt", KDeleteMetadataRefTreeStmt},
-    {"KDeleteMetadataReferencesForFileId", KDeleteMetadataReferencesForFileId},
-    {"KDeleteSearchAggregationTreeStmt", KDeleteSearchAggregationTreeStmt},
-    {"KDropAllUserKeywordsStmt", KDropAllUserKeywordsStmt},
-    {"KFileFlagsStmt", KFileFlagsStmt},
-    {"KFindChildFileQuery", KFindChildFileQuery},
-    {"KFindFilesByFileNameInFolderQuery", KFindFilesByFileNameInFolderQuery},
-    {"KFindFilesByFileNameQuery", KFindFilesByFileNameQuery},
-    {"KFindKeywordInFolderQuery", KFindKeywordInFolderQuery},
-    {"KFindMetadataValueQuery", KFindMetadataValueQuery},
-    {"KFindPackInFolderQuery", KFindPackInFolderQuery},
-    {"KFindPluginInFolderQuery", KFindPluginInFolderQuery},
-    {"KFindRootQuery", KFindRootQuery},
-    {"KGetDeviceVirtualPathQuery", KGetDeviceVirtualPathQuery},
-    {"KGetFileQuery", KGetFileQuery},
-    {"KGetMetadataSampleDataForFileId", KGetMetadataSampleDataForFileId},
-    {"KGetMetadataValuesForFileQuery", KGetMetadataValuesForFileQuery},
-    {"KGetNonTransientMetadataValuesForFileQuery", KGetNonTransientMetadataValuesForFileQuery},
-    {"KGetParentIdQuery", KGetParentIdQuery},
-    {"KGetPlaceAncestorsStmt", KGetPlaceAncestorsStmt},
-    {"KGetPlaceIdQuery", KGetPlaceIdQuery},
-    {"KGetPluginsPlaceIdQuery", KGetPluginsPlaceIdQuery},
-    {"KGetSamplesWithAncestor", KGetSamplesWithAncestor},
-    {"KIncrementFeValuesUpdateCount", KIncrementFeValuesUpdateCount},
-    {"KInsertAncestorRelationStmt", KInsertAncestorRelationStmt},
-    {"KInsertFileStmt", KInsertFileStmt},
-    {"KInsertLibraryFolderStmt", KInsertLibraryFolderStmt},
-    {"KInsertMetadataRefValueStmt", KInsertMetadataRefValueStmt},
-    {"KInsertMetadataValueStmt", KInsertMetadataValueStmt},
-    {"KInsertUnavailPlaceStmt", KInsertUnavailPlaceStmt},
-    {"KInsertUserKeywordsStmt", KInsertUserKeywordsStmt},
-    {"KIsFileAFolderQuery", KIsFileAFolderQuery},
-    {"KKeywordIdsForFileQuery", KKeywordIdsForFileQuery},
-    {"KMarkFilesForVirtualFolderReconsiderationInTreeStmt", KMarkFilesForVirtualFolderReconsiderationInTreeStmt},
-    {"KMarkFilesForVirtualFolderReconsiderationStmt", KMarkFilesForVirtualFolderReconsiderationStmt},
-    {"KResetAllDeviceFolderVisibilityFlagsStmt", KResetAllDeviceFolderVisibilityFlagsStmt},
-    {"KResetVirtualFolderReconsiderationFlagStmt", KResetVirtualFolderReconsiderationFlagStmt},
-    {"KResetVisibilityForPresetsOfDevicesByProductIdStmt", KResetVisibilityForPresetsOfDevicesByProductIdStmt},
-    {"KSetDeviceFolderVisibilityFlagsForFilesStmt", KSetDeviceFolderVisibilityFlagsForFilesStmt},
-    {"KSetVisibilityFlagsForZorvantFolderInfoRecursively", KSetVisibilityFlagsForZorvantFolderInfoRecursively},
-    {"KSetVisibilityFlagsForAllFilesStmt", KSetVisibilityFlagsForAllFilesStmt},
-    {"KSetVisibilityFlagsForFileStmt", KSetVisibilityFlagsForFileStmt},
-    {"KSetVisibilityFlagsForFilesStmt", KSetVisibilityFlagsForFilesStmt},
-    {"KSetVisibilityFlagsForFilesUnconditionallyStmt", KSetVisibilityFlagsForFilesUnconditionallyStmt},
-    {"KSetVisibilityForDeviceFoldersByProductIdStmt", KSetVisibilityForDeviceFoldersByProductIdStmt},
-    {"KSetVisibilityForPresetsOfDevicesByProductIdStmt", KSetVisibilityForPresetsOfDevicesByProductIdStmt},
-    {"KSetVisibilityForUnbrowsableFoldersStmt", KSetVisibilityForUnbrowsableFoldersStmt},
-    {"KSiblingsQuery", KSiblingsQuery},
-    {"KSqlFileBelowLibraryRoots", KSqlFileBelowLibraryRoots},
-    {"KSqlFileBelowReadOnlyLibraryRootsQuery", KSqlFileBelowReadOnlyLibraryRootsQuery},
-    {"KSqlGetFileDataQuery", KSqlGetFileDataQuery},
-    {"KSqlGetFileNameByIdQuery", KSqlGetFileNameByIdQuery},
-    {"KSqlGetFileTypeForFileQuery", KSqlGetFileTypeForFileQuery},
-    {"KSqlGetScannerVersionForFileQuery", KSqlGetScannerVersionForFileQuery},
-    {"KSqlGetUserDataQuery", KSqlGetUserDataQuery},
-    {"KSqlInsertSearchAggregationStmt", KSqlInsertSearchAggregationStmt},
-    {"KSqlInsertVFolderPatternStmt", KSqlInsertVFolderPatternStmt},
-    {"KSqlInsertVFolderStmt", KSqlInsertVFolderStmt},
-    {"KSqlLoadLibraryFoldersFileIdStmt", KSqlLoadLibraryFoldersFileIdStmt},
-    {"KSqlSetAggrIdOnFileStmt", KSqlSetAggrIdOnFileStmt},
-    {"KUpdateCloudManagerDataStmt", KUpdateCloudManagerDataStmt},
-    {"KUpdateFileNameStmt", KUpdateFileNameStmt},
-    {"KUpdateFileParentIdStmt", KUpdateFileParentIdStmt},
-    {"KUpdateFileStmt", KUpdateFileStmt},
-    {"KUpdateFileWithoutScannerVersionStmt", KUpdateFileWithoutScannerVersionStmt},
-    {"KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt", KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt},
-    {"KUpdateFilesWithPlaceIdToPlaceIdStmt", KUpdateFilesWithPlaceIdToPlaceIdStmt},
-    {"KUpdateHasFeaturesFlagForFileStmt", KUpdateHasFeaturesFlagForFileStmt},
-    {"KUpdateSubtypeStmt", KUpdateSubtypeStmt},
-    {"KSetPendingReimportFlagForFolderStmt", KSetPendingReimportFlagForFolderStmt},
-    {"KSetPendingExportFlagForColoredFileStmt", KSetPendingExportFlagForColoredFileStmt},
-};
-const std::size_t kFileRecordStatementCount = std::size(kFileRecordStatements);
-
-void TFileDatabase::RegisterStatements() {
-    for (const TStatementDef &definition : kFileRecordStatements)
-        RegisterStatement(GetRegistry(), definition);
-}
 
 TDbStatementRef SRegisteredStatement(TDatabaseControl &database, const char *sql) {
     TDbStatement *statement = TDatabaseControl::FindStatement(database.GetRegistry(), sql);

@@ -101,12 +101,6 @@ extern const char KSetVisibilityFlagsForZorvantFolderInfoRecursively[];
 extern const char KSetVisibilityForDeviceFoldersByProductIdStmt[];
 extern const char KSetVisibilityForPresetsOfDevicesByProductIdStmt[];
 extern const char KSetVisibilityForUnbrowsableFoldersStmt[];
-extern const char KSetPendingReimportFlagForFolderStmt[];
-extern const char KSetPendingExportFlagForColoredFileStmt[];
-
-// In registration order.
-extern const TStatementDef kFileRecordStatements[];
-extern const std::size_t kFileRecordStatementCount;
 
 // The registered statement of the SQL text. The registry is filled by every open, so a text without
 // a statement means that the database is not open: that throws the database error "not open".

@@ -9,12 +9,29 @@ TFileDatabase::TFileDatabase(std::int32_t options)
                                                  &TFileDatabase::MapFileTypeToFileKind, this},
       mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
     // The order in which the components register their statements and hear of each stage.
-    GetComponents().insert(GetComponents().end(),
-                           {&mCleanupComponent, &mSoundsLabelComponent, &mDevicesLabelComponent,
-                            &mByFileTypeLabelComponent, &mCrateComponent, &mTemplatesLabelComponent,
-                            &mMatchFilesComponent, &mKxdLabelComponent, &mKxdCommonComponent, &mDrumsLabelComponent,
-                            &mPluginsLabelComponent, &mPluginsScanComponent, &mFetchUserFolderComponent,
-                            &mColorsLabelComponent, &mPackLabelComponent, &mSoundAnalysisComponent});
+    // clang-format off
+    GetComponents().insert(GetComponents().end(), {
+        &mMetadataComponent,
+        &mCleanupComponent,
+        &mSoundsLabelComponent,
+        &mDevicesLabelComponent,
+        &mByFileTypeLabelComponent,
+        &mCrateComponent,
+        &mTemplatesLabelComponent,
+        &mMatchFilesComponent,
+        &mKxdLabelComponent,
+        &mKxdCommonComponent,
+        &mDrumsLabelComponent,
+        &mPluginsLabelComponent,
+        &mPluginsScanComponent,
+        &mFetchUserFolderComponent,
+        &mOptimizerStatsComponent,
+        &mColorsLabelComponent,
+        &mImportExportComponent,
+        &mPackLabelComponent,
+        &mSoundAnalysisComponent,
+    });
+    // clang-format on
 }
 
 TFileDatabase::~TFileDatabase() { mDatabase.reset(); }

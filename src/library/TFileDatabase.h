@@ -14,11 +14,14 @@
 #include "library/TFetchUserFolderDbComponent.h"
 #include "library/TFileData.h"
 #include "library/TFileDbCleanup.h"
+#include "library/TFileDbMetadata.h"
 #include "library/TFileSystemItem.h"
+#include "library/TImportExportDbComponent.h"
 #include "library/TKxdCommonDbComponent.h"
 #include "library/TKxdLabelDbComponent.h"
 #include "library/TLibraryLocation.h"
 #include "library/TMatchFilesDbComponent.h"
+#include "library/TOptimizerStatsComponent.h"
 #include "library/TPackLabelDbComponent.h"
 #include "library/TPluginsLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
@@ -34,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,6 +110,7 @@ public:
 
     std::shared_ptr<zorvant::database::Database> GetDatabase() const { return mDatabase; }
     TFileDbCleanup &GetCleanupComponent() noexcept { return mCleanupComponent; }
+    TFileDbMetadata &GetMetadataComponent() noexcept { return mMetadataComponent; }
     TDevicesLabelDbComponent &GetDevicesLabelComponent() noexcept { return mDevicesLabelComponent; }
     TCrateDbComponent &GetCrateComponent() noexcept { return mCrateComponent; }
     TMatchFilesDbComponent &GetMatchFilesComponent() noexcept { return mMatchFilesComponent; }
@@ -121,6 +126,8 @@ public:
     TDrumsLabelDbComponent &GetDrumsLabelComponent() noexcept { return mDrumsLabelComponent; }
     TPluginsLabelDbComponent &GetPluginsLabelComponent() noexcept { return mPluginsLabelComponent; }
     TColorsLabelDbComponent &GetColorsLabelComponent() noexcept { return mColorsLabelComponent; }
+    TImportExportDbComponent &GetImportExportComponent() noexcept { return mImportExportComponent; }
+    TOptimizerStatsComponent &GetOptimizerStatsComponent() noexcept { return mOptimizerStatsComponent; }
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -294,6 +301,32 @@ public:
     std::optional<TFileMetadataChanges> GetUserData(const zorvant::filesystem::path &path);
     void IncrementFeValuesUpdateCount();
 
+    // Use counts stop at kHighestUseCount. A device id is renamed in the entries, the device rows and
+    // the device-id and cont-device-id metadata values.
+    static constexpr std::int32_t kHighestUseCount = 1073741823;
+    void SetUseCount(std::int32_t fileId, std::int32_t count);
+    // The count afterwards; kHighestUseCount for an unknown entry.
+    std::int32_t IncrementUseCount(std::int32_t fileId, std::int32_t unused = 0);
+    std::int32_t GetHighestUseCount();
+    void RenameDeviceId(const TString &oldDeviceId, const TString &newDeviceId);
+
+    // A file's user keywords: the new paths replace the old ones, and the file becomes pending export.
+    void SetFileKeywords(std::int32_t fileId, const std::vector<TString> &newPaths,
+                         const std::vector<TString> &oldPaths);
+    // Removes a user keyword and its subtree from the entries that carry it; the keyword entries go
+    // too unless a path of the subtree is also used as another kind of keyword. The user keywords of
+    // the entries before the change.
+    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId);
+    struct TUserKeywordRename {
+        std::vector<TString> mOld;
+        std::vector<TString> mNew;
+    };
+    using TKeywordRenames = std::unordered_map<std::int32_t, TUserKeywordRename>;
+    // Renames the last level of a user keyword: the entries that carry it or a keyword below it move
+    // to the new paths. Empty, with nothing written, when a sibling has the name or the name makes
+    // no valid path.
+    TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath, const TString &newName);
+
     // Entries without a file of their own: packs, plug-ins and keywords, below their virtual roots.
     std::int32_t AddOrUpdateResource(const TLibraryLocation &location,
                                      const std::optional<zorvant::oxil_library::Metadata> &metadata,
@@ -368,6 +401,7 @@ private:
     bool mWal = false;
     bool mRunCleanups = false;
     std::shared_ptr<zorvant::database::Database> mDatabase;
+    TFileDbMetadata mMetadataComponent{this};
     TFileDbCleanup mCleanupComponent{this};
     TDevicesLabelDbComponent mDevicesLabelComponent{this};
     TCrateDbComponent mCrateComponent{this};
@@ -375,6 +409,8 @@ private:
     TKxdLabelDbComponent mKxdLabelComponent{this};
     TKxdCommonDbComponent mKxdCommonComponent{this};
     TPluginsScanDbComponent mPluginsScanComponent{this};
+    TOptimizerStatsComponent mOptimizerStatsComponent{this};
+    TImportExportDbComponent mImportExportComponent{this};
     TPackLabelDbComponent mPackLabelComponent{this};
     TSoundAnalysisDbComponent mSoundAnalysisComponent{this};
     TSoundsLabelDbComponent mSoundsLabelComponent{this};

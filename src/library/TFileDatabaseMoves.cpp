@@ -67,7 +67,7 @@ std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibrary
 
     const bool isFolder = IsFolder(fileId);
     if (!isFolder && oldParentId > 0)
-        SExecuteForFile(*this, KSetPendingReimportFlagForFolderStmt, oldParentId);
+        mImportExportComponent.SetPendingReimportFlagForFolder(oldParentId);
     TDbStatementRef rename = SRegisteredStatement(*this, KUpdateFileNameStmt);
     rename->BindText(":newname", newName).BindInt(":fileid", fileId);
     rename->Execute();
@@ -84,7 +84,7 @@ std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibrary
         MovePlaceToAncestorPlace(oldPlaceId, fileId, GetPlaceIdOrThrow(fileId));
     }
     if (!isFolder && fileId > 0)
-        SExecuteForFile(*this, KSetPendingExportFlagForColoredFileStmt, fileId);
+        mImportExportComponent.SetPendingExportFlagForColoredFile(fileId);
     // The search row follows the new name.
     UpdateSubtype(fileId, fileId, newName);
     SCommitTransaction(transaction);
@@ -187,6 +187,6 @@ void TFileDatabase::RemoveFile(std::int32_t fileId) {
     zorvant::database::Transaction transaction = BeginTransaction(true);
     DeleteFileTree(fileId);
     if (!isFolder && parentId > 0)
-        SExecuteForFile(*this, KSetPendingReimportFlagForFolderStmt, parentId);
+        mImportExportComponent.SetPendingReimportFlagForFolder(parentId);
     SCommitTransaction(transaction);
 }

@@ -397,7 +397,7 @@ void TFileDatabase::CreateVersionTranslators(TVersionSteps &steps) {
                         SSecondsSince1970());
     });
     add(32, 33, SRun({kRecomputeFileKindsSql}));
-    add(33, 34, SRun({"UPDATE files    SET flags = flags | 32  WHERE colors <> 1 "}));
+    add(33, 34, SRun({kSetPendingExportForAllColoredFilesSql}));
     add(34, 35,
         SRun({"CREATE TABLE plugin_modules (module_id INTEGER PRIMARY KEY, path TEXT, arch INTEGER DEFAULT 0, "
               "scanstate INTEGER DEFAULT 0)",

@@ -132,15 +132,29 @@ TEST(LabelStatementBlocks, EveryStatementIsPreparedAtTheScannersOpenInItsOrder) 
 
 TEST(LabelStatementBlocks, ComponentsHearOfTheDatabaseInTheHookOrder) {
     TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate));
+    // clang-format off
     const std::vector<IDatabaseComponent *> expected = {
-        &database->GetCleanupComponent(),         &database->GetSoundsLabelComponent(),
-        &database->GetDevicesLabelComponent(),    &database->GetByFileTypeLabelComponent(),
-        &database->GetCrateComponent(),           &database->GetTemplatesLabelComponent(),
-        &database->GetMatchFilesComponent(),      &database->GetKxdLabelComponent(),
-        &database->GetKxdCommonComponent(),       &database->GetDrumsLabelComponent(),
-        &database->GetPluginsLabelComponent(),    &database->GetPluginsScanComponent(),
-        &database->GetFetchUserFolderComponent(), &database->GetColorsLabelComponent(),
-        &database->GetPackLabelComponent(),       &database->GetSoundAnalysisComponent()};
+        &database->GetMetadataComponent(),
+        &database->GetCleanupComponent(),
+        &database->GetSoundsLabelComponent(),
+        &database->GetDevicesLabelComponent(),
+        &database->GetByFileTypeLabelComponent(),
+        &database->GetCrateComponent(),
+        &database->GetTemplatesLabelComponent(),
+        &database->GetMatchFilesComponent(),
+        &database->GetKxdLabelComponent(),
+        &database->GetKxdCommonComponent(),
+        &database->GetDrumsLabelComponent(),
+        &database->GetPluginsLabelComponent(),
+        &database->GetPluginsScanComponent(),
+        &database->GetFetchUserFolderComponent(),
+        &database->GetOptimizerStatsComponent(),
+        &database->GetColorsLabelComponent(),
+        &database->GetImportExportComponent(),
+        &database->GetPackLabelComponent(),
+        &database->GetSoundAnalysisComponent(),
+    };
+    // clang-format on
     EXPECT_EQ(database->GetComponents(), expected);
 }
 

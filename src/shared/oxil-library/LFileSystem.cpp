@@ -193,8 +193,10 @@ LFileSystem::ReadFileRecordByPath(const zorvant::filesystem::path &path) {
     return {std::move(record->mMetadata), record->mFileId};
 }
 
-// The keyword trees are not part of this program's database: no keys.
-std::vector<std::int32_t> LFileSystem::MetadataKeysForKeywTree(std::int32_t) { return {}; }
+std::vector<std::int32_t> LFileSystem::MetadataKeysForKeywTree(std::int32_t tree) {
+    TFileDatabase *database = GetOpenDatabase();
+    return database ? database->GetMetadataComponent().MetadataKeysForKeywTree(tree) : std::vector<std::int32_t>();
+}
 
 TFileSystemItem LFileSystem::GetFileByPath(const zorvant::filesystem::path &path) {
     TFileDatabase *database = GetOpenDatabase();
@@ -211,11 +213,18 @@ std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t fileId) {
     return database ? database->GetPlaceAncestors(fileId) : std::vector<std::int32_t>();
 }
 
-// The statistics are not part of this program's database: these answer as they do without one.
+void LFileSystem::DBStats() {
+    if (TFileDatabase *database = GetOpenDatabase())
+        database->GetOptimizerStatsComponent().DBStats();
+}
 
-void LFileSystem::DBStats() {}
+bool LFileSystem::AreDbStatsReady() {
+    TFileDatabase *database = GetOpenDatabase();
+    return database != nullptr && database->GetOptimizerStatsComponent().IsReady();
+}
 
-bool LFileSystem::AreDbStatsReady() { return false; }
+// The keyword clean-ups are not part of this program's database: this answers as it does without
+// one.
 
 bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &) { return false; }
 

@@ -37,7 +37,9 @@ void TLFileSystemDbStatsTrigger::OptimizeDB() {
     }
 }
 
-bool TLFileSystemDbStatsTrigger::IsStale(float) { return false; }
+bool TLFileSystemDbStatsTrigger::IsStale(float staleFactor) {
+    return mDatabase && mDatabase->GetOptimizerStatsComponent().IsStale(staleFactor);
+}
 
 void TLFileSystemDbStatsTrigger::Forget() {
     if (mObserver)

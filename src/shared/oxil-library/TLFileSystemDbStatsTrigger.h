@@ -51,8 +51,8 @@ protected:
     TLFileSystemDbStatsTrigger(const TPtr<TFileDatabase> &database, std::int32_t triggerValue, float staleFactor);
 
     // Whether a table's row count has moved beyond the stale factor from what the statistics
-    // recorded. The statistics component that compares them is not part of this program; without
-    // it the statistics count as not prepared, and unprepared statistics are never stale.
+    // recorded: the database's optimiser statistics component answers, and statistics it has not
+    // prepared (DBStats) are never stale.
     virtual bool IsStale(float staleFactor);
 
 private:

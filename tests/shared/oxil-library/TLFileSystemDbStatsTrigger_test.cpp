@@ -1,6 +1,8 @@
 #include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
+#include "library/library_test_support.h"
 #include "shared/database/TDbStatement.h"
+#include "shared/oxil-library/LFileSystem.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +109,8 @@ TEST(TLFileSystemDbStatsTrigger, StaleStatisticsAreRegenerated) {
     EXPECT_TRUE(HasStatistics(*database));
 }
 
-// Without the statistics component the statistics never count as stale.
-TEST(TLFileSystemDbStatsTrigger, TheCheckOfThisProgramNeverAnalyses) {
+// Statistics the optimiser component has not prepared never count as stale.
+TEST(TLFileSystemDbStatsTrigger, UnpreparedStatisticsAreNeverAnalysed) {
     TPtr<TFileDatabase> database = OpenMemoryDatabase();
     zorvant::testing::LogCapture log;
     TPtr<TLFileSystemDbStatsTrigger> trigger = TLFileSystemDbStatsTrigger::Create(database, 0, 0.5f);
@@ -138,6 +140,40 @@ TEST(TLFileSystemDbStatsTrigger, ReleasingTheTriggerSilencesAnObserverStillHeld)
     EXPECT_FALSE(gone);
     EXPECT_EQ(database->GetReferenceCount(), 1);
     EXPECT_NO_THROW(observer->OnFileChanged({1, false}));
+}
+
+// The front end's trigger asks the database's optimiser component, which judges only the
+// statistics that DBStats prepared.
+TEST(TLFileSystemDbStatsTrigger, TheFrontEndsTriggerRegeneratesStaleStatistics) {
+    TTempFolder folder;
+    const std::u16string path = folder.FileU16("lib.db");
+    {
+        TPtr<LFileSystem> maker(new LFileSystem());
+        maker->OpenDatabase(path, KDbOptionMayCreate | KDbOptionWalJournal, 1, 1);
+    }
+    TPtr<LFileSystem> fileSystem(new LFileSystem());
+    fileSystem->OpenDatabase(path, KDbOptionWalJournal | KDbOptionRunCleanups, 3, 10);
+    EXPECT_FALSE(fileSystem->AreDbStatsReady());
+    fileSystem->DBStats();
+    EXPECT_TRUE(fileSystem->AreDbStatsReady());
+    TFileDatabase &database = *fileSystem->GetOpenDatabase();
+    database.Execute("INSERT INTO files (parent_id, name) VALUES (0, 'a'), (0, 'b'), (0, 'c');"
+                     "DELETE FROM sqlite_stat1; INSERT INTO sqlite_stat1 VALUES ('files', 'i', '1 1')");
+
+    zorvant::testing::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        fileSystem->GetNotifications()->NotifyChange(1, 0, false);
+    EXPECT_EQ(log.lines(), "");
+    fileSystem->GetNotifications()->NotifyChange(1, 0, false);
+    EXPECT_EQ(log.lineList(),
+              (std::vector<std::string>{kCheckingLine, "default|2|OptimizeDB: Optimizing the database"}));
+    EXPECT_EQ(SColumn(database, "SELECT stat FROM sqlite_stat1 WHERE tbl = 'files' LIMIT 1").substr(0, 2), "3 ");
+
+    // Fresh statistics are not stale: the next check only writes its line.
+    log.clear();
+    for (int i = 0; i < 4; ++i)
+        fileSystem->GetNotifications()->NotifyChange(1, 0, false);
+    EXPECT_EQ(log.lines(), std::string(kCheckingLine) + "\n");
 }
 
 } // namespace
