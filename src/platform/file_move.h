@@ -8,7 +8,8 @@ namespace zorvant::platform {
 
 // 0 or the errno value.
 int delete_file(const std::string &path);
-// EEXIST when the target exists; a move across filesystems copies, fsyncs and removes the source.
+// EEXIST when the target exists; a move across filesystems copies (keeping the times), fsyncs and
+// removes the source.
 int move_file_no_replace(const std::string &from, const std::string &to);
 
 } // namespace zorvant::platform

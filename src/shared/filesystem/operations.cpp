@@ -6,6 +6,8 @@
 #include "shared/filesystem/vfs_dispatch.h"
 #include "shared/string/assert.h"
 
+#include "platform/file_copy.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
@@ -211,108 +213,23 @@ Result onReal2(const path &p1, const path &p2, std::error_code &ec, Result faile
     throw filesystem_error(std::string(operation) + "() failed", p, ec);
 }
 
-boost::system::error_code lastSystemError() {
-    return boost::system::error_code(errno, boost::system::system_category());
-}
-
 // The folder a new file of this path goes into: "." for a bare name.
 std::string folderOf(const bfs::path &p) {
     const bfs::path parent = p.parent_path();
     return parent.empty() ? std::string(".") : parent.native();
 }
 
-bool writeAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool copyContent(int in, int out) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        if (!writeAll(out, buffer, static_cast<size_t>(got))) {
-            return false;
-        }
-    }
-}
-
-// Copies a regular file by reading and writing its bytes, for where Boost's in-kernel copy refuses
-// two devices. The target gets the source's mode, as Boost gives it; keepTime also carries the
-// modification time over, as a move must. A failure leaves no partial target: a new target is
-// removed again, and a replaced one is written under a temporary name in its folder and renamed
-// over the old one only when complete, so the old content survives a failed copy.
+// Boost's in-kernel copy refuses two devices; the platform layer copies by bytes there. keepTime
+// carries the times over, as a move must.
 void copyBytes(const bfs::path &from, const bfs::path &to, bool replace, bool keepTime,
                boost::system::error_code &bec) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        bec = lastSystemError();
-        return;
-    }
-    struct stat source {};
-    if (::fstat(in, &source) != 0) {
-        bec = lastSystemError();
-        ::close(in);
-        return;
-    }
-    if (!S_ISREG(source.st_mode)) {
-        bec.assign(EINVAL, boost::system::system_category());
-        ::close(in);
-        return;
-    }
-    std::string written;
-    int out = -1;
-    if (replace) {
-        written = folderOf(to) + "/.zrv-copy-XXXXXX";
-        out = ::mkostemp(written.data(), O_CLOEXEC);
-    } else {
-        written = to.native();
-        out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    }
-    if (out < 0) {
-        bec = lastSystemError();
-        ::close(in);
-        return;
-    }
-    bool ok = copyContent(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
-    if (ok && keepTime) {
-        const struct timespec times[2] = {source.st_atim, source.st_mtim};
-        ok = ::futimens(out, times) == 0;
-    }
-    int error = ok ? 0 : errno;
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && replace && ::rename(written.c_str(), to.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    ::close(in);
-    if (!ok) {
-        ::unlink(written.c_str());
+    const int error = zorvant::platform::copy_file_bytes(from.native(), to.native(),
+                                                         {.replace = replace, .keepTimes = keepTime});
+    if (error != 0) {
         bec.assign(error, boost::system::system_category());
-        return;
+    } else {
+        bec.clear();
     }
-    bec.clear();
 }
 
 // Boost copies in the kernel, which refuses two devices with EXDEV, and only after it has created

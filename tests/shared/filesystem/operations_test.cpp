@@ -1,6 +1,7 @@
 #include "shared/filesystem/operations.h"
 
 #include "shared/filesystem/filesystem_error.h"
+#include "support/shared_memory_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -176,40 +177,12 @@ TEST(Operations, CopyFile) {
 
 namespace {
 
-// A file on /dev/shm, removed at the end; empty when /dev/shm is missing or shares the device of
-// the temporary folder, so that no copy from it would cross devices.
-class SharedMemoryFile {
+// A file on another device than the temporary folder, named as a filesystem path.
+class SharedMemoryFile : public zorvant::testing::SharedMemoryFile {
 public:
-    SharedMemoryFile(const TempFolder &temp, const std::string &content) {
-        struct stat shm {};
-        struct stat tmp {};
-        if (::stat("/dev/shm", &shm) != 0 || ::stat(temp.utf8().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev) {
-            return;
-        }
-        std::string pattern = "/dev/shm/zrv-filesystem-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            return;
-        }
-        const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-        ::close(fd);
-        mPath = pattern;
-        EXPECT_TRUE(written);
-    }
-    ~SharedMemoryFile() {
-        if (!mPath.empty()) {
-            ::unlink(mPath.c_str());
-        }
-    }
-    SharedMemoryFile(const SharedMemoryFile &) = delete;
-    SharedMemoryFile &operator=(const SharedMemoryFile &) = delete;
-
-    bool available() const { return !mPath.empty(); }
-    const std::string &utf8() const { return mPath; }
-    fs::path path() const { return fs::u8path(mPath); }
-
-private:
-    std::string mPath;
+    SharedMemoryFile(const TempFolder &temp, const std::string &content)
+        : zorvant::testing::SharedMemoryFile(temp.utf8(), content) {}
+    fs::path path() const { return fs::u8path(utf8()); }
 };
 
 std::string readAll(const fs::path &p) {

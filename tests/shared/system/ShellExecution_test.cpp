@@ -3,6 +3,7 @@
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
 #include "shared/system/SystemRegistry.h"
+#include "support/shared_memory_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +124,25 @@ TEST_F(ShellExecutionTest, MovesNeverReplaceAndDeletesReport) {
     std::string content;
     in >> content;
     EXPECT_EQ(content, "A");
+}
+
+// A move with copy allowed keeps the last-write time, also when it copies across devices.
+TEST_F(ShellExecutionTest, AMoveAcrossDevicesKeepsTheLastWriteTime) {
+    zorvant::testing::SharedMemoryFile source(mFolder, "moved");
+    if (!source.available())
+        GTEST_SKIP() << "/dev/shm is not a device of its own here";
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.utf8().c_str(), times, 0), 0);
+    const std::string target = mFolder + "/moved";
+    EXPECT_TRUE(SMoveFile(TString::FromUtf8(source.utf8()).ToWString(), TString::FromUtf8(target).ToWString()));
+    EXPECT_EQ(::access(source.utf8().c_str(), F_OK), -1);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
+    std::ifstream in(target);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "moved");
 }
 
 } // namespace
