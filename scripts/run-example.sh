@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds (scripts/setup.sh), then does the scanner's job on this machine: a fresh
-# library database, a verbose scan of the project's test plug-ins (and of /usr/lib/vst and
-# /usr/lib/lxvst when they exist), and what landed in the plugins table.
+# library database, a verbose scan of the project's test plug-ins and of the machine's plug-in
+# folders that exist (VST3: /usr/lib/vst3, ~/.vst3; VST2: /usr/lib/vst, /usr/lib/lxvst), and what
+# landed in the plugins table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,6 +18,9 @@ done
 for name in ZrvFactory3 ZrvFactory2 ZrvNoFactory; do
     cp -r "$build_dir/fixtures/vst3/$name.vst3" "$work/vst3/"
 done
+vst3="test=$work/vst3"
+[ -d /usr/lib/vst3 ] && vst3="$vst3,system=/usr/lib/vst3"
+[ -n "${HOME:-}" ] && [ -d "$HOME/.vst3" ] && vst3="$vst3,user=$HOME/.vst3"
 vst2="test=$work/vst2"
 for folder in /usr/lib/vst /usr/lib/lxvst; do
     [ -d "$folder" ] && vst2="$vst2,$(basename "$folder")=$folder"
@@ -26,7 +30,7 @@ done
 # Logs go into the example's own folder rather than the user's state folder.
 status=0
 HOME="$work/home" XDG_STATE_HOME="$work/home/state" \
-    "$build_dir/bin/VudivaVadezaz" --db "$work/lib.db" --vst3 "test=$work/vst3" --vst2 "$vst2" --verbose || status=$?
+    "$build_dir/bin/VudivaVadezaz" --db "$work/lib.db" --vst3 "$vst3" --vst2 "$vst2" --verbose || status=$?
 echo "VudivaVadezaz exited with $status"
 echo
 echo "The plugins table:"
