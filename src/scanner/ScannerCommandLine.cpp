@@ -58,6 +58,16 @@ std::vector<TPluginFolder> SPluginPaths(const po::variables_map &options, const 
     return folders;
 }
 
+std::vector<std::string> SWithEmptyDatabaseValues(std::vector<std::string> arguments) {
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        if (*it == "--db=") {
+            *it = "--db";
+            it = arguments.insert(it + 1, std::string());
+        }
+    }
+    return arguments;
+}
+
 zorvant::filesystem::path SDatabasePath(const po::variables_map &options) {
     if (!options.count("db"))
         return {};

@@ -28,6 +28,9 @@ bool SResetRequested(const boost::program_options::variables_map &options, const
 // first '=' into domain id and folder; nothing is trimmed, filtered or de-duplicated.
 std::vector<TPluginFolder> SPluginPaths(const boost::program_options::variables_map &options,
                                         const std::string &optionName);
+// The arguments with each "--db=" as "--db" and an empty value: the option library refuses an empty
+// value after '=' with its own error, where an empty database path gets the scanner's message.
+std::vector<std::string> SWithEmptyDatabaseValues(std::vector<std::string> arguments);
 // The "db" value as a path; empty when "db" is absent.
 zorvant::filesystem::path SDatabasePath(const boost::program_options::variables_map &options);
 // The usage text as one info line on "cout".

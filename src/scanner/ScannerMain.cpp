@@ -80,7 +80,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     TScannerOptionDescriptions descriptions;
 
     // Nothing is reported before logging and the console categories exist.
-    const TArgumentList utf8Arguments = SArgumentsToUtf8(argumentCount, arguments);
+    const TArgumentList utf8Arguments = SWithEmptyDatabaseValues(SArgumentsToUtf8(argumentCount, arguments));
     po::variables_map options;
     std::optional<std::string> parseError;
     try {

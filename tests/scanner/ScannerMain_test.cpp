@@ -35,6 +35,7 @@ TEST_F(ScannerMain, CommandLinesThatEndWithTheUsage) {
         {{"--vst3"}, "VudivaVadezaz options:", "error: the required argument for option '--vst3' is missing"},
         {{"--vst3", "a=" + T().string()}, "VudivaVadezaz options:", "error: No database path"},
         {{"--vst3", "a", "--db", ""}, "VudivaVadezaz options:", "error: No database path"},
+        {{"--vst3", "a", "--db="}, "VudivaVadezaz options:", "error: No database path"},
     };
     for (const auto &c : cases) {
         const RunResult run = runScanner(c.mArguments, T());
