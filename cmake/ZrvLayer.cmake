@@ -1,7 +1,26 @@
+# Records a layer in the layer graph: its folder below src/, its target and what it links. The
+# layer-graph test reads the graph (build/layer-graph.txt) and the sources' #include lines and fails
+# on an include of a layer that the including layer does not name here.
+function(zrv_declare_layer target)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    list(JOIN ARG_DEPENDS " " depends)
+    set_property(GLOBAL APPEND PROPERTY ZRV_LAYER_GRAPH "${folder} ${target} ${depends}")
+endfunction()
+
+# Writes the layer graph, a line per layer from the bottom up: folder, target, then what it links.
+function(zrv_write_layer_graph file)
+    get_property(lines GLOBAL PROPERTY ZRV_LAYER_GRAPH)
+    list(JOIN lines "\n" text)
+    file(WRITE ${file} "${text}\n")
+endfunction()
+
 # One library target per source folder. Sources are collected from the folder itself
 # (not its sub-folders, which are layers of their own), so adding a file needs no edit here.
+# DEPENDS names every layer whose headers the folder includes, besides outside libraries.
 function(zrv_add_layer target)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    zrv_declare_layer(${target} DEPENDS ${ARG_DEPENDS})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     if(sources)
         add_library(${target} STATIC ${sources})
