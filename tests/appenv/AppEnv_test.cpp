@@ -85,21 +85,21 @@ TEST(SAppEnvHolder, SetsAndReportsFoldersFollowTheCurrentEnvironment) {
         for (const char *name :
              {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
             unsetenv(name);
-        if (NAppEnv::SGetAppEnv())
-            return false;
+        ASSERT_FALSE(NAppEnv::SGetAppEnv());
         SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
         NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
         auto current = NAppEnv::SGetAppEnv();
-        const bool noSets = current->GetSetsFolder(false).empty();
+        EXPECT_TRUE(current->GetSetsFolder(false).empty());
         const auto sets = current->GetSetsFolder(true);
         const auto reports = current->GetReportsFolder();
         const auto temp = current->GetTempFolder();
         const auto usage = current->GetUsageFolder();
-        return noSets && std::filesystem::is_directory(fs::to_utf8(sets)) &&
-               reports.compare(zpath(home / ".config/Zorvant/VudivaVadezaz Reports")) == 0 &&
-               temp.compare(zpath(home / ".config/Zorvant/VudivaVadezaz Reports/Temp")) == 0 && !usage.empty() &&
-               std::filesystem::is_directory(home / ".config/Zorvant/VudivaVadezaz Reports/Usage") &&
-               NAppEnv::SLogFilesFolder().compare(zpath(home / ".local/state/Zorvant/Oxil 12.0.10")) == 0;
+        EXPECT_TRUE(std::filesystem::is_directory(fs::to_utf8(sets)));
+        EXPECT_EQ(reports.compare(zpath(home / ".config/Zorvant/VudivaVadezaz Reports")), 0);
+        EXPECT_EQ(temp.compare(zpath(home / ".config/Zorvant/VudivaVadezaz Reports/Temp")), 0);
+        EXPECT_FALSE(usage.empty());
+        EXPECT_TRUE(std::filesystem::is_directory(home / ".config/Zorvant/VudivaVadezaz Reports/Usage"));
+        EXPECT_EQ(NAppEnv::SLogFilesFolder().compare(zpath(home / ".local/state/Zorvant/Oxil 12.0.10")), 0);
     });
 }
 
@@ -116,8 +116,8 @@ TEST(SAppEnvHolder, NoUsableHomeGivesNoLogFile) {
             SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
             NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
             const auto folder = NAppEnv::SLogFilesFolder();
-            return folder.empty() &&
-                   SLogFilePath(std::filesystem::path(folder.u8string()), "VudivaVadezaz.txt").empty();
+            EXPECT_TRUE(folder.empty());
+            EXPECT_TRUE(SLogFilePath(std::filesystem::path(folder.u8string()), "VudivaVadezaz.txt").empty());
         });
     }
 }
@@ -129,7 +129,7 @@ TEST(SAppEnvHolder, ReplacedEnvironmentLivesWhileACopyHoldsIt) {
         auto copy = NAppEnv::SGetAppEnv();
         NAppEnv::SSetAppEnv(NAppEnv::TAppEnvRef(new TPcAppEnv));
         first = nullptr;
-        const bool alive = copy.mObject->GetReferenceCount() == 1;
-        return alive && NAppEnv::SGetAppEnv().mInterface != copy.mInterface;
+        EXPECT_EQ(copy.mObject->GetReferenceCount(), 1);
+        EXPECT_NE(NAppEnv::SGetAppEnv().mInterface, copy.mInterface);
     });
 }

@@ -46,19 +46,22 @@ TEST(SSetupApplication, SetUpThenExitInOrderWithAnExceptionLoggedOnce) {
         hooks.mClearMetadataReaders = [] { gSteps.push_back("clear readers"); };
         SSetApplicationSetupHooks(hooks);
         const auto setupLines = appenv_test::captured(SSetupApplication);
-        const bool setUp = SExecutors() != nullptr && AResourceManager::SGetDefault() &&
-                           SUrlSchemeHandlers().Find(TString(u"mailto")) &&
-                           SGetFatalErrorHook() == &SAbortWithMessage &&
-                           SEmergencyMemoryBlockCount() == 21845 + 1285 + 40 + 2;
+        EXPECT_NE(SExecutors(), nullptr);
+        EXPECT_TRUE(AResourceManager::SGetDefault());
+        EXPECT_TRUE(SUrlSchemeHandlers().Find(TString(u"mailto")));
+        EXPECT_EQ(SGetFatalErrorHook(), &SAbortWithMessage);
+        EXPECT_EQ(SEmergencyMemoryBlockCount(), 21845 + 1285 + 40 + 2);
         bool initLines = false;
         for (const auto &line : setupLines)
             initLines |= line.starts_with("Init: Physical RAM: ");
+        EXPECT_TRUE(initLines);
         const auto exitLines = appenv_test::captured(Exit);
         std::size_t exitErrors = 0;
         for (const auto &line : exitLines)
             exitErrors += line == "Exit: library busy";
-        return setUp && initLines && exitErrors == 1 && SExecutors() == nullptr &&
-               gSteps == std::vector<std::string>{"comparator", "folder reader", "prepare", "clear readers"};
+        EXPECT_EQ(exitErrors, 1u);
+        EXPECT_EQ(SExecutors(), nullptr);
+        EXPECT_EQ(gSteps, (std::vector<std::string>{"comparator", "folder reader", "prepare", "clear readers"}));
     });
 }
 

@@ -6,6 +6,8 @@
 #include "diagnostics/log_startup.h"
 #include "diagnostics/trace_switches.h"
 #include "shared/system/SystemInformation.h"
+#include "support/in_child.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +48,7 @@ private:
 };
 
 std::filesystem::path freshFolder() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::path(::testing::TempDir()) / "zrv_appenv" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return zorvant::testing::FreshTestFolder();
 }
 
 void writeFile(const std::filesystem::path &path, const std::string &content) {
@@ -66,15 +63,12 @@ public:
 };
 
 // Loading happens once per process, and it reads the environment: each scenario runs in a child.
-void inChild(const std::function<bool()> &scenario) {
-    EXPECT_EXIT(
-        {
-            unsetenv("OXILDEBUGOPTIONS");
-            unsetenv("ADDITIONALOXILDEBUGOPTIONS");
-            SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
-            std::_Exit(scenario() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+void inChild(const std::function<void()> &scenario) {
+    zorvant::testing::InChild(scenario, [] {
+        unsetenv("OXILDEBUGOPTIONS");
+        unsetenv("ADDITIONALOXILDEBUGOPTIONS");
+        SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
+    });
 }
 
 } // namespace
@@ -160,8 +154,13 @@ TEST(SLoadDebugOptions, FileNamedByTheEnvironmentGivesTheAssertModeAndValues) {
         SApplyCommandLineDebugOptions({"/bin/prog"});
         const auto q = SLookupDebugOption("q");
         const auto only = SLookupDebugOption("Only");
-        return SAssertMode().mBits == 0x10001 && q && q->mText == "a b" && only && only->mText == "second" &&
-               SRunMode() == kAcceptanceTestRunMode && SDebugOptionsLoaded();
+        EXPECT_EQ(SAssertMode().mBits, 0x10001);
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->mText, "a b");
+        ASSERT_TRUE(only);
+        EXPECT_EQ(only->mText, "second");
+        EXPECT_EQ(SRunMode(), kAcceptanceTestRunMode);
+        EXPECT_TRUE(SDebugOptionsLoaded());
     });
 }
 
@@ -176,8 +175,10 @@ TEST(SLoadDebugOptions, SwitchesTraceNamesOnAndKeepsTheMemoryLeaksFile) {
         for (int32_t i = 0; i < table.Count(); ++i)
             if (table.Sorted(i).mEnabled)
                 enabled.insert(table.Sorted(i).mName);
-        return enabled.count("Trace::Net") && enabled.count("Key1") && !enabled.count("Trace::Skip") &&
-               std::string(SMemoryLeaksFile()) == "/tmp/leaks.txt";
+        EXPECT_TRUE(enabled.count("Trace::Net"));
+        EXPECT_TRUE(enabled.count("Key1"));
+        EXPECT_FALSE(enabled.count("Trace::Skip"));
+        EXPECT_EQ(std::string(SMemoryLeaksFile()), "/tmp/leaks.txt");
     });
 }
 
@@ -193,8 +194,11 @@ TEST(SLoadDebugOptions, MissingReplacementFileIsLoggedAndTheDefaultFileIsNotRead
             SLoadDebugOptions();
         }
         SApplyCommandLineDebugOptions({"/bin/prog"});
-        return lines->mLines.size() == 1 && lines->mLines[0].starts_with("LOptionsHelper::FillOptionBuffer failed: ") &&
-               SDebugOptions().mSets.front().empty() && !SLookupDebugOption("Default") && SRunMode() == kNormalRunMode;
+        ASSERT_EQ(lines->mLines.size(), 1u);
+        EXPECT_TRUE(lines->mLines[0].starts_with("LOptionsHelper::FillOptionBuffer failed: ")) << lines->mLines[0];
+        EXPECT_TRUE(SDebugOptions().mSets.front().empty());
+        EXPECT_FALSE(SLookupDebugOption("Default"));
+        EXPECT_EQ(SRunMode(), kNormalRunMode);
     });
 }
 
@@ -238,8 +242,10 @@ TEST(SLoadDebugOptions, DefaultFileInThePreferencesFolder) {
         SLoadDebugOptions();
         SLoadDebugOptions(); // once only
         const auto option = SLookupDebugOption("default");
-        return LOptionsHelper::DefaultOptionsFilePath().u8string() == file.string() && option &&
-               option->mText == "yes" && SDebugOptions().mSets.size() == 1;
+        EXPECT_EQ(LOptionsHelper::DefaultOptionsFilePath().u8string(), file.string());
+        ASSERT_TRUE(option);
+        EXPECT_EQ(option->mText, "yes");
+        EXPECT_EQ(SDebugOptions().mSets.size(), 1u);
     });
 }
 
@@ -247,6 +253,6 @@ TEST(LOptionsHelper, NoHomeGivesNoDefaultFile) {
     inChild([] {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("HOME");
-        return LOptionsHelper::DefaultOptionsFilePath().empty();
+        EXPECT_TRUE(LOptionsHelper::DefaultOptionsFilePath().empty());
     });
 }

@@ -2,6 +2,7 @@
 
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/log_line.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@
 namespace {
 
 std::filesystem::path freshFolder() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::path(::testing::TempDir()) / "zrv_appenv" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return zorvant::testing::FreshTestFolder();
 }
 
 std::vector<std::string> lines(const std::filesystem::path &path) {

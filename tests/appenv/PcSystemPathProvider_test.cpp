@@ -24,11 +24,12 @@ TEST(TPcSystemPathProvider, XdgFoldersAndOneLineForProgramData) {
         setenv("TMPDIR", (home / "tmp").c_str(), 1);
         TPtr<NAppEnv::TPcSystemPathProvider> provider(new NAppEnv::TPcSystemPathProvider);
         const auto lines = appenv_test::captured([&] { provider->GetProgramDataFolder(); });
-        return provider->GetRoamingAppDataFolder().compare(fs::u8path((home / ".config").string())) == 0 &&
-               provider->GetLocalAppDataFolder().compare(fs::u8path((home / ".local/share").string())) == 0 &&
-               provider->GetCacheDataFolder().compare(fs::u8path((home / ".cache").string())) == 0 &&
-               provider->GetTempFolder().compare(fs::u8path((home / "tmp").string())) == 0 &&
-               lines == std::vector<std::string>{"PcEnvInit: Looking for global app dir at location \"/usr/share\""};
+        EXPECT_EQ(provider->GetRoamingAppDataFolder().compare(fs::u8path((home / ".config").string())), 0);
+        EXPECT_EQ(provider->GetLocalAppDataFolder().compare(fs::u8path((home / ".local/share").string())), 0);
+        EXPECT_EQ(provider->GetCacheDataFolder().compare(fs::u8path((home / ".cache").string())), 0);
+        EXPECT_EQ(provider->GetTempFolder().compare(fs::u8path((home / "tmp").string())), 0);
+        EXPECT_EQ(lines,
+                  std::vector<std::string>{"PcEnvInit: Looking for global app dir at location \"/usr/share\""});
     });
 }
 
@@ -38,6 +39,6 @@ TEST(TPcSystemPathProvider, TemporaryFolderThatCannotBeMadeIsEmpty) {
     appenv_test::inChild([&] {
         setenv("TMPDIR", (folder / "file/tmp").c_str(), 1);
         TPtr<NAppEnv::TPcSystemPathProvider> provider(new NAppEnv::TPcSystemPathProvider);
-        return provider->GetTempFolder().empty();
+        EXPECT_TRUE(provider->GetTempFolder().empty());
     });
 }

@@ -76,7 +76,8 @@ TEST(SApplyStartupDebugOptions, AssertModeFromTheWholeOptionText) {
             bool sawInvalid = false;
             for (const auto &line : lines)
                 sawInvalid |= line.starts_with("Options: Invalid parameter for option SetAssertMode: ");
-            return SAssertMode().mBits == testCase.mBits && sawInvalid == testCase.mInvalidLine;
+            EXPECT_EQ(SAssertMode().mBits, testCase.mBits);
+            EXPECT_EQ(sawInvalid, testCase.mInvalidLine);
         });
     }
 }

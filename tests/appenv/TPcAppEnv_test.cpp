@@ -49,20 +49,21 @@ TEST(SSetupEnvironment, FirstStartCreatesTheFoldersAndTheSecondFindsThem) {
         unsetXdg();
         NAppEnv::SSetupEnvironment(oxil());
         auto first = NAppEnv::SGetAppEnv();
-        const bool created = std::filesystem::is_directory(home / ".config/Zorvant/Oxil 12.0.10/Preferences") &&
-                             std::filesystem::is_directory(home / ".cache/Zorvant/Cache") &&
-                             std::filesystem::is_directory(home / ".local/share/Zorvant/Oxil Database");
-        const bool firstStart =
-            !first->IsKind4() && first->HasDifferentMajorVersion() && first->GetVersionLabel().Length() == 0 &&
-            first->GetPreferencesFolder().compare(zpath(home / ".config/Zorvant/Oxil 12.0.10/Preferences")) == 0;
+        EXPECT_TRUE(std::filesystem::is_directory(home / ".config/Zorvant/Oxil 12.0.10/Preferences"));
+        EXPECT_TRUE(std::filesystem::is_directory(home / ".cache/Zorvant/Cache"));
+        EXPECT_TRUE(std::filesystem::is_directory(home / ".local/share/Zorvant/Oxil Database"));
+        EXPECT_FALSE(first->IsKind4());
+        EXPECT_TRUE(first->HasDifferentMajorVersion());
+        EXPECT_EQ(first->GetVersionLabel().Length(), 0);
+        EXPECT_EQ(first->GetPreferencesFolder().compare(zpath(home / ".config/Zorvant/Oxil 12.0.10/Preferences")), 0);
         NAppEnv::SSetupEnvironment(oxil());
         auto second = NAppEnv::SGetAppEnv();
-        const bool secondStart = second->IsKind4() && !second->HasDifferentMajorVersion() &&
-                                 second->GetVersionLabel() == TString(u"12.0.10");
+        EXPECT_TRUE(second->IsKind4());
+        EXPECT_FALSE(second->HasDifferentMajorVersion());
+        EXPECT_TRUE(second->GetVersionLabel() == TString(u"12.0.10"));
         // The first stays alive while a counted copy holds it.
-        const bool replaced =
-            first.mInterface != second.mInterface && first->GetCacheFolder() == second->GetCacheFolder();
-        return created && firstStart && secondStart && replaced;
+        EXPECT_NE(first.mInterface, second.mInterface);
+        EXPECT_TRUE(first->GetCacheFolder() == second->GetCacheFolder());
     });
 }
 
@@ -74,9 +75,13 @@ TEST(SSetupEnvironment, WithoutHomeNoFolderIsComposed) {
         std::filesystem::current_path(work);
         NAppEnv::SSetupEnvironment(oxil());
         auto environment = NAppEnv::SGetAppEnv();
-        return environment && environment->GetPreferencesFolder().empty() && environment->GetCacheFolder().empty() &&
-               environment->GetDatabaseFolder().empty() && environment->GetCurrentUserBaseFolder().empty() &&
-               environment->GetReportsFolder().empty() && std::filesystem::is_empty(work);
+        ASSERT_TRUE(environment);
+        EXPECT_TRUE(environment->GetPreferencesFolder().empty());
+        EXPECT_TRUE(environment->GetCacheFolder().empty());
+        EXPECT_TRUE(environment->GetDatabaseFolder().empty());
+        EXPECT_TRUE(environment->GetCurrentUserBaseFolder().empty());
+        EXPECT_TRUE(environment->GetReportsFolder().empty());
+        EXPECT_TRUE(std::filesystem::is_empty(work));
     });
 }
 
@@ -134,9 +139,9 @@ TEST(SSetupEnvironment, PreferencesThatCannotBeMadeLeaveNoEnvironment) {
         unsetXdg();
         try {
             NAppEnv::SSetupEnvironment(oxil());
+            ADD_FAILURE() << "SSetupEnvironment threw no TException";
         } catch (const TException &) {
-            return !NAppEnv::SGetAppEnv();
+            EXPECT_FALSE(NAppEnv::SGetAppEnv());
         }
-        return false;
     });
 }

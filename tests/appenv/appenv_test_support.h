@@ -2,6 +2,8 @@
 // What the tests of the environment share: fresh folders, line capture, children for scenarios that
 // change the process's environment or its process-wide state.
 #include "diagnostics/log_startup.h"
+#include "support/in_child.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +19,7 @@
 namespace appenv_test {
 
 inline std::filesystem::path freshFolder(const std::string &suffix = {}) {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::path(::testing::TempDir()) / "zrv_appenv" /
-                  (std::string(info->test_suite_name()) + "." + info->name() + suffix);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return zorvant::testing::FreshTestFolder(suffix);
 }
 
 inline void writeFile(const std::filesystem::path &path, const std::string &content) {
@@ -54,9 +51,7 @@ inline std::vector<std::string> captured(const std::function<void()> &action) {
     return lines->mLines;
 }
 
-// The scenario's answer becomes the child's exit code.
-inline void inChild(const std::function<bool()> &scenario) {
-    EXPECT_EXIT({ std::_Exit(scenario() ? 0 : 1); }, ::testing::ExitedWithCode(0), "");
-}
+// The scenario checks with EXPECT_ and ASSERT_; each failed check is shown with the test's failure.
+inline void inChild(const std::function<void()> &scenario) { zorvant::testing::InChild(scenario); }
 
 } // namespace appenv_test

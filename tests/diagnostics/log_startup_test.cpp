@@ -6,6 +6,7 @@
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/StartupSteps.h"
 #include "shared/string/assert.h"
+#include "support/in_child.h"
 
 #include <spdlog/spdlog.h>
 
@@ -24,16 +25,12 @@ const std::string kRule(39, '#');
 // Runs a start-up scenario in a child process, which begins with the early memory log as a fresh
 // program does; the global logging state and the environment of this process stay untouched.
 void inChild(const std::function<void()> &scenario) {
-    EXPECT_EXIT(
-        {
-            unsetenv("ZRV_LOG_LEVEL");
-            unsetenv("ZRV_LOG_CATEGORIES");
-            SInstallEarlyMemoryLog();
-            SMemoryLog()->takeLines();
-            scenario();
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    zorvant::testing::InChild(scenario, [] {
+        unsetenv("ZRV_LOG_LEVEL");
+        unsetenv("ZRV_LOG_CATEGORIES");
+        SInstallEarlyMemoryLog();
+        SMemoryLog()->takeLines();
+    });
 }
 
 // The messages of the lines written in the file pattern, as "level: message".

@@ -5,6 +5,7 @@
 
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_config.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,20 +100,10 @@ private:
 };
 
 inline std::filesystem::path freshFolder(const std::string &name) {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::path(::testing::TempDir()) / "zrv_diagnostics" /
-                  (std::string(info->test_suite_name()) + "." + info->name()) / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return zorvant::testing::FreshTestFolder("/" + name);
 }
 
-inline std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zorvant::testing::readFile;
 
 inline std::vector<std::string> readLines(const std::filesystem::path &path) {
     std::vector<std::string> lines;

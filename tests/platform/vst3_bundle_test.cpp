@@ -1,5 +1,7 @@
 #include "platform/vst3_bundle.h"
 
+#include "support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,15 +18,7 @@ namespace {
 
 class Vst3Bundle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zrv-vst3-bundle-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(mRoot, ignored);
-    }
+    void SetUp() override { mRoot = zorvant::testing::FreshTestFolder(); }
 
     // A bundle folder with the given files in Contents/x86_64-linux (folders end in '/').
     fs::path bundle(const std::string &name, const std::vector<std::string> &entries) {

@@ -5,6 +5,7 @@
 
 #include "diagnostics/log_line.h"
 #include "support/log_capture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
@@ -32,22 +33,17 @@ namespace ipctest {
 
 using LogCapture = zorvant::testing::LogCapture;
 
-// A short folder (socket paths are limited to 107 bytes) that is new for each test.
+// A short folder (socket paths are limited to 107 bytes) that is new for each test, inside the
+// test program's folder, which is removed when the program ends.
 inline std::filesystem::path freshFolder() {
     static int counter = 0;
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("zrv-ipc-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    auto folder = zorvant::testing::ProgramFolder() / ("ipc-" + std::to_string(++counter));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-inline std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zorvant::testing::readFile;
 
 inline std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 // removed with everything in it at the end, with small helpers to name, write and read files in it.
 
 #include "shared/filesystem/path.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ namespace zorvant::testing {
 class TempFolder {
 public:
     TempFolder() {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = (base && *base ? std::string(base) : std::string("/tmp")) + "/zrv-test-XXXXXX";
+        std::string pattern = TemporaryBase() + "/zrv-test-XXXXXX";
         const char *made = ::mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr);
         mPath = pattern;

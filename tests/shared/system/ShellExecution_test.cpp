@@ -4,6 +4,7 @@
 #include "shared/base/TException.h"
 #include "shared/system/SystemRegistry.h"
 #include "support/shared_memory_file.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ bool IsAcceptanceTestRun() { return gAcceptanceTests; }
 class ShellExecutionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zrv-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        mFolder = pattern;
+        mFolder = zorvant::testing::FreshTestFolder().string();
         // An opener that writes its argument count and arguments, one a line.
         std::ofstream(mFolder + "/opener")
             << "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } > \"" << mFolder << "/opened.tmp\"\nmv \"" << mFolder
@@ -44,7 +43,6 @@ protected:
         SSetAcceptanceTestRunQuery(nullptr);
         gAcceptanceTests = false;
         SShellOpener() = mSavedOpener;
-        (void)std::system(("rm -rf '" + mFolder + "'").c_str());
     }
 
     // What the opener was given; empty when it did not run within a few seconds.

@@ -1,5 +1,7 @@
 #include "shared/system/TSubProcess.h"
 
+#include "support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,9 +31,7 @@ TEST(TSubProcess, TheParameterLineQuotesEachArgument) {
 }
 
 TEST(TSubProcess, ArgumentsArriveAsSeparateWordsUnchanged) {
-    char pattern[] = "/tmp/zrv-subprocess-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = zorvant::testing::FreshTestFolder().string();
     TSubProcess process(TString("/bin/sh"));
     // Quoting inside an argument must not split it or end the quoted line early.
     process.SetArguments({TString("-c"), TString("printf '%s|' \"$@\" > \"$0\""), TString::FromUtf8(folder + "/out"),
@@ -40,11 +40,7 @@ TEST(TSubProcess, ArgumentsArriveAsSeparateWordsUnchanged) {
     ASSERT_TRUE(process.HasProcess());
     ASSERT_TRUE(WaitUntilEnded(process));
     EXPECT_EQ(process.GetExitCode(), 0);
-    std::ifstream in(folder + "/out");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "a\" \"b|c\\|$(echo no)|");
-    (void)std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_EQ(zorvant::testing::readFile(folder + "/out"), "a\" \"b|c\\|$(echo no)|");
 }
 
 TEST(TSubProcess, RunningTerminatingAndFailingToStart) {
