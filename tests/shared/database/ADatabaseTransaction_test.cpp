@@ -53,8 +53,10 @@ TEST(ADatabaseTransaction, FailedBeginThrows) {
     EXPECT_EQ(t.database.impl()->mTransaction, 0);
 }
 
+// The stand-in where no library database is open: an object to hold, whose commits never fail.
 TEST(ANoopDatabaseTransaction, DoesNothing) {
     TPtr<IDatabaseTransaction> transaction = ANoopDatabaseTransaction::Create();
-    transaction->Commit();
-    transaction->Commit();
+    ASSERT_NE(transaction.Get(), nullptr);
+    EXPECT_NO_THROW(transaction->Commit());
+    EXPECT_NO_THROW(transaction->Commit());
 }
