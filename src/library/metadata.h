@@ -5,6 +5,7 @@
 // transform it.
 
 #include "shared/base/variant.h"
+#include "library/LibraryTypeIds.h"
 #include "library/metadata_keys.h"
 
 #include <cstdint>
@@ -30,8 +31,8 @@ std::ostream &operator<<(std::ostream &stream, const MetadataValues &values);
 
 // No reader version recorded.
 constexpr int32_t kNoMdVersion = -1;
-// '----': no file type.
-constexpr uint32_t kNoFileType = AFileTypes::MakeTypeId("----");
+// '----': no file type, the library's KNoFileTypeId.
+constexpr uint32_t kNoFileType = KNoFileTypeId;
 
 class Metadata {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The registry of the file types the library knows: each type's enumerator, four-character type id,
-// extensions, description and short name.
+// extensions, description and short name, filled from the file-type table (FileTypes.def).
 //
 // The registry belongs with database access, but the foundation's file-kind sets are made of its type
 // numbers and the file utilities classify paths with it, so it sits here, in the lowest layer that every

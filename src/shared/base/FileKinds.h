@@ -1,7 +1,7 @@
 #pragma once
 // The sets of file kinds: 128-bit sets over the file types of the registry (bit n stands for file type
-// n), made from each other. Of them only kLibraryIndexedKinds is read in this system: the folder walks
-// of the library skip entries whose type is not in it.
+// n), made from each other. Nothing in the scanner reads them; they are the host's sets, carried for
+// the library's folder walks (kLibraryIndexedKinds: the kinds the library indexes).
 //
 // Compile-time constants rather than start-up globals, so no reader can see one before it is made.
 

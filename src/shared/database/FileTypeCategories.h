@@ -1,8 +1,9 @@
 #pragma once
 // How the library classifies a file-type id: the category bits stored per file in the "file_kind"
 // column, the weights by which the browser orders kinds of items (the smaller first) and the short
-// display name of an item. They work on type ids alone, without the registry, and also know the ids
-// that name no file type: 'keyw', 'plug', 'vpak', 'upck', 'dvar' and 'dvty'.
+// display name of an item. They read the rows of the file-type table (shared/base/FileTypes.def) by
+// type id, without the registry, and also know the ids that name no file type: 'keyw', 'plug',
+// 'vpak', 'upck', 'dvar' and 'dvty'.
 //
 // They sit with database access rather than beside the registry in shared/base because an unknown id
 // is logged, and logging is above the foundation. AFileTypes is a namespace, so they join it here.
