@@ -4,6 +4,7 @@
 #include "document/TVersionStep.h"
 #include "document/versions/PaletteColors.h"
 #include "document/versions/StepNodeAccess.h"
+#include "shared/base/ColorIndexMap.h"
 
 #include <array>
 #include <cstdint>
@@ -11,13 +12,6 @@
 
 namespace NDocumentVersions {
 namespace {
-
-// Old position (key 0 to 59) to new position in the colour order of version 365; several old
-// positions share a new one.
-constexpr std::array<std::int32_t, 60> kIndexMap365{14, 57, 2,  60, 61, 62, 23, 64, 65, 66, 55, 69, 14, 45, 46,
-                                                    47, 19, 20, 22, 9,  24, 67, 68, 57, 15, 4,  18, 5,  6,  7,
-                                                    21, 8,  10, 39, 25, 26, 1,  17, 3,  59, 30, 34, 48, 49, 50,
-                                                    42, 68, 0,  29, 3,  32, 33, 41, 35, 36, 37, 38, 27, 40, 13};
 
 constexpr std::array<const char *, 10> kColorMembers{
     "ColorIndex",         "MacroColorIndex[0]", "MacroColorIndex[1]", "MacroColorIndex[2]", "MacroColorIndex[3]",
@@ -27,19 +21,21 @@ bool IsOfClasses(const LAbstractNode &node, const char *classes) {
     return SContainsClassId(SParseClassIdList(classes), node.ClassId());
 }
 
-// An old colour index: mapped when it has a new position, -1 (no colour) kept, anything else 0.
+// An old colour index: mapped when it has a new position in the start-up colour index map (old
+// positions 0 to 59; several share a new one), -1 (no colour) kept, anything else 0.
 std::int32_t RenumberColorIndex(std::int32_t index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < kIndexMap365.size())
-        return kIndexMap365[static_cast<std::size_t>(index)];
+    const auto found = kColorIndexMapV365.find(index);
+    if (found != kColorIndexMapV365.end())
+        return found->second;
     return index == -1 ? -1 : 0;
 }
 
 // A colour id: the id of its position's new position, 0 for ids without a position below 60.
 std::int32_t RenumberColorId(std::int32_t id) {
-    const std::int32_t position = SColorIdIndex(id);
-    if (position < 0 || static_cast<std::size_t>(position) >= kIndexMap365.size())
+    const auto found = kColorIndexMapV365.find(SColorIdIndex(id));
+    if (found == kColorIndexMapV365.end())
         return 0;
-    return kColorIds[static_cast<std::size_t>(kIndexMap365[static_cast<std::size_t>(position)])];
+    return kColorIds[static_cast<std::size_t>(found->second)];
 }
 
 } // namespace
