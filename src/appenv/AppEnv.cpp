@@ -13,14 +13,9 @@ namespace NAppEnv {
 
 namespace {
 
-bool isDirectory(const path &p) {
-    std::error_code ec;
-    return fs::is_directory(fs::status(p, ec));
-}
-
 bool createFolder(const path &p, std::error_code &ec) {
     ec.clear();
-    if (isDirectory(p))
+    if (fs::is_directory(p))
         return true;
     fs::create_directories(p, ec);
     return !ec;
@@ -38,8 +33,6 @@ path createdReportsFolder(const path &p) {
     }
     return p;
 }
-
-path joinedIfSet(const path &base, const path &name) { return base.empty() ? path() : base / name; }
 
 } // namespace
 
@@ -71,10 +64,10 @@ path TBaseAppEnv::GetSetsFolder(bool create) {
         std::error_code ec;
         createFolder(sets, ec);
     }
-    return isDirectory(sets) ? sets : path();
+    return fs::is_directory(sets) ? sets : path();
 }
 
-path TBaseAppEnv::GetBuiltinFolder() { return joinedIfSet(GetResourcesFolder(), u"Builtin"); }
+path TBaseAppEnv::GetBuiltinFolder() { return SJoinedIfSet(GetResourcesFolder(), u"Builtin"); }
 
 path TBaseAppEnv::GetSharedResourcesFolder() {
     if (IsDevelopmentTree())
@@ -82,12 +75,12 @@ path TBaseAppEnv::GetSharedResourcesFolder() {
     return GetBuiltinFolder();
 }
 
-path TBaseAppEnv::GetSamplesFolder() { return joinedIfSet(GetSharedResourcesFolder(), u"Samples"); }
+path TBaseAppEnv::GetSamplesFolder() { return SJoinedIfSet(GetSharedResourcesFolder(), u"Samples"); }
 
 path TBaseAppEnv::GetModelsFolder() {
     if (IsDevelopmentTree())
         return mDevelopmentRoot / u"modules/onnxruntime/models";
-    return joinedIfSet(GetBuiltinFolder(), u"Models");
+    return SJoinedIfSet(GetBuiltinFolder(), u"Models");
 }
 
 std::vector<path> TBaseAppEnv::GetBuiltinFolders() {
@@ -101,7 +94,7 @@ std::vector<path> TBaseAppEnv::GetBuiltinFolders() {
 
 std::vector<path> TBaseAppEnv::GetControllerScriptFolders() {
     std::vector<path> folders;
-    if (path builtin = joinedIfSet(GetResourcesFolder(), u"MIDI Controller Scripts"); !builtin.empty())
+    if (path builtin = SJoinedIfSet(GetResourcesFolder(), u"MIDI Controller Scripts"); !builtin.empty())
         folders.push_back(std::move(builtin));
     if (IsDevelopmentTree())
         folders.push_back(mDevelopmentRoot / u"products/oxil/Oxil/AppOxil/Python/controller-scripts");
@@ -113,9 +106,9 @@ path TBaseAppEnv::ChooseDevOrInstalledPath(const char *installed, const char *so
     if (IsDevelopmentTree()) {
         candidate = mDevelopmentRoot / fs::u8path(sourceTree);
     } else {
-        candidate = joinedIfSet(GetResourcesFolder(), fs::u8path(installed));
+        candidate = SJoinedIfSet(GetResourcesFolder(), fs::u8path(installed));
     }
-    return !candidate.empty() && isDirectory(candidate) ? candidate : path();
+    return !candidate.empty() && fs::is_directory(candidate) ? candidate : path();
 }
 
 path TBaseAppEnv::GetPythonLibFolder() {
@@ -151,9 +144,9 @@ path TBaseAppEnv::GetReportsFolder() {
     return createdReportsFolder(fs::native_form(base / u".." / name));
 }
 
-path TBaseAppEnv::GetTempFolder() { return createdReportsFolder(joinedIfSet(GetReportsFolder(), u"Temp")); }
+path TBaseAppEnv::GetTempFolder() { return createdReportsFolder(SJoinedIfSet(GetReportsFolder(), u"Temp")); }
 
-path TBaseAppEnv::GetUsageFolder() { return createdReportsFolder(joinedIfSet(GetReportsFolder(), u"Usage")); }
+path TBaseAppEnv::GetUsageFolder() { return createdReportsFolder(SJoinedIfSet(GetReportsFolder(), u"Usage")); }
 
 void TBaseAppEnv::SetKindAndVersion(std::int32_t kind, const TVersion &version) {
     mKind = kind;

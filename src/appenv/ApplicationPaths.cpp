@@ -13,12 +13,9 @@ namespace {
 // The longest module name the Windows query accepted; a longer one counted as cut.
 constexpr std::size_t kMaxExecutablePathUnits = 260;
 
-bool isDirectory(const fs::path &p) {
-    std::error_code ec;
-    return fs::is_directory(fs::status(p, ec));
-}
-
 } // namespace
+
+fs::path SJoinedIfSet(const fs::path &base, const fs::path &name) { return base.empty() ? fs::path() : base / name; }
 
 fs::path SExecutablePath() {
     char buffer[4096];
@@ -35,7 +32,7 @@ fs::path SExecutableFolder() { return SExecutablePath().parent_path(); }
 
 fs::path SFindDevelopmentRoot(const fs::path &start) {
     for (fs::path candidate = start; candidate.has_parent_path(); candidate = candidate.parent_path()) {
-        if (isDirectory(candidate / u"build_system_extensions") && isDirectory(candidate / u"products"))
+        if (fs::is_directory(candidate / u"build_system_extensions") && fs::is_directory(candidate / u"products"))
             return candidate.lexically_normal();
     }
     return {};
@@ -58,7 +55,7 @@ fs::path STestFilesFolder() {
 fs::path SFindResourcesFolder(const fs::path &start) {
     for (fs::path current = start; current.has_parent_path(); current = current.parent_path()) {
         fs::path candidate = current / u"Resources";
-        if (isDirectory(candidate) && isDirectory(current / u"Program"))
+        if (fs::is_directory(candidate) && fs::is_directory(current / u"Program"))
             return candidate;
     }
     return {};

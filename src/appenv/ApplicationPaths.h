@@ -4,6 +4,9 @@
 // nothing here throws for a missing folder.
 #include "shared/filesystem/path.h"
 
+// base / name, or the empty path when base is empty: a folder that is not set stays unset.
+zorvant::filesystem::path SJoinedIfSet(const zorvant::filesystem::path &base, const zorvant::filesystem::path &name);
+
 // /proc/self/exe; empty when it cannot be read or is longer than 260 units.
 zorvant::filesystem::path SExecutablePath();
 zorvant::filesystem::path SExecutableFolder();

@@ -16,11 +16,6 @@ namespace fs = zorvant::filesystem;
 
 namespace {
 
-bool isDirectory(const fs::path &p) {
-    std::error_code ec;
-    return fs::is_directory(fs::status(p, ec));
-}
-
 zorvant::logging::LogLine defaultLine(std::int32_t level) {
     return zorvant::logging::openLine(level, zorvant::logging::defaultCategory());
 }
@@ -83,13 +78,13 @@ std::optional<TVersionedFolder> SFindPreviousVersionFolder(const fs::path &folde
 }
 
 TVersionedFolder SFindPreviousPreferencesFolder(const fs::path &base, const TApplicationInfo &info, bool includeEqual) {
-    if (!isDirectory(base))
+    if (!fs::is_directory(base))
         return {};
     const auto found = SFindPreviousVersionFolder(base, info, includeEqual);
     if (!found)
         return {};
     fs::path preferences = found->mPath / u"Preferences";
-    if (!isDirectory(preferences))
+    if (!fs::is_directory(preferences))
         return {};
     return {std::move(preferences), found->mVersion};
 }
@@ -99,7 +94,7 @@ TPreferencesMigration SMigrateOldPreferences(const fs::path &userBase, const fs:
     const TVersionedFolder empty;
     const TVersionedFolder user = SFindPreviousPreferencesFolder(userBase, info, false);
     TVersionedFolder common;
-    if (!commonConfiguration.empty() && isDirectory(commonConfiguration))
+    if (!commonConfiguration.empty() && fs::is_directory(commonConfiguration))
         common = SFindPreviousPreferencesFolder(commonConfiguration, info, true);
     const bool hasUser = !(user == empty);
     const bool hasCommon = !(common == empty);
@@ -134,7 +129,7 @@ void SLogOldPreferenceCopied(const fs::path &source, const fs::path &destination
 void SCopyUserControllerScripts(const fs::path &newBase, const fs::path &oldBase) {
     const fs::path source = oldBase / u"User Controller Scripts";
     const fs::path destination = newBase / u"User Controller Scripts";
-    if (!isDirectory(source))
+    if (!fs::is_directory(source))
         return;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(destination, ec))) {

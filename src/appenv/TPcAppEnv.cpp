@@ -19,16 +19,6 @@ namespace NAppEnv {
 
 namespace {
 
-bool isDirectory(const path &p) {
-    std::error_code ec;
-    return fs::is_directory(fs::status(p, ec));
-}
-
-bool isRegularFile(const path &p) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::status(p, ec));
-}
-
 zorvant::logging::LogLine defaultLine(std::int32_t level) {
     return zorvant::logging::openLine(level, zorvant::logging::defaultCategory());
 }
@@ -37,7 +27,7 @@ zorvant::logging::LogLine defaultLine(std::int32_t level) {
 path createdSoftly(const path &p, const char *failureText) {
     if (p.empty())
         return {};
-    if (isDirectory(p))
+    if (fs::is_directory(p))
         return p;
     std::error_code ec;
     fs::create_directories(p, ec);
@@ -49,8 +39,6 @@ path createdSoftly(const path &p, const char *failureText) {
 }
 
 path createdHard(const path &p) { return p.empty() ? path() : SCreateDirectories(p); }
-
-path joinedIfSet(const path &base, const path &name) { return base.empty() ? path() : base / name; }
 
 } // namespace
 
@@ -74,13 +62,13 @@ void TPcAppEnv::Init(const TPathProviderRef &provider, const TApplicationInfo &i
 
 void TPcAppEnv::InitLocalAppBaseFolder() {
     mLocalAppBaseFolder =
-        createdSoftly(joinedIfSet(mProvider->GetLocalAppDataFolder(), fs::u8path(mApplicationInfo.GetMakerName())),
+        createdSoftly(SJoinedIfSet(mProvider->GetLocalAppDataFolder(), fs::u8path(mApplicationInfo.GetMakerName())),
                       "AppEnv: failed to create local app base dir: ");
 }
 
 void TPcAppEnv::InitRoamingBaseFolder() {
     mRoamingBaseFolder =
-        createdSoftly(joinedIfSet(mProvider->GetRoamingAppDataFolder(), fs::u8path(mApplicationInfo.GetMakerName())),
+        createdSoftly(SJoinedIfSet(mProvider->GetRoamingAppDataFolder(), fs::u8path(mApplicationInfo.GetMakerName())),
                       "AppEnv: Failed to create roaming base dir: ");
 }
 
@@ -89,13 +77,13 @@ void TPcAppEnv::InitCommonConfigurationFolder() {
     if (programData.empty())
         return;
     path candidate = programData / fs::u8path(mApplicationInfo.GetMakerName()) / u"CommonConfiguration";
-    if (isDirectory(candidate))
+    if (fs::is_directory(candidate))
         mCommonConfigurationFolder = std::move(candidate);
 }
 
 void TPcAppEnv::InitCurrentUserBaseFolder() {
     mCurrentUserBaseFolder =
-        createdSoftly(joinedIfSet(mRoamingBaseFolder, fs::u8path(mApplicationInfo.GetNameAndBuild())),
+        createdSoftly(SJoinedIfSet(mRoamingBaseFolder, fs::u8path(mApplicationInfo.GetNameAndBuild())),
                       "AppEnv: failed to create current user base dir: ");
 }
 
@@ -105,7 +93,7 @@ void TPcAppEnv::InitPreferencesFolder() {
         return;
     }
     const path candidate = mCurrentUserBaseFolder / u"Preferences";
-    if (isDirectory(candidate)) {
+    if (fs::is_directory(candidate)) {
         SetKindAndVersion(4, TVersion());
         mVersionLabel = TString::FromUtf8(mApplicationInfo.GetBuildVersionText());
     } else {
@@ -119,18 +107,18 @@ void TPcAppEnv::InitPreferencesFolder() {
 }
 
 void TPcAppEnv::InitCacheFolder() {
-    const path base = joinedIfSet(mProvider->GetCacheDataFolder(), fs::u8path(mApplicationInfo.GetMakerName()));
-    mCacheFolder = createdHard(joinedIfSet(base, u"Cache"));
+    const path base = SJoinedIfSet(mProvider->GetCacheDataFolder(), fs::u8path(mApplicationInfo.GetMakerName()));
+    mCacheFolder = createdHard(SJoinedIfSet(base, u"Cache"));
 }
 
 void TPcAppEnv::InitDatabaseFolder() {
     path name = fs::u8path(mApplicationInfo.GetName());
     name += path(u" Database");
-    mDatabaseFolder = createdHard(joinedIfSet(mLocalAppBaseFolder, name));
+    mDatabaseFolder = createdHard(SJoinedIfSet(mLocalAppBaseFolder, name));
 }
 
 bool TPcAppEnv::IsInsideCommonConfigurationFolder(const path &p) {
-    return isDirectory(p) && !mCommonConfigurationFolder.empty() && isDirectory(mCommonConfigurationFolder) &&
+    return fs::is_directory(p) && !mCommonConfigurationFolder.empty() && fs::is_directory(mCommonConfigurationFolder) &&
            fs::is_inside_normalized(p, mCommonConfigurationFolder);
 }
 
@@ -141,7 +129,7 @@ path TPcAppEnv::GetUserMusicFolder(bool create) {
     if (base.empty())
         return {};
     const path folder = base / fs::u8path(mApplicationInfo.GetMakerName());
-    if (create && !isDirectory(folder)) {
+    if (create && !fs::is_directory(folder)) {
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
@@ -149,7 +137,7 @@ path TPcAppEnv::GetUserMusicFolder(bool create) {
             return {};
         }
     }
-    return isDirectory(folder) ? folder : path();
+    return fs::is_directory(folder) ? folder : path();
 }
 
 path TPcAppEnv::GetUserDocumentsFolder() {
@@ -192,11 +180,11 @@ path TPcAppEnv::GetResourcesFolder() {
     return *mResourcesFolder;
 }
 
-path TPcAppEnv::GetRoamingCacheFolder() { return joinedIfSet(mRoamingBaseFolder, u"Cache"); }
+path TPcAppEnv::GetRoamingCacheFolder() { return SJoinedIfSet(mRoamingBaseFolder, u"Cache"); }
 
 path TPcAppEnv::GetRoamingCacheDatabaseFolder() {
-    const path folder = joinedIfSet(mRoamingBaseFolder, u"Cache/Database");
-    return !folder.empty() && isDirectory(folder) ? folder : path();
+    const path folder = SJoinedIfSet(mRoamingBaseFolder, u"Cache/Database");
+    return !folder.empty() && fs::is_directory(folder) ? folder : path();
 }
 
 path TPcAppEnv::GetOldDatabaseFile() {
@@ -209,7 +197,7 @@ path TPcAppEnv::GetOldDatabaseFile() {
     TString name(u"Oxil ");
     name += text;
     const path file = mRoamingBaseFolder / path(name.View()) / u"Database/files.db";
-    return isRegularFile(file) ? file : path();
+    return fs::is_regular_file(file) ? file : path();
 }
 
 path TPcAppEnv::GetEmojiFontFile() {
@@ -223,15 +211,15 @@ path TPcAppEnv::GetEmojiFontFile() {
 }
 
 path TPcAppEnv::GetDocsFolder() {
-    const path folder = joinedIfSet(fs::parent_of(SExecutableFolder()), u"Docs");
-    return !folder.empty() && isDirectory(folder) ? folder : path();
+    const path folder = SJoinedIfSet(fs::parent_of(SExecutableFolder()), u"Docs");
+    return !folder.empty() && fs::is_directory(folder) ? folder : path();
 }
 
 path TPcAppEnv::GetLegalFolder() {
     if (IsDevelopmentTree())
         return fs::native_form(mDevelopmentRoot / u"products/oxil/installation/Shared/Legal");
-    const path folder = joinedIfSet(fs::parent_of(SExecutableFolder()), u"Legal");
-    return !folder.empty() && isDirectory(folder) ? folder : path();
+    const path folder = SJoinedIfSet(fs::parent_of(SExecutableFolder()), u"Legal");
+    return !folder.empty() && fs::is_directory(folder) ? folder : path();
 }
 
 void SSetupEnvironment(const TApplicationInfo &info) {

@@ -19,16 +19,6 @@ IFolderPropertiesParser *&PropertiesParser() {
     return parser;
 }
 
-bool IsDirectory(const fs::path &p) {
-    std::error_code error;
-    return fs::is_directory(p, error);
-}
-
-bool IsRegularFile(const fs::path &p) {
-    std::error_code error;
-    return fs::is_regular_file(p, error);
-}
-
 bool NameIs(const fs::path &p, const char16_t *name) { return p.filename().native() == name; }
 
 TString FirstString(const ol::Metadata &metadata, const char (&key)[5]) {
@@ -68,22 +58,22 @@ fs::path SFolderMetadataFilePath(const fs::path &folder) {
 }
 
 bool SHasFolderInfoFiles(const fs::path &folder) {
-    return IsRegularFile(SFolderInfoFilePath(folder)) && IsRegularFile(SFolderMetadataFilePath(folder));
+    return fs::is_regular_file(SFolderInfoFilePath(folder)) && fs::is_regular_file(SFolderMetadataFilePath(folder));
 }
 
 bool SIsProjectFolder(const fs::path &folder) {
     if (folder.filename().empty())
         return false;
-    return IsDirectory(folder / SProjectInfoFolderName()) ||
-           IsRegularFile(folder / fs::path(u"Zorvant Project Info.cfg"));
+    return fs::is_directory(folder / SProjectInfoFolderName()) ||
+           fs::is_regular_file(folder / fs::path(u"Zorvant Project Info.cfg"));
 }
 
 bool SIsProjectBackupFolder(const fs::path &folder) {
-    return NameIs(folder, u"Backup") && IsDirectory(folder) && SIsProjectFolder(folder.parent_path());
+    return NameIs(folder, u"Backup") && fs::is_directory(folder) && SIsProjectFolder(folder.parent_path());
 }
 
 bool SIsTemplatesFolder(const fs::path &folder) {
-    if (!NameIs(folder, u"Templates") || !IsDirectory(folder))
+    if (!NameIs(folder, u"Templates") || !fs::is_directory(folder))
         return false;
     const fs::path parent = folder.parent_path();
     return SIsProjectFolder(parent) || SHasFolderInfoFiles(parent);
