@@ -11,20 +11,8 @@
 namespace NReplaceFile {
 
 bool SSystemPath(const std::u16string &path, std::string &out) {
-    if (path.empty())
+    if (path.empty() || path.find(u'\0') != std::u16string::npos || !zorvant::string::is_valid_utf16(path))
         return false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char16_t unit = path[i];
-        if (unit == 0)
-            return false;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 >= path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return false;
-        }
-    }
     out = zorvant::string::utf16_to_utf8(path);
     return true;
 }

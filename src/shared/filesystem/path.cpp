@@ -27,21 +27,6 @@ bool isDotDot(const path::string_type &text) { return text.size() == 2 && text[0
     throw boost::system::system_error(boost::system::error_code(EILSEQ, boost::system::generic_category()), what);
 }
 
-bool isValidUtf16(const path::string_type &text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
-                return false;
-            }
-            ++i;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The pieces of a text, found once, and the walk over its elements by position: a position is where
 // an element starts (for the root directory its separator, for a trailing "." the last separator),
 // and the text's size is the end. The element iterator, the hash and the comparison share it.
@@ -163,7 +148,7 @@ size_t path::lastElementPosition() const noexcept {
 // Conversion
 
 std::string path::u8string() const {
-    if (!isValidUtf16(mText)) {
+    if (!zorvant::string::is_valid_utf16(mText)) {
         throwCodecvt("boost::filesystem::path codecvt to string");
     }
     return string::utf16_to_utf8(mText);

@@ -409,4 +409,18 @@ DecodedCodePoint decode_utf8_code_point(const char *position, const char *end) {
     return {end, kReplacementCodePoint};
 }
 
+bool is_valid_utf16(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace zorvant::string

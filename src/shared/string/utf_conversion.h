@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zorvant::string {
 
@@ -100,6 +101,9 @@ std::u16string utf8_to_utf16(const std::string &text);
 
 std::u32string utf8_to_utf32(const char *first, const char *last);
 std::u32string utf8_to_utf32(const std::string &text);
+
+// True when every high surrogate is followed by a low one and no low surrogate stands alone.
+bool is_valid_utf16(std::u16string_view text);
 
 std::string utf16_to_utf8(const char16_t *first, const char16_t *last);
 std::string utf16_to_utf8(const std::u16string &text);

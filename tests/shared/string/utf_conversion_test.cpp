@@ -308,3 +308,21 @@ TEST(DecodeUtf8CodePoint, DecodesOneCodePointAndTrustsTrailingBytes) {
     EXPECT_EQ(atEnd.next, empty);
     EXPECT_EQ(atEnd.codePoint, 0xFFFDu);
 }
+
+TEST(Utf16, ValidOnlyWithWholeSurrogatePairs) {
+    const struct {
+        std::u16string text;
+        bool valid;
+    } cases[] = {
+        {u"", true},
+        {u"abc", true},
+        {u"a\U0001F600b", true},
+        {std::u16string(1, u'\xD83D'), false},      // high alone at the end
+        {u"\xD83D" u"a", false},                     // high before a plain unit
+        {u"a\xDE00", false},                         // low alone
+        {u"\xDE00\xD83D", false},                    // the pair the wrong way round
+        {u"\xD83D\xDE00\xD83D\xDE00", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zorvant::string::is_valid_utf16(c.text), c.valid) << testing::PrintToString(c.text);
+}
