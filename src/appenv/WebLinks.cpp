@@ -2,6 +2,7 @@
 
 #include "appenv/DebugOptions.h"
 #include "appenv/TApplicationInfo.h"
+#include "platform/hex_digits.h"
 #include "shared/base/GlobalStringMap.h"
 #include "shared/base/SFormat.h"
 #include "shared/base/TException.h"
@@ -22,9 +23,7 @@ TString &installationVariant() {
     return variant;
 }
 
-bool isHexDigit(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F') || (unit >= u'a' && unit <= u'f');
-}
+bool isHexDigit(char16_t unit) { return zorvant::platform::is_hex_digit(unit); }
 
 bool isKept(char16_t unit) {
     if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9'))

@@ -1,6 +1,7 @@
 #include "document/SXmlSafeEncode.h"
 
 #include "document/AXmlStream.h"
+#include "platform/hex_digits.h"
 
 #include <cstring>
 #include <string>
@@ -28,15 +29,7 @@ bool SPassesAt(std::u16string_view text, std::size_t index) {
     return SIsXmlSafeChar(unit);
 }
 
-int SHexValue(char16_t unit) {
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
+int SHexValue(char16_t unit) { return zorvant::platform::hex_digit_value(unit); }
 
 // Keeps every unit, 0 units included, which the view and builder conversions would cut off.
 TString SStringOfUnits(const std::u16string &units) {

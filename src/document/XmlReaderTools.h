@@ -7,6 +7,7 @@
 #include "document/TBasicRect.h"
 #include "document/TClassId.h"
 #include "document/TXmlParser.h"
+#include "platform/hex_digits.h"
 #include "shared/base/TString.h"
 
 #include <cstdint>
@@ -51,9 +52,7 @@ void SXmlStoreValue(LAbstractBaseType &node, const TClassId &value);
 // it; other base types throw "Attribute value for non-base type".
 void SXmlParseBaseValue(LAbstractBaseType &node, const TString &text);
 
-constexpr bool SIsHexDigit(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F') || (unit >= u'a' && unit <= u'f');
-}
+constexpr bool SIsHexDigit(char16_t unit) { return zorvant::platform::is_hex_digit(unit); }
 bool SAreHexDigits(const char16_t *units, std::int32_t count);
 constexpr bool SIsXmlBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 

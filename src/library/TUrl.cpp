@@ -1,5 +1,6 @@
 #include "library/TUrl.h"
 
+#include "platform/hex_digits.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
 #include "shared/base/TNarrowString.h"
@@ -38,12 +39,9 @@ bool SIsKeptUnencoded(unsigned char byte, bool encodeSlash, bool encodeQuestionM
 } // namespace
 
 std::int32_t SHexDigitValue(char16_t character) {
-    if (character >= u'0' && character <= u'9')
-        return character - u'0';
-    if (character >= u'A' && character <= u'F')
-        return character - u'A' + 10;
-    if (character >= u'a' && character <= u'f')
-        return character - u'a' + 10;
+    const int value = zorvant::platform::hex_digit_value(character);
+    if (value >= 0)
+        return value;
     SThrowUrlError(NTexts::TUri::sErrorInvalidURIBrokenEncoding);
 }
 

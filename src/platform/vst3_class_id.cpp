@@ -1,5 +1,7 @@
 #include "platform/vst3_class_id.h"
 
+#include "platform/hex_digits.h"
+
 namespace Steinberg {
 
 namespace {
@@ -15,18 +17,7 @@ void appendHex(std::string &out, std::uint8_t byte, const char *digits) {
     out += digits[byte & 0xF];
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+int hexValue(char c) { return zorvant::platform::hex_digit_value(static_cast<unsigned char>(c)); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "shared/base/SFormat.h"
 
+#include "platform/hex_digits.h"
 #include "shared/base/TStringBuilder.h"
 
 #include <cmath>
@@ -106,9 +107,7 @@ TString SUrlEncodeSpaces(const TString &text) { return text.ReplaceAll(u' ', TSt
 
 bool SIsAllHexDigits(const TString &text) {
     for (const char16_t unit : text.View()) {
-        const bool hex =
-            (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') || (unit >= u'A' && unit <= u'F');
-        if (!hex)
+        if (!zorvant::platform::is_hex_digit(unit))
             return false;
     }
     return true;

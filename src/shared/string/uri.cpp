@@ -1,5 +1,7 @@
 #include "shared/string/uri.h"
 
+#include "platform/hex_digits.h"
+
 // How this grammar differs from RFC 3986, on purpose (stored ids were written and read this way):
 // - a ':' before the first '/' ends a scheme even after '?' or '#', so "a?b:c" fails;
 // - the first character of a rootless path and the one behind a single leading '/' are not checked;
@@ -19,7 +21,7 @@ constexpr uint32_t kMaxPort = 65534;
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(char c) { return zorvant::platform::is_hex_digit(static_cast<unsigned char>(c)); }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isUnreserved(char c) { return isAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
@@ -68,15 +70,8 @@ uint32_t leadingNumber(std::string_view digits) {
     return value;
 }
 
-int hexValue(char c) {
-    if (isDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return c - 'A' + 10;
-}
+// Only called for a hexadecimal digit.
+int hexValue(char c) { return zorvant::platform::hex_digit_value(static_cast<unsigned char>(c)); }
 
 class Parser {
 public:
