@@ -5,8 +5,8 @@
 #include "scanner/TRunContext.h"
 #include "shared/base/StringConversions.h"
 #include "shared/base/TException.h"
-#include "shared/base/split.h"
 #include "shared/oxil-library/LFileSystem.h"
+#include "shared/string/split.h"
 
 #include <sstream>
 

@@ -5,7 +5,7 @@
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/vst3_interface_ptr.h"
-#include "shared/base/split.h"
+#include "shared/string/split.h"
 #include "shared/string/utf_conversion.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shared/base/split.h"
+#include "shared/string/split.h"
 
 #include <gtest/gtest.h>
 
