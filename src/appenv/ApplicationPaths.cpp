@@ -2,9 +2,8 @@
 
 #include "appenv/DebugOptions.h"
 #include "diagnostics/log_line.h"
+#include "platform/proc_info.h"
 #include "shared/filesystem/operations.h"
-
-#include <unistd.h>
 
 namespace fs = zorvant::filesystem;
 
@@ -18,11 +17,10 @@ constexpr std::size_t kMaxExecutablePathUnits = 260;
 fs::path SJoinedIfSet(const fs::path &base, const fs::path &name) { return base.empty() ? fs::path() : base / name; }
 
 fs::path SExecutablePath() {
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+    const std::string bytes = zorvant::platform::executable_path();
+    if (bytes.empty())
         return {};
-    fs::path result = fs::u8path(std::string_view(buffer, static_cast<std::size_t>(length)));
+    fs::path result = fs::u8path(bytes);
     if (result.native().size() > kMaxExecutablePathUnits)
         return {};
     return result;

@@ -3,6 +3,7 @@
 #include "appenv/ApplicationPaths.h"
 #include "appenv/PreferencesMigration.h"
 #include "diagnostics/log_line.h"
+#include "platform/proc_info.h"
 #include "shared/base/TNarrowString.h"
 #include "shared/filesystem/known_folders.h"
 #include "shared/filesystem/operations.h"
@@ -10,8 +11,6 @@
 #include "shared/system/SystemRegistry.h"
 #include "streams/FileUtilities.h"
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace fs = zorvant::filesystem;
 
@@ -151,13 +150,8 @@ path TPcAppEnv::GetUserDocumentsFolder() {
 }
 
 TString TPcAppEnv::GetUserName() {
-    if (mUserName.Length() == 0) {
-        passwd entry{};
-        passwd *found = nullptr;
-        char buffer[1024];
-        if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-            mUserName = TString::FromUtf8(found->pw_name);
-    }
+    if (mUserName.Length() == 0)
+        mUserName = TString::FromUtf8(zorvant::platform::effective_user_name());
     return mUserName;
 }
 

@@ -1,11 +1,13 @@
 #include "platform/proc_info.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <pwd.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -55,6 +57,29 @@ std::vector<int> parse_cpu_list(const std::string &text) {
 std::uint32_t current_process_id() noexcept { return static_cast<std::uint32_t>(getpid()); }
 
 std::uint32_t parent_process_id() noexcept { return static_cast<std::uint32_t>(getppid()); }
+
+bool process_exists(std::uint32_t pid) noexcept {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%u", pid);
+    return access(path, F_OK) == 0;
+}
+
+std::string executable_path() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string effective_user_name() {
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return {};
+}
 
 bool read_memory_status(memory_status &status) noexcept {
     struct sysinfo info {};

@@ -11,6 +11,12 @@ namespace zorvant::platform {
 
 std::uint32_t current_process_id() noexcept;
 std::uint32_t parent_process_id() noexcept;
+// Whether /proc has an entry for the process id.
+bool process_exists(std::uint32_t pid) noexcept;
+// The running executable's path (/proc/self/exe) in bytes; empty when it cannot be read.
+std::string executable_path();
+// The name of the effective user from the user database; empty when it has none.
+std::string effective_user_name();
 
 struct memory_status {
     std::uint64_t total_physical = 0;

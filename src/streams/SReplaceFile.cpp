@@ -1,12 +1,10 @@
 #include "streams/SReplaceFile.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/safe_replace.h"
 #include "shared/string/utf_conversion.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace NReplaceFile {
 
@@ -17,61 +15,25 @@ bool SSystemPath(const std::u16string &path, std::string &out) {
     return true;
 }
 
-namespace {
-
-bool IsLinkUnsupported(int error) {
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV;
-}
-
-} // namespace
-
 TResult SReplaceSteps(const std::string &target, const std::string &replacement, const std::string &backup,
                       bool replaceBackup) {
-    struct stat targetStat {};
-    if (::stat(target.c_str(), &targetStat) != 0)
-        return {TStep::kReplace, errno};
-    bool haveBackup = false;
-    if (!backup.empty()) {
-        if (::link(target.c_str(), backup.c_str()) == 0) {
-            haveBackup = true;
-        } else if (errno == EEXIST && replaceBackup) {
-            // The caller named the backup, so an old backup of that name is meant to go.
-            if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
-                return {TStep::kBackup, errno};
-            if (::link(target.c_str(), backup.c_str()) == 0)
-                haveBackup = true;
-            else if (!IsLinkUnsupported(errno))
-                return {TStep::kBackup, errno};
-        } else if (!IsLinkUnsupported(errno)) {
-            return {TStep::kBackup, errno};
-        }
+    const auto result = zorvant::platform::replace_file(target, replacement, backup, replaceBackup);
+    switch (result.failed_step) {
+    case zorvant::platform::ReplaceStep::done:
+        return {};
+    case zorvant::platform::ReplaceStep::backup:
+        return {TStep::kBackup, result.error};
+    case zorvant::platform::ReplaceStep::replace:
+        break;
     }
-    // The new file takes the old one's mode; a failure here costs the mode, never the data.
-    (void)::chmod(replacement.c_str(), targetStat.st_mode & 07777);
-    if (::rename(replacement.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        // rename leaves the target untouched when it fails, so the backup link is not needed.
-        if (haveBackup)
-            (void)::unlink(backup.c_str());
-        return {TStep::kReplace, error};
-    }
-    const auto slash = target.rfind('/');
-    SSyncFolder(slash == std::string::npos ? std::string(".")
-                                           : (slash == 0 ? std::string("/") : target.substr(0, slash)));
-    return {};
+    return {TStep::kReplace, result.error};
 }
 
 void SLogReplaceFailure(int error) {
     zorvant::logging::openInfoLine() << "SReplaceFile: SReplaceFile failed with error code " << error;
 }
 
-void SSyncFolder(const std::string &folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
+void SSyncFolder(const std::string &folder) { zorvant::platform::sync_folder(folder); }
 
 } // namespace NReplaceFile
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,12 +16,6 @@ char gMemoryLeaksFile[261] = {};
 
 // The parent as seen when the program started; the orphan test compares against it.
 std::uint32_t gParentAtStart = zorvant::platform::parent_process_id();
-
-bool ProcessExists(std::uint32_t pid) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%u", pid);
-    return access(path, F_OK) == 0;
-}
 
 } // namespace
 
@@ -89,7 +82,7 @@ const std::string &SGetPreferredUILanguage() {
 const char *SPreferredUILanguageText() { return SGetPreferredUILanguage().c_str(); }
 
 bool SIsOrphaned() {
-    return zorvant::platform::parent_process_id() != gParentAtStart || !ProcessExists(gParentAtStart);
+    return zorvant::platform::parent_process_id() != gParentAtStart || !zorvant::platform::process_exists(gParentAtStart);
 }
 
 void SNoteParentProcess() { gParentAtStart = zorvant::platform::parent_process_id(); }
