@@ -49,6 +49,21 @@ std::string folderOf(const std::string &path) {
 
 } // namespace
 
+bool crosses_devices(const std::string &from, const std::string &folder) {
+    struct stat source {};
+    struct stat target {};
+    return ::stat(from.c_str(), &source) == 0 && S_ISREG(source.st_mode) && ::stat(folder.c_str(), &target) == 0 &&
+           source.st_dev != target.st_dev;
+}
+
+void copy_file_times(const std::string &from, const std::string &to) {
+    struct stat source {};
+    if (::stat(from.c_str(), &source) == 0) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        (void)::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    }
+}
+
 int copy_file_bytes(const std::string &from, const std::string &to, const FileCopyOptions &options) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)

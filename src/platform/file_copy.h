@@ -22,4 +22,11 @@ struct FileCopyOptions {
 // target behind.
 int copy_file_bytes(const std::string &from, const std::string &to, const FileCopyOptions &options);
 
+// Whether a copy of the file into the folder crosses devices: the source is a regular file and the
+// two lie on different devices (false when either cannot be examined).
+bool crosses_devices(const std::string &from, const std::string &folder);
+
+// Gives the target the source's access and modification times; best effort.
+void copy_file_times(const std::string &from, const std::string &to);
+
 } // namespace zorvant::platform

@@ -12,11 +12,8 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bfs = boost::filesystem;
 
@@ -235,10 +232,7 @@ void copyBytes(const bfs::path &from, const bfs::path &to, bool replace, bool ke
 // Boost copies in the kernel, which refuses two devices with EXDEV, and only after it has created
 // or emptied the target; so a copy that will cross devices is done by bytes from the start.
 bool onDifferentDevices(const bfs::path &from, const bfs::path &to) {
-    struct stat source {};
-    struct stat folder {};
-    return ::stat(from.c_str(), &source) == 0 && S_ISREG(source.st_mode) &&
-           ::stat(folderOf(to).c_str(), &folder) == 0 && source.st_dev != folder.st_dev;
+    return zorvant::platform::crosses_devices(from.native(), folderOf(to));
 }
 
 // A copy of a regular file that also crosses devices. replace allows an existing target to be replaced.
@@ -248,23 +242,19 @@ bool copyRegularFile(const bfs::path &from, const bfs::path &to, bool replace, b
         copyBytes(from, to, replace, keepTime, bec);
         return !bec;
     }
-    struct stat before {};
-    const bool targetExisted = ::lstat(to.c_str(), &before) == 0;
+    boost::system::error_code ignored;
+    const bool targetExisted = bfs::exists(bfs::symlink_status(to, ignored));
     bfs::copy_file(from, to, replace ? bfs::copy_options::overwrite_existing : bfs::copy_options::none, bec);
     if (bec && bec.value() == EXDEV) {
         // Devices that look alike and still refuse: a target that was not there before is Boost's
         // own empty one.
         copyBytes(from, to, replace || !targetExisted, keepTime, bec);
         if (bec && !targetExisted) {
-            ::unlink(to.c_str());
+            bfs::remove(to, ignored);
         }
     }
     if (!bec && keepTime) {
-        struct stat source {};
-        if (::stat(from.c_str(), &source) == 0) {
-            const struct timespec times[2] = {source.st_atim, source.st_mtim};
-            ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-        }
+        zorvant::platform::copy_file_times(from.native(), to.native());
     }
     return !bec;
 }
