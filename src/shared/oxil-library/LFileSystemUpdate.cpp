@@ -286,8 +286,8 @@ void LFileSystem::StoreFileMetadataChanges(const TFileMetadataChanges &changes) 
     if (id < 1)
         return;
     zorvant::database::Transaction transaction = database->BeginTransaction(true);
-    // The colours (with the pending export) and the use count are stored here as well once the
-    // import/export component and the use counts of the library database exist.
+    database->GetImportExportComponent().SetAllColors(id, changes.mColors, true);
+    database->SetUseCount(id, changes.mUseCount);
     if (!changes.mChanges.empty())
         ApplyMetadataChanges(id, changes.mChanges);
     SCommitTransaction(transaction);

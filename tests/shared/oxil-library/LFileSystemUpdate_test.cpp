@@ -342,6 +342,22 @@ TEST_F(TFileUpdateTest, ReadingMetadataAsynchronouslyCompletesAtOnceWithoutARegi
     EXPECT_EQ(completed.size(), 1u);
 }
 
+TEST_F(TFileUpdateTest, StoredUserDataSetsColoursUseCountAndMetadataInOneGo) {
+    Write(Mem("a.wav"), "audio");
+    const std::int32_t id = Add(Mem("a.wav"));
+    mFileSystem->StoreFileMetadataChanges({Mem("a.wav"), 7, 4, GenreChange("House")});
+    const std::string file = " FROM files WHERE file_id = " + std::to_string(id);
+    EXPECT_EQ(Query("SELECT use_count" + file), "7");
+    EXPECT_EQ(Query("SELECT colors & ~1" + file), "4");
+    EXPECT_EQ(Query("SELECT flags & 32" + file), "32");
+    EXPECT_EQ(mFileSystem->ReadMetadata(id)->stringValues(ol::keyId("genr")),
+              (std::set<std::string>{"House", "Techno"}));
+    EXPECT_EQ(mLog, std::vector<std::string>{"metadata " + std::to_string(id)});
+    // A path that is not in the library changes nothing.
+    mFileSystem->StoreFileMetadataChanges({Mem("b.wav"), 9, 8, GenreChange("Jazz")});
+    EXPECT_EQ(mLog.size(), 1u);
+}
+
 TEST(LFileSystemUpdate, WithoutADatabaseTransactionsCommitNothingAndDiskOperationsStillRun) {
     zorvant::testing::TempFolder folder;
     TPtr<LFileSystem> fileSystem(new LFileSystem());
