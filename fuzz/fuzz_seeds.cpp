@@ -311,6 +311,18 @@ void WriteUriSeeds() {
     Put("uri_fuzzer", "percent", "http://h/%41%zz?%");
 }
 
+// The first byte is the length of the id text; the child name follows it.
+void WriteBrowserIdSeeds() {
+    const auto seed = [](const std::string &text, const std::string &child) {
+        return std::string(1, static_cast<char>(text.size())) + text + child;
+    };
+    Put("browser_id_fuzzer", "place", seed("query:Sounds", "Bass"));
+    Put("browser_id_fuzzer", "relative", seed("query:Sounds#Bass%20Guitar:Sub", "Fx"));
+    Put("browser_id_fuzzer", "empty-fragment", seed("userfolder:Mine#", "A"));
+    Put("browser_id_fuzzer", "bad-escape", seed("view:X-Plugins#%4", "A"));
+    Put("browser_id_fuzzer", "authority", seed("view://host/x", "A"));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -324,5 +336,6 @@ int main(int argc, char **argv) {
     WriteXmlSeeds();
     WriteHostLinkSeeds();
     WriteUriSeeds();
+    WriteBrowserIdSeeds();
     return 0;
 }
