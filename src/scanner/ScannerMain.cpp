@@ -45,29 +45,33 @@ void configureScanCategory(bool verbose) {
 using TScan = std::function<void(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders)>;
 
 // One format's scan when its option gave at least one folder item, with the plug-in interface held
-// for the call; a TException is reported on "cerr" and the program goes on.
-void runScan(const po::variables_map &options, const std::string &format, const char *failedText, const TScan &scan) {
+// for the call; a TException is reported on "cerr" and the program goes on. False when the option
+// gave no item and so nothing ran.
+bool runScan(const po::variables_map &options, const std::string &format, const char *failedText, const TScan &scan) {
     const std::vector<TPluginFolder> folders = SPluginPaths(options, format);
     if (folders.empty())
-        return;
+        return false;
     auto plugins = LFileSystem::Instance()->GetPluginsInterface();
     try {
         scan(*plugins, SResetRequested(options, format), folders);
     } catch (const TException &exception) {
         errorLine() << failedText << exception.GetMessage();
     }
+    return true;
 }
 
 void runScans(const po::variables_map &options, IRunContext &runContext) {
-    runScan(options, "vst3", "Scanning VST3 failed: ",
-            [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
-                SScanVst3(runContext, plugins, reset, folders);
-            });
+    // The first scan of the run settles what earlier runs left unfinished, for both formats.
+    const bool vst3Ran =
+        runScan(options, "vst3", "Scanning VST3 failed: ",
+                [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
+                    SScanVst3(runContext, plugins, reset, folders);
+                });
     const TString language =
         options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
     runScan(options, "vst2", "Scanning VST2 failed: ",
             [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
-                SScanVst2(runContext, plugins, reset, language, folders);
+                SScanVst2(runContext, plugins, reset, language, folders, !vst3Ran);
             });
 }
 

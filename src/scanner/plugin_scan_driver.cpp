@@ -92,7 +92,9 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
     const TDomainMap domains = collectDomains(folders, scanner, format);
     const std::uint32_t total = countCandidates(domains);
 
-    plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
+    if (format.mSettleUnfinishedScans) {
+        plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
+    }
     if (reset) {
         resetDomains(plugins, domains, scanner, format);
     }

@@ -14,11 +14,11 @@ namespace fs = zorvant::filesystem;
 using namespace zorvant::logging;
 
 int SScanVst2(IRunContext &runContext, IFileSystemPlugins &plugins, bool reset, const TString &language,
-              const std::vector<TPluginFolder> &folders) {
+              const std::vector<TPluginFolder> &folders, bool settleUnfinishedScans) {
     NPlugins::RunScanCatchingStandardExceptions("VST2", [&] {
         NVst2::TModuleLoadAdapter loader(language);
         TScannerAdapter scanner(u"VST2", runContext);
-        NVst2::ScanPlugins(plugins, reset, folders, loader, scanner);
+        NVst2::ScanPlugins(plugins, reset, folders, loader, scanner, settleUnfinishedScans);
     });
     return 0;
 }

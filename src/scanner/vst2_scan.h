@@ -21,13 +21,14 @@
 // thrown by plug-in code, a failed allocation) is caught here and logged on "cerr" at error as
 // "Scanning VST2 failed: " and its what(), so that the final "done" still follows; the return value
 // is 0 then as well.
+// settleUnfinishedScans is false when the VST3 scan of the same run has settled them already.
 int SScanVst2(IRunContext &runContext, IFileSystemPlugins &plugins, bool reset, const TString &language,
-              const std::vector<TPluginFolder> &folders);
+              const std::vector<TPluginFolder> &folders, bool settleUnfinishedScans = true);
 
 namespace NVst2 {
 
 void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
-                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner);
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner, bool settleUnfinishedScans = true);
 
 // Folders still to walk, each with its relative path; first in, first out.
 using TFolderWorkList = std::deque<std::pair<zorvant::filesystem::path, zorvant::filesystem::path>>;

@@ -165,17 +165,25 @@ TEST_F(ScannerScan, CrashingModuleIsRetriedOnceThenFailed) {
     EXPECT_TRUE(run4.OutHas("VST2: check plugin at path: \"" + fs::canonical(crash).string())) << run4.mOut;
 }
 
-// Each of the two scans settles unfinished states once, so a run of both formats does it twice.
-TEST_F(ScannerScan, BothFormatsRunTheCleanUpTwice) {
+// A run settles the unfinished scans of earlier runs once, also when it scans both formats: a module
+// marked for retry by this run is not failed by the same run.
+TEST_F(ScannerScan, ARunOfBothFormatsSettlesUnfinishedScansOnce) {
     execute(mDb, "INSERT INTO plugin_modules (module_id, path, arch, processor, scanstate, fingerprint) "
                  "VALUES (90, '/gone/left.so', 2, 1, 0, '1:1');"
                  "INSERT INTO plugin_domains (id, module_id, relpath, enabled) VALUES ('elsewhere', 90, '', 1);");
     const fs::path empty = folderWith("empty", {});
-    ASSERT_EQ(scan({"--vst2", "x=" + empty.string()}).mExitCode, 0);
-    EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "4");
-    execute(mDb, "UPDATE plugin_modules SET scanstate = 0 WHERE module_id = 90");
-    ASSERT_EQ(scan({"--vst3", "x=" + empty.string(), "--vst2", "x=" + empty.string()}).mExitCode, 0);
-    EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "2");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--vst2", "x=" + empty.string()},
+        {"--vst3", "x=" + empty.string()},
+        {"--vst3", "x=" + empty.string(), "--vst2", "x=" + empty.string()},
+    };
+    for (const std::vector<std::string> &arguments : commandLines) {
+        execute(mDb, "UPDATE plugin_modules SET scanstate = 0 WHERE module_id = 90");
+        ASSERT_EQ(scan(arguments).mExitCode, 0);
+        EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "4") << arguments[0];
+        ASSERT_EQ(scan(arguments).mExitCode, 0);
+        EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "2") << arguments[0];
+    }
 }
 
 // Modules nobody here wrote: Debian's reverb plug-ins, when they are installed.
