@@ -27,6 +27,9 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
         const TString deviceId = plugin.mDeviceId;
         checked.mStored.emplace(deviceId, std::move(plugin));
     }
+    if (checked.mModule.mScanState == kScanStateMarkedForRetry) {
+        plugins.SetModuleScanState(checked.mModule.mModuleId, kScanStateMarkedForRetry);
+    }
     return checked;
 }
 

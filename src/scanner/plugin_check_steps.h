@@ -28,6 +28,8 @@ bool IsRetryState(std::int32_t scanState);
 
 // The module's row, added in state 0 when the domain does not know it. A known module takes the
 // fingerprint and state 0; its stored plug-ins are returned when it is retried and deleted otherwise.
+// A module marked for retry (4) keeps 4 while it is loaded: should the retry bring the process down
+// too, the next run's settling fails it instead of marking it for another retry.
 TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view formatName, std::int32_t arch,
                                  const TString &domainId, const zorvant::filesystem::path &modulePath,
                                  const std::string &fingerprint, const zorvant::filesystem::path &relativePath);

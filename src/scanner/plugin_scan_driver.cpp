@@ -118,7 +118,10 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
                 openLine(kWarn, format.mFingerprintFailureCategory)
                     << format.mName << ": couldn't determine fingerprint for plugin candidate: " << row.mPath;
             }
-            if (fingerprint == row.mFingerprint && row.mScanState != kScanStateUnfinished) {
+            // A module marked for retry (4) is loaded once more even when unchanged; its retry keeps
+            // 4, and the next run's settling fails it if the retry does not end.
+            if (fingerprint == row.mFingerprint && row.mScanState != kScanStateUnfinished &&
+                row.mScanState != kScanStateMarkedForRetry) {
                 skipped.insert(row.mPath);
             }
         }

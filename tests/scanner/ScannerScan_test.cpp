@@ -135,34 +135,60 @@ TEST_F(ScannerScan, RescanLoadsNothingResetRenumbersAndDeletedModulesVanish) {
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "1");
 }
 
-// A plug-in that brings the process down is retried once and then marked failed; it is loaded again
-// only when its file changes.
+// A plug-in that brings the process down is retried once, in the next run, and failed when the retry
+// brings it down too; it is loaded again only when its file changes.
 TEST_F(ScannerScan, CrashingModuleIsRetriedOnceThenFailed) {
     const fs::path a = folderWith("a", {vst2("effect")});
     const fs::path b = folderWith("b", {vst2("crash")});
     const fs::path c = folderWith("c", {vst2("synth")});
     const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string() + ",c=" + c.string()};
     const auto states = [&] { return moduleStates(mDb); };
+    const fs::path crash = b / "zrv-vst2-crash.so";
+    const std::string checkOfB = "VST2: check plugin at path: \"" + fs::canonical(crash).string();
 
     const RunResult run1 = scan(arguments);
     EXPECT_NE(run1.mExitCode, 0);
     EXPECT_EQ(states(), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 0}}));
 
+    // The retry loads b again, in state 4, and dies again.
     const RunResult run2 = scan(arguments);
-    EXPECT_EQ(run2.mExitCode, 0) << run2.mErr;
-    EXPECT_EQ(states(), (std::map<std::string, int>{
-                            {"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 4}, {"zrv-vst2-synth.so", 1}}));
+    EXPECT_NE(run2.mExitCode, 0);
+    EXPECT_TRUE(run2.OutHas(checkOfB)) << run2.mOut;
+    EXPECT_TRUE(run2.OutHas("VST2: plugin already scanned. Retry")) << run2.mOut;
+    EXPECT_EQ(states(), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 4}}));
 
     const RunResult run3 = scan(arguments);
-    EXPECT_EQ(run3.mExitCode, 0);
-    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 2);
-    EXPECT_FALSE(run3.OutHas("check plugin at path")) << run3.mOut;
+    EXPECT_EQ(run3.mExitCode, 0) << run3.mErr;
+    EXPECT_EQ(states(), (std::map<std::string, int>{
+                            {"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 2}, {"zrv-vst2-synth.so", 1}}));
+    EXPECT_FALSE(run3.OutHas(checkOfB)) << run3.mOut;
 
-    const fs::path crash = b / "zrv-vst2-crash.so";
     fs::last_write_time(crash, fs::last_write_time(crash) + std::chrono::hours(1));
     const RunResult run4 = scan(arguments);
     EXPECT_NE(run4.mExitCode, 0);
-    EXPECT_TRUE(run4.OutHas("VST2: check plugin at path: \"" + fs::canonical(crash).string())) << run4.mOut;
+    EXPECT_TRUE(run4.OutHas(checkOfB)) << run4.mOut;
+}
+
+// A module whose load brought the process down once, for a reason that was not its own, is loaded
+// again in the next run and kept.
+TEST_F(ScannerScan, ModuleThatCrashesOnlyOnItsFirstLoadIsScannedByTheRetry) {
+    const fs::path folder = folderWith("x", {vst2("crashonce"), vst2("synth")});
+    const std::vector<std::string> arguments{"--vst2", "x=" + folder.string()};
+    const std::vector<std::string> environment{"ZRV_FIXTURE_CRASH_MARK=" + (T() / "crashed").string()};
+    const auto run = [&] {
+        std::vector<std::string> all{"--db", mDb.string(), "--verbose"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.insert(all.begin(), scannerPath());
+        return runProgram(all, T(), std::chrono::seconds(60), environment);
+    };
+    EXPECT_NE(run().mExitCode, 0);
+    EXPECT_EQ(moduleStates(mDb).at("zrv-vst2-crashonce.so"), 0);
+    const RunResult retry = run();
+    EXPECT_EQ(retry.mExitCode, 0) << retry.mErr;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-crashonce.so", 1}, {"zrv-vst2-synth.so", 1}}));
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
+                            "WHERE m.path LIKE '%crashonce.so' AND p.scanstate = 1 AND p.enabled = 1"),
+              "1");
 }
 
 // A run settles the unfinished scans of earlier runs once, also when it scans both formats: a module

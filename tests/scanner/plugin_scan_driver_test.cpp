@@ -96,6 +96,7 @@ TEST(ScanPluginFolders, ACandidateCountsOncePerDomainAndKeepsTheRelativePathFoun
               (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}));
 }
 
+// A module marked for retry (4) is not settled yet: it is loaded once more.
 TEST(ScanPluginFolders, SkipsUnchangedSettledModulesAndStillCountsThem) {
     const struct {
         const char *stored;
@@ -103,8 +104,8 @@ TEST(ScanPluginFolders, SkipsUnchangedSettledModulesAndStillCountsThem) {
         const char *current; // null: cannot be computed, which compares as empty
         bool checked;
     } cases[] = {
-        {"1:2", 1, "1:2", false}, {"1:2", 0, "1:2", true}, {"1:2", 4, "1:2", false}, {"1:2", 2, "1:2", false},
-        {"1:2", 3, "1:2", false}, {"1:2", 1, "1:3", true}, {"", 3, nullptr, false},  {"1:2", 1, nullptr, true},
+        {"1:2", 1, "1:2", false}, {"1:2", 0, "1:2", true}, {"1:2", 4, "1:2", true}, {"1:2", 2, "1:2", false},
+        {"1:2", 3, "1:2", false}, {"1:2", 1, "1:3", true}, {"", 3, nullptr, false}, {"1:2", 1, nullptr, true},
     };
     for (const auto &c : cases) {
         FakeFormat fake;

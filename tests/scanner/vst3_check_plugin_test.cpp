@@ -148,6 +148,11 @@ TEST(Vst3CheckPlugin, RetryKeepsTheStoredPluginsAndRescanReplacesThem) {
                                            (retry ? "0" : "1") + ")"});
         EXPECT_EQ(tables.mModules.at(module).mScanState, kScanStateScanned);
         EXPECT_EQ(tables.mModules.at(module).mFingerprint, "new");
+        // A module marked for retry is loaded in state 4, so that a crash in the retry fails it.
+        EXPECT_EQ(tables.CallsOf("SetModuleScanState("),
+                  moduleState == 4 ? std::vector<std::string>{"SetModuleScanState(" + std::to_string(module) + ",4)"}
+                                   : std::vector<std::string>{})
+            << moduleState;
         if (retry) {
             // The settled class is neither reported nor written; the unfinished one keeps its row.
             EXPECT_EQ(scanner.mPluginReports, (std::vector<std::string>{"Mod", "Mod [Unfinished]", "Mod [Added]"}));
