@@ -229,12 +229,15 @@ TFindModuleResult TPluginsScanDbComponent::FindOrAddModule(const fs::path &path,
                                                            std::int32_t processorMask, const TString &domainId,
                                                            const std::string &fingerprint,
                                                            const fs::path &relativePath) {
+    // The lookup and the insert share one exclusive transaction: between a lookup outside it and the
+    // insert, another scanner on the same file could add the same module, and the pair would stay.
+    Transaction transaction = BeginExclusive();
     if (const std::optional<TPluginModuleLookupRow> found = FindModuleByPath(path, processorMask, domainId)) {
         if (found->mRelativePath != relativePath)
             SetRelativePath(domainId, found->mModuleId, relativePath);
+        SCommitTransaction(transaction);
         return {found->mModuleId, true, found->mScanState};
     }
-    Transaction transaction = BeginExclusive();
     const std::int32_t moduleId = AddModule(path, arch, processorMask, domainId, fingerprint, relativePath);
     SCommitTransaction(transaction);
     return {moduleId, false, kScanStateUnfinished};

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace scantest;
 namespace fs = std::filesystem;
@@ -209,6 +210,32 @@ TEST_F(ScannerScan, ARunOfBothFormatsSettlesUnfinishedScansOnce) {
         EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "4") << arguments[0];
         ASSERT_EQ(scan(arguments).mExitCode, 0);
         EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "2") << arguments[0];
+    }
+}
+
+// Two scanners at once on one library: each module ends with one row per domain, however their
+// lookups and inserts interleave.
+TEST_F(ScannerScan, TwoScannersAtOnceAddEachModuleOnce) {
+    const fs::path folder = T() / "many";
+    for (int i = 0; i < 300; ++i) {
+        const fs::path sub = folder / ("d" + std::to_string(i / 50));
+        fs::create_directories(sub);
+        fs::copy_file(vst2("effect"), sub / ("m" + std::to_string(i) + ".so"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        const fs::path db = createDatabase(T(), "twice-" + std::to_string(round) + ".db");
+        const std::vector<std::string> arguments{"--db", db.string(), "--vst2", "x=" + folder.string()};
+        RunResult first, second;
+        std::thread other([&] { second = runScanner(arguments, T()); });
+        first = runScanner(arguments, T());
+        other.join();
+        EXPECT_EQ(first.mExitCode, 0) << first.mErr;
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM (SELECT m.path FROM plugin_modules AS m JOIN plugin_domains "
+                               "AS d USING (module_id) GROUP BY m.path, d.id HAVING count(*) > 1)"),
+                  "0")
+            << "round " << round;
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "300");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -37,7 +38,8 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
                             std::chrono::milliseconds limit = std::chrono::seconds(60),
                             const std::vector<std::string> &extraEnvironment = {},
                             const std::filesystem::path &workingFolder = {}) {
-    static int counter = 0;
+    // Several children may be started at once from threads of the test.
+    static std::atomic<int> counter = 0;
     const std::string stem = "run-" + std::to_string(++counter);
     const std::filesystem::path out = folder / (stem + ".out");
     const std::filesystem::path err = folder / (stem + ".err");
