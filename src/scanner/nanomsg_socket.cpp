@@ -4,10 +4,22 @@
 #include <nanomsg/pair.h>
 
 #include <cerrno>
+#include <limits>
 
 namespace zorvant::nanomsg {
 
-int NanoMsgApi::socket(int protocol) const { return nn_socket(AF_SP, protocol); }
+int NanoMsgApi::socket(int protocol) const {
+    const int socket = nn_socket(AF_SP, protocol);
+    if (socket >= 0) {
+        // Above its receive limit (1 MiB unless set) nanomsg drops the connection, and with it the link
+        // to the host for the rest of the run. The largest limit the option holds lets a frame of any
+        // size a host could mean arrive, to be dropped by the channel's reading if it is odd; nanomsg
+        // fills the buffer only as the bytes come.
+        const int largest = std::numeric_limits<int>::max();
+        nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVMAXSIZE, &largest, sizeof largest);
+    }
+    return socket;
+}
 
 int NanoMsgApi::connect(int socket, const char *address) const { return nn_connect(socket, address); }
 

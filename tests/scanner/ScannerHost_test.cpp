@@ -90,17 +90,25 @@ TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
     fs::create_directories(b);
     fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-sleep.so", a);
     fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
-    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1"}, T() / "host.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
-    const RunResult run = runProgram(
-        {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()}, T(),
-        60s, {"ZRV_FIXTURE_SLEEP_MS=1000"});
-    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    ASSERT_EQ(host.Wait(5s), 0);
-    const std::string output = host.Output();
-    EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
-    EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
-    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 1}}));
+    // A frame of 1 MiB or more ahead of the stop is dropped without losing the link.
+    for (const char *bigFrame : {"0", "1048576", "3000000"}) {
+        SCOPED_TRACE(bigFrame);
+        mDb = createDatabase(T(), std::string("stop-") + bigFrame + ".db");
+        fs::remove(mChannel);
+        ipctest::ChildProcess host(
+            {ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1", "--big-frame", bigFrame},
+            T() / (std::string("host-") + bigFrame + ".txt"));
+        ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+        const RunResult run = runProgram(
+            {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
+            T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=1000"});
+        EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+        ASSERT_EQ(host.Wait(5s), 0);
+        const std::string output = host.Output();
+        EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
+        EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
+        EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 1}}));
+    }
 }
 
 TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {

@@ -4,7 +4,10 @@
 // after the k-th "current-plugin", and exits on "scan" "done". It decodes the frames itself, from the
 // wire layout, so that it checks the scanner's encoder rather than sharing it.
 //
-// fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS]
+// With --big-frame BYTES it sends, just before the stop, one frame of that many bytes (a named message
+// "big" with a body of blanks).
+//
+// fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] [--big-frame BYTES]
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
@@ -76,6 +79,7 @@ int main(int argc, char **argv) {
     int delayMs = 0;
     int limitMs = 30000;
     bool acknowledge = true;
+    long bigFrame = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--stop-after" && i + 1 < argc)
@@ -84,6 +88,8 @@ int main(int argc, char **argv) {
             delayMs = std::stoi(argv[++i]);
         else if (option == "--limit" && i + 1 < argc)
             limitMs = std::stoi(argv[++i]);
+        else if (option == "--big-frame" && i + 1 < argc)
+            bigFrame = std::stol(argv[++i]);
         else if (option == "--no-ack")
             acknowledge = false;
     }
@@ -130,6 +136,21 @@ int main(int argc, char **argv) {
         if (line == "sync" && acknowledge) {
             const unsigned char ack = 1;
             nn_send(socket, &ack, 1, 0);
+        }
+        if (sendStop && bigFrame > 13) {
+            std::string frame(static_cast<std::size_t>(bigFrame), ' ');
+            const auto putInt32 = [&](std::size_t at, std::uint32_t value) {
+                for (int k = 0; k < 4; ++k)
+                    frame[at + static_cast<std::size_t>(k)] = static_cast<char>(value >> (8 * k));
+            };
+            const auto body = static_cast<std::uint32_t>(bigFrame - 13);
+            frame[0] = 4;
+            putInt32(1, 4);
+            putInt32(5, body);
+            std::memcpy(&frame[9], "big", 4);
+            frame.back() = '\0';
+            nn_send(socket, frame.data(), frame.size(), 0);
+            say("sent big frame");
         }
         if (sendStop) {
             const unsigned char stop = 2;
