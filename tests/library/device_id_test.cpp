@@ -38,6 +38,9 @@ TEST(DeviceId, MakeWritesTheStoredText) {
         {"vst3", "\xC3\x84q", 1, "\xC3\xA9", std::nullopt, "device:vst3:instr:%C3%84q?n=%C3%A9"},
         // In the "n" value '=' and '&' are encoded and '?' stays.
         {"vst", "1", 1, "a=b?c&d", std::nullopt, "device:vst:instr:1?n=a%3Db?c%26d"},
+        // ';' ends a parameter when read, so a name keeps none: the two names stay apart.
+        {"vst", "1098204209", 2, "Echo;Left", std::nullopt, "device:vst:audiofx:1098204209?n=Echo%3BLeft"},
+        {"vst", "1098204209", 2, "Echo;Right", std::nullopt, "device:vst:audiofx:1098204209?n=Echo%3BRight"},
         // A type that is no single bit leaves the type field empty; 0 is written as "undefined".
         {"vst", "1234", 3, "", std::nullopt, "device:vst::1234"},
         {"vst", "1", 0, "", std::nullopt, "device:vst:undefined:1"},
@@ -46,6 +49,9 @@ TEST(DeviceId, MakeWritesTheStoredText) {
         EXPECT_EQ(makeDeviceId(c.vendor, c.name, static_cast<DeviceType>(c.type), c.displayName, c.version), c.expected)
             << c.name;
     }
+    // The stored form keeps them apart too.
+    EXPECT_NE(normalizeDeviceId(makeDeviceId("vst", "1", kAudioEffectDeviceType, "Echo;Left", std::nullopt)),
+              normalizeDeviceId(makeDeviceId("vst", "1", kAudioEffectDeviceType, "Echo;Right", std::nullopt)));
 }
 
 TEST(DeviceId, MakeForVendorWritesTheVendorText) {

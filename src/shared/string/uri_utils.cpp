@@ -117,15 +117,31 @@ void UriParts::set_path(std::string_view path) {
 
 void UriParts::set_raw_path(std::string_view path) { mPath.assign(path); }
 
+namespace {
+
+// A query is read with ';' ending a parameter as '&' does, so a written key or value keeps no ';'
+// unencoded: "n=Echo;Left" would be read back as the name "Echo".
+void appendQueryComponent(ChunkBuffer &buffer, std::string_view bytes) {
+    size_t start = 0;
+    for (size_t semicolon = bytes.find(';'); semicolon != std::string_view::npos; semicolon = bytes.find(';', start)) {
+        buffer.append_percent_encoded(bytes.substr(start, semicolon - start), false, true);
+        buffer.append("%3B");
+        start = semicolon + 1;
+    }
+    buffer.append_percent_encoded(bytes.substr(start), false, true);
+}
+
+} // namespace
+
 void UriParts::add_query_parameter(std::string_view key, std::string_view value) {
     ChunkBuffer buffer(key.size() + value.size() + 2);
     if (!mQuery.empty()) {
         buffer.append('&');
     }
-    buffer.append_percent_encoded(key, false, true);
+    appendQueryComponent(buffer, key);
     if (!value.empty()) {
         buffer.append('=');
-        buffer.append_percent_encoded(value, false, true);
+        appendQueryComponent(buffer, value);
     }
     mQuery += buffer.str();
 }

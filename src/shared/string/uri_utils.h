@@ -61,7 +61,7 @@ struct UriParts {
     void set_path(std::string_view path);
     void set_raw_path(std::string_view path);
     // Appends "key=value" ('&' first when the query is not empty; no '=' for an empty value),
-    // encoding '=' and keeping '?'.
+    // encoding '=' and ';' (both end a key or value when the query is read) and keeping '?'.
     void add_query_parameter(std::string_view key, std::string_view value);
     void add_raw_query_parameter(std::string_view key, std::string_view value);
 

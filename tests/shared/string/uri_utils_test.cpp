@@ -90,6 +90,22 @@ TEST(UriUtils, BuildsUris) {
     EXPECT_EQ(query.mQuery, "k=v&flag&a%3Db=c%26d?&r=x y");
     query.mFragment = "f";
     EXPECT_EQ(query.to_string(), "?k=v&flag&a%3Db=c%26d?&r=x y#f");
+
+    // ';' ends a parameter when read: written keys and values keep none.
+    const struct {
+        const char *key;
+        const char *value;
+        const char *query;
+    } semicolons[] = {
+        {"n", "Echo;Left", "n=Echo%3BLeft"}, {"n", ";", "n=%3B"},
+        {"n", ";a;;b;", "n=%3Ba%3B%3Bb%3B"}, {"k;", "v", "k%3B=v"},
+        {"n", "a;b&c", "n=a%3Bb%26c"},
+    };
+    for (const auto &c : semicolons) {
+        UriParts written;
+        written.add_query_parameter(c.key, c.value);
+        EXPECT_EQ(written.mQuery, c.query) << c.value;
+    }
 }
 
 TEST(UriUtils, BuiltUrisParseBack) {
