@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +139,46 @@ TEST(TDatabaseControl, BusyFileIsNotRebuilt) {
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT x FROM user_data"), "7");
+}
+
+// A library that the opener cannot open now (here because no file descriptor is left) is no broken
+// file: also an opener that may create fails and keeps it, byte for byte.
+TEST(TDatabaseControl, FileThatCannotBeOpenedNowIsKept) {
+    TTempFolder folder;
+    const auto file = folder.File("lib.db");
+    SCreateFile(folder.FileU16("lib.db"));
+    SRawExecute(file, "CREATE TABLE user_data (x); INSERT INTO user_data VALUES (7);");
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY))
+        held.push_back(fd);
+    std::string message;
+    {
+        TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+        try {
+            database->OpenAndMarkOpen(folder.FileU16("lib.db"), {});
+        } catch (const TException &exception) {
+            message = exception.GetMessageUtf8();
+        }
+        database->Close();
+    }
+    for (const int fd : held)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_NE(message, "");
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(SRawQuery(file, "SELECT x FROM user_data"), "7");
 }
 
 TEST(TDatabaseControl, FileThatIsNotADatabaseIsRebuiltOnlyWhenCreating) {

@@ -26,6 +26,9 @@ std::int32_t SDatabaseErrorCode(int sqliteResult) noexcept {
 IDatabase::TDatabaseException::TDatabaseException(std::int32_t errorCode, const TString &message)
     : TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), message), mErrorCode(errorCode) {}
 
+IDatabase::TDatabaseException::TDatabaseException(std::int32_t errorCode, const TText &text, const TString &message)
+    : TException(text, message), mErrorCode(errorCode) {}
+
 TText SDatabaseText(const TText &registered) {
     if (!registered.Text().IsEmpty())
         return registered;

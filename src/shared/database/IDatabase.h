@@ -92,6 +92,8 @@ class IDatabase::TDatabaseException : public TException {
 public:
     // The message is the text sErrorDatabaseError with "$1" = message.
     TDatabaseException(std::int32_t errorCode, const TString &message);
+    // Another text, with "$1" = message.
+    TDatabaseException(std::int32_t errorCode, const TText &text, const TString &message);
     TDatabaseException(const TDatabaseException &other) = default;
     TDatabaseException &operator=(const TDatabaseException &other) = default;
 

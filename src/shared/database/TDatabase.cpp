@@ -147,7 +147,9 @@ void TDatabase::Open() {
             MarkCorrupted();
             throw TDatabaseException(code, SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseCorrupt).Text());
         }
-        throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorCantCreateIndex), message);
+        // The code goes with the failure: a file that cannot be opened now (no permission, no file
+        // descriptor left) is no broken library, and an opener that may create must not replace it.
+        throw TDatabaseException(code, SDatabaseText(NTexts::NDatabaseTexts::sErrorCantCreateIndex), message);
     }
     mConnection = handle;
     // SQL text from the file itself (a view or a trigger of a crafted database) could otherwise hand
