@@ -108,7 +108,20 @@ void TDatabaseControl::Open(const std::u16string &path, const TUpgradeHandler &h
         OnDatabaseOpened();
         opened = exists;
     }
-    CheckOrCreate(opened, handler);
+    if (mMayCreate) {
+        CheckOrCreate(opened, handler);
+    } else {
+        // An opener that never creates leaves a file it refuses as it found it: nothing is written
+        // before the version check has accepted the file, and the connection is closed before the
+        // refusal goes on, so that no "-wal" or "-shm" file stays beside it.
+        try {
+            CheckOrCreate(opened, handler);
+            ConfigureAcceptedConnection();
+        } catch (const TException &) {
+            Close();
+            throw;
+        }
+    }
     OnOpenFinished();
 }
 

@@ -142,6 +142,9 @@ public:
 
 protected:
     virtual void ConfigureConnection() {}
+    // For an opener that never creates: what may write to the file (its journal mode), applied only
+    // once the file has been accepted.
+    virtual void ConfigureAcceptedConnection() {}
     virtual void RegisterSqlFunctions() {}
     virtual void CreateSchema() {}
     virtual void CreateTemporaryObjects() {}

@@ -49,8 +49,17 @@ void TFileDatabase::ConfigureConnection() {
     IDatabase *connection = GetConnection();
     if (connection->IsInMemory() || !mWal)
         return;
-    connection->SetJournalMode(2);
     connection->DisableAutoCheckpoint(MayCreate());
+    // Switching to WAL writes the file's header: an opener that never creates keeps the file's own
+    // journal mode until the file is accepted (ConfigureAcceptedConnection).
+    connection->SetJournalMode(MayCreate() ? kJournalModeWal : kJournalModeAsStored);
+}
+
+void TFileDatabase::ConfigureAcceptedConnection() {
+    IDatabase *connection = GetConnection();
+    if (connection->IsInMemory() || !mWal)
+        return;
+    connection->SetJournalMode(kJournalModeWal);
 }
 
 void TFileDatabase::OnDatabaseOpened() {

@@ -383,6 +383,7 @@ public:
 
 protected:
     void ConfigureConnection() override;
+    void ConfigureAcceptedConnection() override;
     void RegisterSqlFunctions() override;
     void CreateSchema() override;
     void CreateTemporaryObjects() override;

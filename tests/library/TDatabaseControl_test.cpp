@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -179,6 +180,39 @@ TEST(TDatabaseControl, FileThatCannotBeOpenedNowIsKept) {
     EXPECT_NE(message, "");
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(SRawQuery(file, "SELECT x FROM user_data"), "7");
+}
+
+// With the option word of an opener that never creates, a refused file is not written to (no switch
+// to WAL, no header on an empty file) and no companion file stays.
+TEST(TDatabaseControl, RefusedFileIsLeftAsItWas) {
+    const struct {
+        const char *name;
+        std::function<void(const std::filesystem::path &)> make;
+    } cases[] = {
+        {"foreign",
+         [](const std::filesystem::path &f) {
+             SRawExecute(f, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1);");
+         }},
+        {"empty", [](const std::filesystem::path &f) { std::ofstream(f, std::ios::binary).flush(); }},
+        {"old",
+         [](const std::filesystem::path &f) {
+             SCreateFile(f.u16string());
+             SRawExecute(f, "UPDATE version SET version = 1217");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempFolder folder;
+        const auto file = folder.File("lib.db");
+        c.make(file);
+        std::ifstream in(file, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(SOpenError(folder.FileU16("lib.db"), KDbOptionWalJournal), "Database is not usable");
+        std::ifstream after(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-wal")));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-shm")));
+    }
 }
 
 TEST(TDatabaseControl, FileThatIsNotADatabaseIsRebuiltOnlyWhenCreating) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -73,26 +74,52 @@ TEST_F(ScannerMain, ArgumentsThatAreNotUtf8) {
     }
 }
 
+// A file the scanner refuses is left byte for byte as it was, with no "-wal" or "-shm" beside it.
 TEST_F(ScannerMain, DatabasesThatDoNotOpen) {
     const std::filesystem::path old = createDatabase(T(), "old.db");
     execute(old, "UPDATE version SET version = 1217");
     const std::filesystem::path other = createDatabase(T(), "other.db");
     execute(other, "UPDATE version SET platform = 2");
+    const std::filesystem::path foreign = T() / "foreign.db";
+    {
+        sqlite3 *made = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &made), SQLITE_OK);
+        sqlite3_exec(made, "CREATE TABLE notes (x); INSERT INTO notes VALUES ('mine')", nullptr, nullptr, nullptr);
+        sqlite3_close(made);
+    }
+    const std::filesystem::path empty = T() / "empty.db";
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::filesystem::path text = T() / "text.db";
+    std::ofstream(text, std::ios::binary) << std::string(5000, 'x');
     const struct {
         std::filesystem::path mDatabase;
-        std::string mMessage;
+        std::string mMessage; // empty: any
     } cases[] = {
         {T() / "missing.db", "No Database file found"},
         {old, "Database is not usable"},
         {other, "Database is not usable"},
+        {foreign, "Database is not usable"},
+        {empty, "Database is not usable"},
+        {text, ""},
     };
     for (const auto &c : cases) {
+        const bool exists = std::filesystem::exists(c.mDatabase);
+        const std::string before = exists ? ipctest::readFile(c.mDatabase) : std::string();
         const RunResult run = runScanner({"--db", c.mDatabase.string(), "--vst2", "a=" + T().string()}, T());
         EXPECT_EQ(run.mExitCode, 1) << c.mDatabase;
-        EXPECT_EQ(run.mErr, "error: Error opening Database: " + c.mMessage + "\n") << c.mDatabase;
+        if (!c.mMessage.empty()) {
+            EXPECT_EQ(run.mErr, "error: Error opening Database: " + c.mMessage + "\n") << c.mDatabase;
+        } else {
+            EXPECT_EQ(run.mErr.rfind("error: Error opening Database: ", 0), 0u) << run.mErr;
+        }
+        EXPECT_EQ(std::filesystem::exists(c.mDatabase), exists) << c.mDatabase;
+        if (exists) {
+            EXPECT_EQ(ipctest::readFile(c.mDatabase), before) << c.mDatabase;
+        }
+        for (const char *companion : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(std::filesystem::exists(c.mDatabase.string() + companion)) << c.mDatabase << companion;
+        }
     }
-    // Neither file is created, upgraded or rebuilt.
-    EXPECT_FALSE(std::filesystem::exists(T() / "missing.db"));
     EXPECT_EQ(queryOne(old, "SELECT version FROM version"), "1217");
     EXPECT_EQ(queryOne(other, "SELECT platform FROM version"), "2");
 }

@@ -45,6 +45,9 @@ struct TSqlFunctionRecord {
 
 // A TForgetable itself, so that connections are held by TPtr<IDatabase> and statements keep a
 // TWeakPtr<IDatabase> that empties when the connection goes.
+inline constexpr std::int32_t kJournalModeWal = 2;
+inline constexpr std::int32_t kJournalModeAsStored = -1;
+
 class IDatabase : public TForgetable {
 public:
     class TDatabaseException;
@@ -53,6 +56,8 @@ public:
     static TPtr<IDatabase> Create();
 
     virtual void SetSyncType(std::int32_t level) = 0;
+    // 0 PERSIST, 1 DELETE, 2 WAL (kJournalModeWal), 3 OFF; kJournalModeAsStored sends no pragma and
+    // keeps the file's own. On an open connection the mode is applied at once.
     virtual void SetJournalMode(std::int32_t mode) = 0;
     virtual void DisableAutoCheckpoint(bool disable) = 0;
     virtual bool IsInMemory() const = 0;
