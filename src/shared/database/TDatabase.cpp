@@ -337,7 +337,8 @@ void TDatabase::Execute(const char *sql) {
     const TString message = TString::FromUtf8(SOrNull(GetErrorMessage()));
     if (code == kDbErrorCorrupt || code == kDbErrorNotADatabase)
         MarkCorrupted();
-    throw TDatabaseException(code, TText::Format(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), message));
+    // The exception puts the message into its text itself.
+    throw TDatabaseException(code, message);
 }
 
 void TDatabase::Execute(const TString &sql) { Execute(sql.ToUtf8().Data()); }

@@ -128,7 +128,13 @@ TEST(TDatabase, ExecuteFailureThrowsWithTheDatabaseCode) {
         FAIL();
     } catch (const IDatabase::TDatabaseException &exception) {
         EXPECT_EQ(exception.GetErrorCode(), 19);
-        EXPECT_NE(exception.GetMessageUtf8().find("UNIQUE constraint failed: t.x"), std::string::npos);
+        EXPECT_EQ(exception.GetMessageUtf8(), "Database error: UNIQUE constraint failed: t.x");
+    }
+    try {
+        database->Execute("SELECT * FROM counter");
+        FAIL();
+    } catch (const IDatabase::TDatabaseException &exception) {
+        EXPECT_EQ(exception.GetMessageUtf8(), "Database error: no such table: counter");
     }
     EXPECT_FALSE(database->IsMarkedCorrupted());
 }
