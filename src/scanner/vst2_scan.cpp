@@ -46,13 +46,22 @@ bool isPlainEntry(const fs::directory_entry &entry) {
     return type == fs::file_type::regular || type == fs::file_type::directory;
 }
 
+// On this platform both formats' modules end in ".so": the module inside a ".vst3" bundle is the
+// VST3 scan's, never a VST2 module, so the walk does not enter bundles (named as the VST3 walk
+// names them, that exact extension).
+bool isVst3Bundle(const fs::path &folder) {
+    static const fs::path kBundleExtension(u".vst3");
+    return folder.extension().compare(kBundleExtension) == 0;
+}
+
 } // namespace
 
 void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
-                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner) {
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner, bool settleUnfinishedScans) {
     NPlugins::TScanFormat format;
     format.mName = "VST2";
     format.mArch = kPluginFormatVst2;
+    format.mSettleUnfinishedScans = settleUnfinishedScans;
     format.mFingerprintFailureCategory = "plugscan";
     format.mCollectCandidates = [](const fs::path &folder) {
         NPlugins::TFolderCandidates found;
@@ -127,7 +136,7 @@ bool ScanFolder(const fs::path &folder, const fs::path &relativePath, NPlugins::
             std::error_code ignored;
             status = entry.symlink_status(ignored);
         }
-        if (status.type == fs::file_type::directory) {
+        if (status.type == fs::file_type::directory && !isVst3Bundle(resolved)) {
             workList.emplace_back(resolved, relativePath / fs::without_lnk_extension(fs::filename_of(entry.path())));
         }
         if (isModuleFile(resolved, status)) {

@@ -58,6 +58,22 @@ TEST(Vst2CollectCandidates, TakesRegularFilesWhoseLowerCasedExtensionIsSo) {
                              }));
 }
 
+// The module inside a VST3 bundle is the VST3 scan's: the walk does not enter ".vst3" folders, also
+// through a link; other spellings of the extension are plain folders.
+TEST(Vst2CollectCandidates, DoesNotEnterVst3Bundles) {
+    zrv_test::TemporaryFolder folder;
+    const fs::path root = folder.path();
+    writeFile(root / "Echo.vst3" / "Contents" / "x86_64-linux" / "Echo.so");
+    writeFile(root / "Sub" / "Deep.vst3" / "Contents" / "x86_64-linux" / "Deep.so");
+    writeFile(root / "Upper.VST3" / "u.so");
+    writeFile(root / "Sub" / "plain.so");
+    fs::create_directory_symlink(root / "Echo.vst3", root / "Linked");
+    EXPECT_EQ(collect(root), (std::map<std::string, std::string>{
+                                 {realPath(root / "Upper.VST3" / "u.so"), "Upper.VST3"},
+                                 {realPath(root / "Sub" / "plain.so"), "Sub"},
+                             }));
+}
+
 TEST(Vst2CollectCandidates, LinksStandForShortcutsToFoldersAndToModules) {
     zrv_test::TemporaryFolder folder;
     const fs::path root = folder.path() / "root";
