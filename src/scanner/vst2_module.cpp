@@ -2,6 +2,7 @@
 
 #include "library/device_id.h"
 
+#include "diagnostics/log_line.h"
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
@@ -66,10 +67,21 @@ void BaseVst2Module::ReadPlugins(const std::string &language, std::int32_t hostV
 
 void BaseVst2Module::ReadShellEntries(AEffect *shell) {
     std::unordered_set<std::int32_t> seen;
-    for (std::size_t pass = 0; pass < kMaxShellEntries; ++pass) {
+    for (std::size_t pass = 0;; ++pass) {
+        if (pass == kMaxShellEntries) {
+            zorvant::logging::openLine(zorvant::logging::kWarn)
+                << "VST2: shell plugin " << mName << ": reading stopped after " << kMaxShellEntries << " sub-plugins";
+            break;
+        }
         char buffer[kTextBufferSize] = {};
         const auto id = static_cast<std::int32_t>(Dispatch(shell, effShellGetNextPlugin, 0, 0, buffer, 0.0f));
-        if (id == 0 || !seen.insert(id).second) {
+        if (id == 0) {
+            break;
+        }
+        if (!seen.insert(id).second) {
+            zorvant::logging::openLine(zorvant::logging::kWarn)
+                << "VST2: shell plugin " << mName << ": the sub-plugin id " << id
+                << " came again; reading stopped there";
             break;
         }
         const std::string name = platform::fixed_text(buffer);

@@ -6,6 +6,8 @@
 #include "platform/plugin_fixtures.h"
 #include "plugin_test_support.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,10 +295,25 @@ TEST_F(Vst2ShellReading, TheListEndsAtARepeatedId) {
     shell.entries = {{11, "A"}, {12, "B"}};
     shell.repeatForever = true;
     FakeModule module("Shell");
+    zorvant::testing::LogCapture capture;
     std::error_code ec;
     module.read(ec);
     EXPECT_EQ(idsOf(module.Plugins()), (std::vector<std::int32_t>{11, 12}));
     EXPECT_EQ(shell.nextEntryCalls, 3u);
+    EXPECT_TRUE(capture.contains("default|3|VST2: shell plugin Shell: the sub-plugin id 11 came again; reading "
+                                 "stopped there"));
+}
+
+TEST_F(Vst2ShellReading, AListThatEndsItselfIsReadWithoutAWarning) {
+    for (std::int32_t id = 1; id < static_cast<std::int32_t>(kMaxShellEntries); ++id) {
+        shell.entries.push_back({id + 100, ""});
+    }
+    FakeModule module("Shell");
+    zorvant::testing::LogCapture capture;
+    std::error_code ec;
+    module.read(ec);
+    EXPECT_EQ(shell.nextEntryCalls, kMaxShellEntries);
+    EXPECT_FALSE(capture.contains("VST2: shell plugin"));
 }
 
 TEST_F(Vst2ShellReading, TheListEndsAfterItsLastAllowedEntry) {
@@ -305,10 +322,13 @@ TEST_F(Vst2ShellReading, TheListEndsAfterItsLastAllowedEntry) {
         shell.entries.push_back({id, ""});
     }
     FakeModule module("WaveShell-Fake");
+    zorvant::testing::LogCapture capture;
     std::error_code ec;
     module.read(ec);
     EXPECT_TRUE(module.Plugins().empty());
     EXPECT_EQ(shell.nextEntryCalls, kMaxShellEntries);
+    EXPECT_TRUE(
+        capture.contains("default|3|VST2: shell plugin WaveShell-Fake: reading stopped after 4096 sub-plugins"));
     using Call = std::pair<std::int32_t, std::intptr_t>;
     EXPECT_EQ(shell.vendorCalls,
               (std::vector<Call>{{fourCharCode('s', 't', 'C', 'a'), fourCharCode('S', 't', 'S', 'c')},
