@@ -5,9 +5,11 @@
 // front end forwards to it.
 
 #include "shared/base/TString.h"
+#include "shared/database/transaction.h"
 #include "shared/filesystem/path.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,32 @@ struct TPluginModuleRow {
     std::string mFingerprint;
 };
 
+namespace zorvant::database {
+class Database;
+}
+
+// While one is held, the writes of the plug-in tables join one exclusive transaction (each
+// operation's own transaction nests in it and only the outermost commit writes), so that they
+// become durable together, with one commit. It is rolled back when it goes uncommitted, and it is
+// empty when no database is open.
+class TPluginTablesTransaction {
+public:
+    TPluginTablesTransaction() = default;
+    TPluginTablesTransaction(std::shared_ptr<zorvant::database::Database> database,
+                             zorvant::database::Transaction transaction)
+        : mDatabase(std::move(database)), mTransaction(std::move(transaction)) {}
+    TPluginTablesTransaction(TPluginTablesTransaction &&) noexcept = default;
+    TPluginTablesTransaction &operator=(TPluginTablesTransaction &&) = delete;
+
+    // A failed commit raises TException (the database error's text); the transaction is over then.
+    void Commit();
+
+private:
+    // Declared first, so that the transaction ends before the connection may go.
+    std::shared_ptr<zorvant::database::Database> mDatabase;
+    zorvant::database::Transaction mTransaction;
+};
+
 using TPluginDataVector = std::vector<TPluginData>;
 using TPluginModuleRows = std::vector<TPluginModuleRow>;
 
@@ -88,7 +116,8 @@ public:
     virtual void SetModuleScanState(std::int32_t moduleId, std::int32_t scanState) = 0;
     // Settles the states an interrupted run left behind.
     virtual void MarkUnfinishedScansFailed(std::int32_t processorMask) = 0;
-    virtual void RemoveDomains(std::int32_t arch, std::int32_t processorMask, const std::vector<TString> &domainIds) = 0;
+    virtual void RemoveDomains(std::int32_t arch, std::int32_t processorMask,
+                               const std::vector<TString> &domainIds) = 0;
     // Unfinished modules first, then by module id.
     virtual TPluginModuleRows ModulesInDomain(std::int32_t arch, std::int32_t processorMask,
                                               const TString &domainId) = 0;
@@ -100,6 +129,10 @@ public:
     virtual std::vector<TString> DeviceIdsByGlob(std::int32_t processorMask, const TString &pattern) = 0;
     // fileType: the enumerator of the file-type registry.
     virtual bool ResetScannerVersionForPreliminaryDeviceIds(std::int32_t fileType) = 0;
+    // Joins the writes of the operations called until it is committed (see TPluginTablesTransaction).
+    // No plug-in code may run while one is open: a plug-in that ends the process would take the
+    // transaction's writes with it.
+    virtual TPluginTablesTransaction BeginPluginTablesTransaction() = 0;
 
 protected:
     // Nobody deletes through this interface.

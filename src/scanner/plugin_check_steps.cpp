@@ -1,8 +1,8 @@
 #include "scanner/plugin_check_steps.h"
 
 #include "diagnostics/log_line.h"
-#include "shared/filesystem/path_utilities.h"
 #include "library/device_id.h"
+#include "shared/filesystem/path_utilities.h"
 
 using namespace zorvant::logging;
 
@@ -15,10 +15,13 @@ bool IsRetryState(std::int32_t scanState) {
 TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view formatName, std::int32_t arch,
                                  const TString &domainId, const zorvant::filesystem::path &modulePath,
                                  const std::string &fingerprint, const zorvant::filesystem::path &relativePath) {
+    // What the module's load may rely on is durable before any plug-in code runs, with one commit.
+    TPluginTablesTransaction transaction = plugins.BeginPluginTablesTransaction();
     TCheckedModule checked;
     checked.mModule =
         plugins.FindOrAddModule(modulePath, arch, kProcessorMaskNative, domainId, fingerprint, relativePath);
     if (!checked.mModule.mFound) {
+        transaction.Commit();
         return checked;
     }
     const bool retry = IsRetryState(checked.mModule.mScanState);
@@ -30,6 +33,7 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
     if (checked.mModule.mScanState == kScanStateMarkedForRetry) {
         plugins.SetModuleScanState(checked.mModule.mModuleId, kScanStateMarkedForRetry);
     }
+    transaction.Commit();
     return checked;
 }
 

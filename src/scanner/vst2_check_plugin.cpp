@@ -1,8 +1,8 @@
 #include "scanner/vst2_check_plugin.h"
 
 #include "diagnostics/log_line.h"
-#include "shared/filesystem/canonical.h"
 #include "library/device_id.h"
+#include "shared/filesystem/canonical.h"
 
 #include <memory>
 #include <string>
@@ -54,6 +54,9 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
         plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
         return;
     }
+    // Every row of the module and its final state in one commit. Declared after the module, so that
+    // it is over before the module is unloaded (unloading runs plug-in code).
+    TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
     const TString moduleName = TString::FromUtf8(module->Name());
     const std::int32_t flags = module->IsShell() ? 1 : 0;
     for (const zorvant::vst2::PluginInfo &info : module->Plugins()) {
@@ -72,6 +75,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
                                TString::FromFormat("%d", info.vstVersion), flags});
     }
     plugins.SetModuleScanStateOk(moduleId);
+    writes.Commit();
 }
 
 } // namespace NVst2

@@ -1,8 +1,8 @@
 #include "scanner/vst3_check_plugin.h"
 
 #include "diagnostics/log_line.h"
-#include "shared/filesystem/canonical.h"
 #include "library/device_id.h"
+#include "shared/filesystem/canonical.h"
 
 #include <string>
 
@@ -61,6 +61,8 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
         plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
         return;
     }
+    // The module is unloaded already: every row of it and its final state in one commit.
+    TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
     for (const zorvant::vst3::ClassInfo &classInfo : info->mClasses) {
         if (classInfo.category != kAudioModuleClass) {
             continue;
@@ -82,6 +84,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
                                TString::FromUtf8(classInfo.sdkVersion), 1});
     }
     plugins.SetModuleScanStateOk(moduleId);
+    writes.Commit();
 }
 
 } // namespace NVst3

@@ -164,6 +164,8 @@ public:
         record("SetModuleScanState", std::to_string(moduleId) + "," + std::to_string(scanState));
         mModules.at(moduleId).mScanState = scanState;
     }
+    // The fake writes at once; it has no transactions.
+    TPluginTablesTransaction BeginPluginTablesTransaction() override { return {}; }
     void MarkUnfinishedScansFailed(std::int32_t processorMask) override {
         record("MarkUnfinishedScansFailed", std::to_string(processorMask));
     }

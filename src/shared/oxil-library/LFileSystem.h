@@ -183,6 +183,7 @@ public:
     void SetModuleScanStateOk(std::int32_t moduleId) override;
     void SetModuleScanState(std::int32_t moduleId, std::int32_t scanState) override;
     void MarkUnfinishedScansFailed(std::int32_t processorMask) override;
+    TPluginTablesTransaction BeginPluginTablesTransaction() override;
     void RemoveDomains(std::int32_t arch, std::int32_t processorMask, const std::vector<TString> &domainIds) override;
     TPluginModuleRows ModulesInDomain(std::int32_t arch, std::int32_t processorMask, const TString &domainId) override;
     void RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds, const TString &domainId) override;

@@ -100,3 +100,10 @@ bool LFileSystem::ResetScannerVersionForPreliminaryDeviceIds(std::int32_t fileTy
         return false;
     return database->GetPluginsScanComponent().ResetScannerVersionForPreliminaryDeviceIds(fileType);
 }
+
+TPluginTablesTransaction LFileSystem::BeginPluginTablesTransaction() {
+    TFileDatabase *database = GetOpenDatabase();
+    if (database == nullptr)
+        return {};
+    return {database->GetDatabase(), database->BeginTransaction(true)};
+}
