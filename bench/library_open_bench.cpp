@@ -6,10 +6,12 @@
 #include "library/TFileDatabase.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,5 +49,28 @@ void BM_OpenExistingLibrary(benchmark::State &state) {
     state.counters["statements"] = static_cast<double>(statements);
 }
 BENCHMARK(BM_OpenExistingLibrary)->Unit(benchmark::kMicrosecond);
+
+// What one named statement adds to every open: each registered text prepared once more on the open
+// connection and finalized, as RegisterStatements prepares it. The time per iteration is per
+// statement (an average over all of them: plain lookups are cheaper, joins with subqueries dearer).
+void BM_PrepareOneRegisteredStatement(benchmark::State &state) {
+    TBenchFolder folder;
+    TPtr<TFileDatabase> database(new TFileDatabase(KDbOptionMayCreate | KDbOptionWalJournal));
+    database->OpenAndMarkOpen(folder.Library(), {});
+    std::vector<const char *> texts;
+    for (const auto &[text, statement] : database->GetRegistry().GetMap())
+        texts.push_back(text);
+    sqlite3 *connection = database->GetConnection()->GetConnection();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(connection, texts[next], -1, &statement, nullptr);
+        sqlite3_finalize(statement);
+        next = next + 1 == texts.size() ? 0 : next + 1;
+    }
+    state.counters["statements"] = static_cast<double>(texts.size());
+    database->Close();
+}
+BENCHMARK(BM_PrepareOneRegisteredStatement)->Unit(benchmark::kMicrosecond);
 
 } // namespace

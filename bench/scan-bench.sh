@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Scan benchmark: N copies of a small test module spread over nested folders (N=1000 unless given),
-# scanned once from scratch and once more with nothing changed, each as time per module, beside the
-# time of a bare walk of the same tree with stat (find -printf '%s %T@\n') as the floor. Also the
-# scanner's peak memory for N and for N/10, which must not grow with N (modules are unloaded as they
-# are read). The goal: a rescan with nothing changed costs at most 3 times the bare walk.
+# Scan benchmark: N copies of a small test module spread over nested folders (N=1000 unless given;
+# several sizes may be given), scanned once from scratch and once more with nothing changed, each as
+# time per module, beside the time of a bare walk of the same tree with stat (find -printf '%s %T@\n')
+# as the floor. Also the scanner's peak memory for N and for N/10, which must not grow with N (modules
+# are unloaded as they are read); the durable commits of the first scan as fdatasync/fsync calls per
+# module (counted with strace -f -c when strace is installed); and the fixed cost of a run (start-up,
+# opening the library, exit: a scan of an empty folder) as the median of ZRV_FIXED_RUNS runs (11 unless
+# set). When Debian's VST2 modules are installed (/usr/lib/vst, /usr/lib/lxvst), the same figures for
+# a scan of them. The goals: a rescan with nothing changed costs at most 3 times the bare walk; a first
+# scan makes at most two durable commits per module.
 #
-#   bench/scan-bench.sh [N]        (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder)
+#   bench/scan-bench.sh [N...]     (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${ZRV_BUILD_DIR:-build}
-count=${1:-1000}
+sizes=("$@")
+((${#sizes[@]})) || sizes=(1000)
+fixed_runs=${ZRV_FIXED_RUNS:-11}
 scanner="$build_dir/bin/VudivaVadezaz"
 create_db="$build_dir/bin/create-library-db"
 module="$build_dir/fixtures/vst2/zrv-vst2-effect.so"
 for needed in "$scanner" "$create_db" "$module"; do
     [ -e "$needed" ] || { echo "missing $needed: run scripts/setup.sh first" >&2; exit 1; }
 done
+command -v bc >/dev/null || { echo "bc is needed (apt-get install bc)" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/zrv-scan-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_STATE_HOME="$work/home/state"
@@ -46,31 +54,89 @@ timed() {
 }
 per_module_ms() { echo "scale=4; $1 * 1000 / $2" | bc -l; }
 
-run_size() {
-    local n=$1 tree="$work/tree-$1" db="$work/lib-$1.db"
-    make_tree "$tree" "$n"
+# The fdatasync and fsync calls of one command, all threads, or "n/a" without strace.
+syncs_of() {
+    command -v strace >/dev/null || { echo "n/a"; return; }
+    strace -f -c -o "$work/strace.txt" -e trace=fdatasync,fsync "$@" >/dev/null 2>&1 || true
+    awk '$NF == "fdatasync" || $NF == "fsync" { n += $4 } END { print n + 0 }' "$work/strace.txt"
+}
+
+# Milliseconds of a scan of an empty folder: the median of $fixed_runs runs.
+fixed_cost_ms() {
+    local db=$1 i times=()
+    mkdir -p "$work/empty"
+    for ((i = 0; i < fixed_runs; i++)); do
+        local start end
+        start=$(now)
+        "$scanner" --db "$db" --vst2 "empty=$work/empty" >/dev/null 2>&1 || true
+        end=$(now)
+        times+=("$(echo "($end - $start) * 1000" | bc -l)")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# First scan, rescan and syncs of one set of folders ("domain=folder" items), n modules.
+scan_figures() {
+    local label=$1 items=$2 n=$3 db="$work/lib-$1.db" syncdb="$work/sync-$1.db"
     "$create_db" "$db" >/dev/null
-    local walk_start walk_end walk first rescan startup
+    "$create_db" "$syncdb" >/dev/null
+    local first rescan syncs rows
+    first=$(timed x "$work/mem-first-$label" "$scanner" --db "$db" --vst2 "$items")
+    rescan=$(timed x "$work/mem-rescan-$label" "$scanner" --db "$db" --vst2 "$items")
+    syncs=$(syncs_of "$scanner" --db "$syncdb" --vst2 "$items")
+    rows=$(sqlite3 "$db" "SELECT count(*) FROM plugin_modules WHERE scanstate = 1")
+    printf '%s: %d modules, %d scanned\n' "$label" "$n" "$rows"
+    printf '  first scan   %8.4f ms/module   peak %s KiB\n' "$(per_module_ms "$first" "$n")" "$(cat "$work/mem-first-$label")"
+    printf '  rescan       %8.4f ms/module   peak %s KiB\n' "$(per_module_ms "$rescan" "$n")" "$(cat "$work/mem-rescan-$label")"
+    if [ "$syncs" = "n/a" ]; then
+        echo "  syncs        n/a (strace is not installed)"
+    else
+        printf '  syncs        %d in the first scan, %.2f per module (goal: at most 2)\n' "$syncs" \
+            "$(echo "$syncs / $n" | bc -l)"
+    fi
+    last_first=$first last_rescan=$rescan
+}
+
+run_size() {
+    local n=$1 tree="$work/tree-$1"
+    make_tree "$tree" "$n"
+    local walk_start walk_end walk
     walk_start=$(now)
     find "$tree" -printf '%s %T@\n' >/dev/null
     walk_end=$(now)
     walk=$(echo "$walk_end - $walk_start" | bc -l)
-    first=$(timed x "$work/mem-first-$n" "$scanner" --db "$db" --vst2 "bench=$tree")
-    rescan=$(timed x "$work/mem-rescan-$n" "$scanner" --db "$db" --vst2 "bench=$tree")
-    # The fixed cost of a run (start-up, opening the database, exit), from a scan of an empty folder.
-    mkdir -p "$work/empty"
-    startup=$(timed x "$work/mem-empty-$n" "$scanner" --db "$db" --vst2 "empty=$work/empty")
-    local rows
-    rows=$(sqlite3 "$db" "SELECT count(*) FROM plugin_modules WHERE scanstate = 1")
-    printf 'N=%-6d modules scanned: %d\n' "$n" "$rows"
-    printf '  first scan   %8.4f ms/module   peak %s KiB\n' "$(per_module_ms "$first" "$n")" "$(cat "$work/mem-first-$n")"
-    printf '  rescan       %8.4f ms/module   peak %s KiB\n' "$(per_module_ms "$rescan" "$n")" "$(cat "$work/mem-rescan-$n")"
+    scan_figures "N=$n" "bench=$tree" "$n"
+    local fixed
+    fixed=$(fixed_cost_ms "$work/lib-N=$n.db")
     printf '  bare walk    %8.4f ms/module\n' "$(per_module_ms "$walk" "$n")"
-    printf '  start-up     %8.4f ms per run\n' "$(echo "$startup * 1000" | bc -l)"
-    printf '  rescan / walk: %.1f; without the start-up: %.1f (goal: at most 3)\n' \
-        "$(echo "$rescan / $walk" | bc -l)" "$(echo "($rescan - $startup) / $walk" | bc -l)"
+    printf '  fixed cost   %8.4f ms per run (median of %d)\n' "$fixed" "$fixed_runs"
+    printf '  rescan / walk: %.1f; without the fixed cost: %.1f (goal: at most 3)\n' \
+        "$(echo "$last_rescan / $walk" | bc -l)" "$(echo "($last_rescan - $fixed / 1000) / $walk" | bc -l)"
+    rm -rf "$tree"
 }
 
-command -v bc >/dev/null || { echo "bc is needed (apt-get install bc)" >&2; exit 1; }
-run_size $((count / 10 > 0 ? count / 10 : 1))
-run_size "$count"
+echo "machine: $(nproc) cores"
+for n in "${sizes[@]}"; do
+    small=$((n / 10 > 0 ? n / 10 : 1))
+    # The peak memory of N/10 beside N's shows whether memory grows with the number of modules.
+    if [ "${#sizes[@]}" -eq 1 ]; then
+        run_size "$small"
+    fi
+    run_size "$n"
+done
+
+# Debian's real VST2 modules, when installed.
+debian_items=()
+debian_count=0
+for folder in /usr/lib/vst /usr/lib/lxvst; do
+    [ -d "$folder" ] || continue
+    count=$(find -L "$folder" -name '*.so' -type f | wc -l)
+    ((count > 0)) || continue
+    debian_items+=("$(basename "$folder")=$folder")
+    debian_count=$((debian_count + count))
+done
+if ((${#debian_items[@]})); then
+    scan_figures "debian" "$(IFS=,; echo "${debian_items[*]}")" "$debian_count"
+else
+    echo "debian: no modules in /usr/lib/vst or /usr/lib/lxvst (install dpf-plugins-vst, zam-plugins, lsp-plugins-vst)"
+fi
