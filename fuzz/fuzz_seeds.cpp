@@ -323,6 +323,14 @@ void WriteBrowserIdSeeds() {
     Put("browser_id_fuzzer", "authority", seed("view://host/x", "A"));
 }
 
+void WriteUserKeywordsSeeds() {
+    Put("user_keywords_file_fuzzer", "lines", "Genre\nGenre|Techno\n x\n\n|\nMood|Dark\n");
+    Put("user_keywords_file_fuzzer", "breaks",
+        "\xEF\xBB\xBF"
+        "A\r\nA|B\rC\xE2\x80\xA8"
+        "D|E\xE2\x80\xA9||\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -337,5 +345,6 @@ int main(int argc, char **argv) {
     WriteHostLinkSeeds();
     WriteUriSeeds();
     WriteBrowserIdSeeds();
+    WriteUserKeywordsSeeds();
     return 0;
 }

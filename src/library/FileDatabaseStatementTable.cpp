@@ -1,6 +1,7 @@
 #include "library/FileDatabaseStatements.h"
 
 #include "library/FileRecordStatements.h"
+#include "library/LibraryMaintenanceStatements.h"
 #include "library/TFileDatabase.h"
 
 #include <iterator>
@@ -21,8 +22,7 @@ const char KUpdateCrateDataStmt[] =
 
 namespace {
 
-// The library's own statements in the order they are registered. A commented pair is one whose
-// operation is not part of the library yet; it takes its place in the order when it comes.
+// The library's own statements in the order they are registered.
 constexpr TStatementDef kStatements[] = {
     {"KAllChildrenQuery", KAllChildrenQuery},
     {"KAllDescendantFilesQuery", KAllDescendantFilesQuery},
@@ -37,12 +37,12 @@ constexpr TStatementDef kStatements[] = {
     {"KCountChildrenQuery", KCountChildrenQuery},
     {"KCountSubfolderChildrenQuery", KCountSubfolderChildrenQuery},
     {"KDeleteAllFileDevicesForFileStmt", KDeleteAllFileDevicesForFileStmt},
-    // {"KDeleteAllFromLibraryFoldersStmt", KDeleteAllFromLibraryFoldersStmt},
-    // {"KDeleteAllFromUnavailPlaceStmt", KDeleteAllFromUnavailPlaceStmt},
+    {"KDeleteAllFromLibraryFoldersStmt", KDeleteAllFromLibraryFoldersStmt},
+    {"KDeleteAllFromUnavailPlaceStmt", KDeleteAllFromUnavailPlaceStmt},
     {"KDeleteAncestorBottomRelationStmt", KDeleteAncestorBottomRelationStmt},
     {"KDeleteAncestorRelationsForLeafStmt", KDeleteAncestorRelationsForLeafStmt},
     {"KDeleteAncestorRelationsForNodeStmt", KDeleteAncestorRelationsForNodeStmt},
-    // {"KDeleteDanglingKeywords", KDeleteDanglingKeywords},
+    {"KDeleteDanglingKeywords", KDeleteDanglingKeywords},
     {"KDeleteDescendantTreeStmt", KDeleteDescendantTreeStmt},
     {"KDeleteFeValuesTreeStmt", KDeleteFeValuesTreeStmt},
     {"KDeleteFileStmt", KDeleteFileStmt},
@@ -51,9 +51,9 @@ constexpr TStatementDef kStatements[] = {
     {"KDeleteMetadataRefTreeStmt", KDeleteMetadataRefTreeStmt},
     {"KDeleteMetadataReferencesForFileId", KDeleteMetadataReferencesForFileId},
     {"KDeleteSearchAggregationTreeStmt", KDeleteSearchAggregationTreeStmt},
-    // {"KDeleteUnreferencedAncestorEntriesStmt", KDeleteUnreferencedAncestorEntriesStmt},
-    // {"KDeleteUnreferencedKeywordsStmt", KDeleteUnreferencedKeywordsStmt},
-    // {"KDeleteUnreferencedMetadataValuesStmt", KDeleteUnreferencedMetadataValuesStmt},
+    {"KDeleteUnreferencedAncestorEntriesStmt", KDeleteUnreferencedAncestorEntriesStmt},
+    {"KDeleteUnreferencedKeywordsStmt", KDeleteUnreferencedKeywordsStmt},
+    {"KDeleteUnreferencedMetadataValuesStmt", KDeleteUnreferencedMetadataValuesStmt},
     {"KDropAllUserKeywordsStmt", KDropAllUserKeywordsStmt},
     {"KFileFlagsStmt", KFileFlagsStmt},
     {"KFileIdsForKeywordQuery", KFileIdsForKeywordQuery},
@@ -75,7 +75,7 @@ constexpr TStatementDef kStatements[] = {
     {"KGetPlaceIdQuery", KGetPlaceIdQuery},
     {"KGetPluginsPlaceIdQuery", KGetPluginsPlaceIdQuery},
     {"KGetSamplesWithAncestor", KGetSamplesWithAncestor},
-    // {"KHasOutdatedFilesQuery", KHasOutdatedFilesQuery},
+    {"KHasOutdatedFilesQuery", KHasOutdatedFilesQuery},
     {"KIncreaseUseCountQuery", KIncreaseUseCountQuery},
     {"KIncrementFeValuesUpdateCount", KIncrementFeValuesUpdateCount},
     {"KInsertAncestorRelationStmt", KInsertAncestorRelationStmt},
@@ -87,17 +87,17 @@ constexpr TStatementDef kStatements[] = {
     {"KInsertUserKeywordsStmt", KInsertUserKeywordsStmt},
     {"KIsFileAFolderQuery", KIsFileAFolderQuery},
     {"KKeywordIdsForFileQuery", KKeywordIdsForFileQuery},
-    // {"KLoadLibraryRootsStmt", KLoadLibraryRootsStmt},
+    {"KLoadLibraryRootsStmt", KLoadLibraryRootsStmt},
     {"KMarkFilesForVirtualFolderReconsiderationInTreeStmt", KMarkFilesForVirtualFolderReconsiderationInTreeStmt},
     {"KMarkFilesForVirtualFolderReconsiderationStmt", KMarkFilesForVirtualFolderReconsiderationStmt},
-    // {"KMarkUnusedFilesAsOutdatedStmt", KMarkUnusedFilesAsOutdatedStmt},
+    {"KMarkUnusedFilesAsOutdatedStmt", KMarkUnusedFilesAsOutdatedStmt},
     {"KMaxUseCountQuery", KMaxUseCountQuery},
     {"KResetAllDeviceFolderVisibilityFlagsStmt", KResetAllDeviceFolderVisibilityFlagsStmt},
-    // {"KResetUnusedFilesMarkForTreeStmt", KResetUnusedFilesMarkForTreeStmt},
+    {"KResetUnusedFilesMarkForTreeStmt", KResetUnusedFilesMarkForTreeStmt},
     {"KResetVirtualFolderReconsiderationFlagStmt", KResetVirtualFolderReconsiderationFlagStmt},
     {"KResetVisibilityForPresetsOfDevicesByProductIdStmt", KResetVisibilityForPresetsOfDevicesByProductIdStmt},
     {"KSetDeviceFolderVisibilityFlagsForFilesStmt", KSetDeviceFolderVisibilityFlagsForFilesStmt},
-    // {"KSetModDateStmt", KSetModDateStmt},
+    {"KSetModDateStmt", KSetModDateStmt},
     {"KSetUseCountQuery", KSetUseCountQuery},
     {"KSetVisibilityFlagsForZorvantFolderInfoRecursively", KSetVisibilityFlagsForZorvantFolderInfoRecursively},
     {"KSetVisibilityFlagsForAllFilesStmt", KSetVisibilityFlagsForAllFilesStmt},
@@ -108,17 +108,17 @@ constexpr TStatementDef kStatements[] = {
     {"KSetVisibilityForPresetsOfDevicesByProductIdStmt", KSetVisibilityForPresetsOfDevicesByProductIdStmt},
     {"KSetVisibilityForUnbrowsableFoldersStmt", KSetVisibilityForUnbrowsableFoldersStmt},
     {"KSiblingsQuery", KSiblingsQuery},
-    // {"KSqlCleanupUnusedSearchAggregationStmt", KSqlCleanupUnusedSearchAggregationStmt},
-    // {"KSqlDeleteAllVFolderPatternsStmt", KSqlDeleteAllVFolderPatternsStmt},
-    // {"KSqlDeleteAllVFoldersStmt", KSqlDeleteAllVFoldersStmt},
-    // {"KSqlDeleteUnreferencedSearchAggregationValuesStmt", KSqlDeleteUnreferencedSearchAggregationValuesStmt},
-    // {"KSqlDescendantXmpFilesQuery", KSqlDescendantXmpFilesQuery},
+    {"KSqlCleanupUnusedSearchAggregationStmt", KSqlCleanupUnusedSearchAggregationStmt},
+    {"KSqlDeleteAllVFolderPatternsStmt", KSqlDeleteAllVFolderPatternsStmt},
+    {"KSqlDeleteAllVFoldersStmt", KSqlDeleteAllVFoldersStmt},
+    {"KSqlDeleteUnreferencedSearchAggregationValuesStmt", KSqlDeleteUnreferencedSearchAggregationValuesStmt},
+    {"KSqlDescendantXmpFilesQuery", KSqlDescendantXmpFilesQuery},
     {"KSqlFileBelowLibraryRoots", KSqlFileBelowLibraryRoots},
     {"KSqlFileBelowReadOnlyLibraryRootsQuery", KSqlFileBelowReadOnlyLibraryRootsQuery},
-    // {"KSqlFileDataForRescanningQuery", KSqlFileDataForRescanningQuery},
-    // {"KSqlFileTypeScannerVersionsQuery", KSqlFileTypeScannerVersionsQuery},
-    // {"KSqlFilesInFolderForRescanQuery", KSqlFilesInFolderForRescanQuery},
-    // {"KSqlFilesWithBrokenPatchRefQuery", KSqlFilesWithBrokenPatchRefQuery},
+    {"KSqlFileDataForRescanningQuery", KSqlFileDataForRescanningQuery},
+    {"KSqlFileTypeScannerVersionsQuery", KSqlFileTypeScannerVersionsQuery},
+    {"KSqlFilesInFolderForRescanQuery", KSqlFilesInFolderForRescanQuery},
+    {"KSqlFilesWithBrokenPatchRefQuery", KSqlFilesWithBrokenPatchRefQuery},
     {"KSqlGetFileDataQuery", KSqlGetFileDataQuery},
     {"KSqlGetFileNameByIdQuery", KSqlGetFileNameByIdQuery},
     {"KSqlGetFileTypeForFileQuery", KSqlGetFileTypeForFileQuery},
@@ -141,7 +141,7 @@ constexpr TStatementDef kStatements[] = {
     {"KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt", KUpdateFilesWithPlaceIdAndAncestorToPlaceIdStmt},
     {"KUpdateFilesWithPlaceIdToPlaceIdStmt", KUpdateFilesWithPlaceIdToPlaceIdStmt},
     {"KUpdateHasFeaturesFlagForFileStmt", KUpdateHasFeaturesFlagForFileStmt},
-    // {"KUpdateLibraryFoldersLevelStmt", KUpdateLibraryFoldersLevelStmt},
+    {"KUpdateLibraryFoldersLevelStmt", KUpdateLibraryFoldersLevelStmt},
     {"KUpdateSubtypeStmt", KUpdateSubtypeStmt},
     {"KUseCountQuery", KUseCountQuery},
 };
@@ -153,4 +153,7 @@ std::span<const TStatementDef> SFileDatabaseStatements() { return kStatements; }
 void TFileDatabase::RegisterStatements() {
     for (const TStatementDef &definition : kStatements)
         RegisterStatement(GetRegistry(), definition);
+    std::error_code error;
+    mKeywordLookup = zorvant::oxil_library::makeKeywordForFileIdQuery(mDatabase, error);
+    ThrowIfError(error);
 }

@@ -290,6 +290,12 @@ TDbStatementRef SRegisteredStatement(TDatabaseControl &database, const char *sql
     return statement;
 }
 
+void SExecuteForFile(TDatabaseControl &database, const char *sql, std::int32_t fileId) {
+    TDbStatementRef statement = SRegisteredStatement(database, sql);
+    statement->BindInt(":fileid", fileId);
+    statement->Execute();
+}
+
 std::int32_t SNextRowInt(TDbStatementRef &query, std::int32_t fallback) {
     if (!query->Next())
         return fallback;

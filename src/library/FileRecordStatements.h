@@ -105,5 +105,7 @@ extern const char KSetVisibilityForUnbrowsableFoldersStmt[];
 // The registered statement of the SQL text. The registry is filled by every open, so a text without
 // a statement means that the database is not open: that throws the database error "not open".
 TDbStatementRef SRegisteredStatement(TDatabaseControl &database, const char *sql);
+// Binds ":fileid" and executes the registered statement of the SQL text.
+void SExecuteForFile(TDatabaseControl &database, const char *sql, std::int32_t fileId);
 // Column 0 of the next row as an int, or the fallback when there is no row.
 std::int32_t SNextRowInt(TDbStatementRef &query, std::int32_t fallback);

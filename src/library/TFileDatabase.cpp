@@ -34,7 +34,10 @@ TFileDatabase::TFileDatabase(std::int32_t options)
     // clang-format on
 }
 
-TFileDatabase::~TFileDatabase() { mDatabase.reset(); }
+TFileDatabase::~TFileDatabase() {
+    mKeywordLookup = nullptr;
+    mDatabase.reset();
+}
 
 bool TFileDatabase::Upgrade(std::int32_t, std::int32_t) {
     mRescan = true;
@@ -79,6 +82,8 @@ void TFileDatabase::OnCorruption(std::error_code error) {
 }
 
 void TFileDatabase::OnDatabaseClosing() {
+    // The lookup holds the database too.
+    mKeywordLookup = nullptr;
     std::shared_ptr<zorvant::database::Database> released = std::move(mDatabase);
     released.reset();
 }
@@ -103,11 +108,24 @@ void TFileDatabase::ThrowIfError(const std::error_code &error) {
 void TFileDatabase::CleanupIfEnabled() {
     if (!mRunCleanups || IsMarkedCorrupted())
         return;
-    // The metadata-value and search-text clean-ups join here when their statements exist.
+    CleanupUnusedData();
+    Analyze();
+}
+
+void TFileDatabase::CleanupUnusedData() {
+    CleanupMetadataValues();
+    CleanupSearchAggregation();
     Execute("DELETE FROM devices   WHERE id IN (SELECT d.id                  FROM devices AS d                       "
             "LEFT JOIN file_devices AS fdv                            ON fdv.devices_id = d.id                 WHERE "
             "fdv.devices_id IS NULL); ");
-    Analyze();
+}
+
+zorvant::oxil_library::Keyword TFileDatabase::KeywordForFileId(std::int32_t fileId, std::error_code &error) {
+    if (!mKeywordLookup) {
+        error = zorvant::database::makeErrorCode(zorvant::database::kDatabaseNotOpen);
+        return {};
+    }
+    return mKeywordLookup(fileId, error);
 }
 
 void TFileDatabase::RecomputeFileKinds() {

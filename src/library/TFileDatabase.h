@@ -25,10 +25,12 @@
 #include "library/TPackLabelDbComponent.h"
 #include "library/TPluginsLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
+#include "library/TRescanFileData.h"
 #include "library/TSoundAnalysisDbComponent.h"
 #include "library/TSoundsLabelDbComponent.h"
 #include "library/TTemplatesLabelDbComponent.h"
 #include "library/TVersionTranslators.h"
+#include "library/keyword_queries.h"
 #include "library/metadata.h"
 #include "library/metadata_changes.h"
 #include "shared/database/database.h"
@@ -137,6 +139,8 @@ public:
     // The clean-ups of an orderly exit; nothing unless the clean-up option was given, and nothing on
     // a database marked corrupted, whose statements would only meet the damage again.
     void CleanupIfEnabled();
+    // The clean-ups of CleanupIfEnabled without the option test and without "ANALYZE".
+    void CleanupUnusedData();
     void RecomputeFileKinds();
     static void ThrowIfError(const std::error_code &error);
 
@@ -377,9 +381,59 @@ public:
     // Copies the entry to the target (the library's side of a copy on disk): the id of the copy.
     std::int32_t RenameFile(std::int32_t sourceId, const TLibraryLocation &target, bool recursive);
     std::int32_t CopyFile(std::int32_t sourceId, std::int32_t newParentId, bool recursive);
+    std::int32_t CopyFileToPath(std::int32_t sourceId, const zorvant::filesystem::path &path, bool recursive);
     void DeleteFileTree(std::int32_t fileId);
+    void DeleteFileTreeInTransaction(std::int32_t fileId);
     // DeleteFileTree in a transaction; the folder of a removed file is flagged for re-import.
     void RemoveFile(std::int32_t fileId);
+    // The entry and everything below it, with their metadata rows and closure pairs; their search rows,
+    // feature values and device references are left to the clean-ups.
+    void DeleteDescendantTree(std::int32_t fileId);
+
+    // Library folders and roots. Afterwards the places are the given folders (file id 1 or more) and
+    // the plug-ins place; the unused mark (8) below each becomes the outdated flag (128).
+    std::vector<TLibraryFolder> SetLibraryFolders(const std::vector<TLibraryFolder> &folders);
+    std::vector<TLibraryFolder> LoadLibraryRoots();
+    void SetUnavailablePlaces(const std::vector<zorvant::filesystem::path> &folders);
+    // Replaces every virtual folder.
+    void ClearVirtualFolders(const std::vector<TVirtualFolderEntry> &folders);
+    void SetModDate(std::int32_t fileId, std::int64_t modTime);
+    void MoveFileByPath(const zorvant::filesystem::path &oldPath, const zorvant::filesystem::path &newPath);
+    bool CleanupKeywordsAndAncestors(const zorvant::filesystem::path &userKeywordsFile);
+
+    // What a rescan compares with the disk.
+    // Computed once per database object, unless a failed upgrade asked for a rescan beforehand.
+    bool NeedsRescan();
+    std::vector<TRescanFileData> GetFilesInFolderForRescan(std::int32_t folderId);
+    // The empty record (file id 0) for an unknown entry.
+    TRescanFileData GetFileDataForRescanning(std::int32_t fileId);
+    // Vexa device presets below the roots without a patch file, and entries whose patch file is gone.
+    std::vector<std::int32_t> FindFilesWithBrokenPatchRef();
+    // The XMP side files at or below the root.
+    std::vector<std::int32_t> FindDescendantXmpFiles(std::int32_t rootId);
+    // The entry or one below it carries the outdated flag (128).
+    bool HasOutdatedFiles(std::int32_t fileId);
+    void CleanupUnusedSearchAggregation();
+    void DeleteDescendantTrees(const std::vector<std::int32_t> &fileIds);
+    // Ids below 1 are skipped.
+    void RefreshDerivedFileDataForIds(const std::vector<std::int32_t> &fileIds);
+
+    // Clean-ups of rows the record operations leave behind. They do nothing on a closed database,
+    // log their duration, and log a failure instead of throwing it.
+    void ResetUnusedFilesMarkForTree(std::int32_t fileId);
+    void MarkUnusedFilesAsOutdated(std::int32_t fileId);
+    // Some file type below the roots was read by another version of its metadata reader than the
+    // registered one.
+    bool HasOutdatedScannerVersions();
+    void CleanupSearchAggregation();
+    void CleanupMetadataValues();
+    void CleanupAncestors();
+    // Keyword entries no entry is tagged with, except those the user keywords file lists and their
+    // ancestors; true when an entry of the file had to be created.
+    bool CleanupKeywords(const zorvant::filesystem::path &userKeywordsFile);
+
+    // The keyword of a keyword entry over the newer wrapper; {0, ""} and the error when not open.
+    zorvant::oxil_library::Keyword KeywordForFileId(std::int32_t fileId, std::error_code &error);
 
 protected:
     void ConfigureConnection() override;
@@ -393,6 +447,12 @@ protected:
 
 private:
     void OnCorruption(std::error_code error);
+    // Runs one clean-up statement in a transaction of its own and logs its duration under the name.
+    void RunCleanupStatement(const char *sql, const char *name, const char *failure);
+    // The move or copy of the entry to the target would change nothing or is refused: the answer, else
+    // none.
+    std::optional<std::int32_t> FindIdleMoveAnswer(std::int32_t fileId, const TLibraryLocation &target,
+                                                   std::int32_t refusedAnswer);
     // The entry's name, none when there is no such entry.
     std::optional<TString> ReadFileName(std::int32_t fileId);
 
@@ -404,6 +464,7 @@ private:
     std::shared_ptr<zorvant::database::Database> mDatabase;
     TFileDbMetadata mMetadataComponent{this};
     TFileDbCleanup mCleanupComponent{this};
+    zorvant::oxil_library::KeywordLookup mKeywordLookup;
     TDevicesLabelDbComponent mDevicesLabelComponent{this};
     TCrateDbComponent mCrateComponent{this};
     TMatchFilesDbComponent mMatchFilesComponent{this};

@@ -11,16 +11,6 @@
 
 namespace fs = zorvant::filesystem;
 
-namespace {
-
-void SExecuteForFile(TFileDatabase &database, const char *sql, std::int32_t fileId) {
-    TDbStatementRef statement = SRegisteredStatement(database, sql);
-    statement->BindInt(":fileid", fileId);
-    statement->Execute();
-}
-
-} // namespace
-
 std::int32_t TFileDatabase::ResolveMoveTarget(std::int32_t fileId, const TLibraryLocation &target,
                                               std::int32_t &oldParentId, TString &newName, std::int32_t &newParentId) {
     if (target.mKind != KPathLocation)
@@ -50,17 +40,44 @@ std::int32_t TFileDatabase::ResolveMoveTarget(std::int32_t fileId, const TLibrar
     return existingId;
 }
 
-std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibraryLocation &target) {
+std::optional<std::int32_t> TFileDatabase::FindIdleMoveAnswer(std::int32_t fileId, const TLibraryLocation &target,
+                                                              std::int32_t refusedAnswer) {
+    // Decided before anything is written: a transaction level left without its commit would throw
+    // away the work of a caller's transaction that this one joins.
     if (target.mKind != KPathLocation)
-        return 0;
+        return refusedAnswer;
+    bool isRoot = false;
+    GetParentId(fileId, isRoot);
+    const bool isFolder = IsFolder(fileId);
+    // A folder below a root cannot become a root: there is no name for it.
+    if (isFolder && !isRoot && target.mComponents.empty())
+        return refusedAnswer;
+    std::int32_t existingId = FindFolderIdByLocation(target);
+    if (existingId > 0 && !target.mIsFolder)
+        existingId = FindChildFileId(existingId, target.mLeaf);
+    if (existingId != fileId || fileId <= 0)
+        return std::nullopt;
+    const TString &newName = !isFolder ? target.mLeaf : isRoot ? target.mRoot : target.mComponents.back();
+    // The entry is already where the target is; only a new spelling of its name is still a rename.
+    const std::optional<TString> storedName = ReadFileName(fileId);
+    if (storedName && *storedName == newName)
+        return fileId;
+    return std::nullopt;
+}
+
+std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibraryLocation &target) {
+    if (const std::optional<std::int32_t> answer = FindIdleMoveAnswer(fileId, target, 0))
+        return *answer;
     zorvant::database::Transaction transaction = BeginTransaction(true);
     std::int32_t oldParentId = 0;
     std::int32_t newParentId = 0;
     TString newName;
     const std::int32_t existingId = ResolveMoveTarget(fileId, target, oldParentId, newName, newParentId);
-    // Nothing is committed: folders the resolution created roll back with the transaction.
-    if (newName.IsEmpty())
+    if (newName.IsEmpty()) {
+        // Nothing was written; the level ends without a mark on a caller's transaction.
+        SCommitTransaction(transaction);
         return 0;
+    }
     // The entry at the target is replaced, unless it is the moved entry itself.
     if (existingId > 0 && existingId != fileId)
         DeleteFileTree(existingId);
@@ -97,28 +114,35 @@ std::int32_t TFileDatabase::MoveFileToPath(std::int32_t fileId, const fs::path &
 }
 
 std::int32_t TFileDatabase::RenameFile(std::int32_t sourceId, const TLibraryLocation &target, bool recursive) {
-    if (target.mKind != KPathLocation)
+    // The source already is the entry at the target: there is nothing to copy.
+    if (const std::optional<std::int32_t> answer = FindIdleMoveAnswer(sourceId, target, 0))
+        return *answer;
+    // Without a source there is nothing to copy, and nothing may be deleted or created for it.
+    if (!ReadFileName(sourceId))
         return 0;
     zorvant::database::Transaction transaction = BeginTransaction(true);
     std::int32_t oldParentId = 0;
     std::int32_t newParentId = 0;
     TString newName;
     const std::int32_t existingId = ResolveMoveTarget(sourceId, target, oldParentId, newName, newParentId);
-    if (newName.IsEmpty())
+    if (newName.IsEmpty()) {
+        SCommitTransaction(transaction);
         return 0;
-    // The source already is the entry at the target: there is nothing to copy.
-    if (existingId == sourceId)
-        return sourceId;
-    if (existingId > 0)
+    }
+    // A new spelling of the source's own name copies it beside itself.
+    if (existingId > 0 && existingId != sourceId)
         DeleteFileTree(existingId);
     const std::int32_t copyId = CopyFile(sourceId, newParentId, recursive);
-    if (copyId <= 0)
-        return 0;
     TDbStatementRef rename = SRegisteredStatement(*this, KUpdateFileNameStmt);
     rename->BindText(":newname", newName).BindInt(":fileid", copyId);
     rename->Execute();
     SCommitTransaction(transaction);
     return copyId;
+}
+
+std::int32_t TFileDatabase::CopyFileToPath(std::int32_t sourceId, const fs::path &path, bool recursive) {
+    const TLibraryLocation target = TLibraryLocation::FromPath(fs::native_form(path), SLibraryFileTypeOfPath(path));
+    return RenameFile(sourceId, target, recursive);
 }
 
 std::int32_t TFileDatabase::CopyFile(std::int32_t sourceId, std::int32_t newParentId, bool recursive) {
@@ -175,6 +199,21 @@ void TFileDatabase::DeleteFileTree(std::int32_t fileId) {
     SExecuteForFile(*this, KDeleteDescendantTreeStmt, fileId);
     SExecuteForFile(*this, KDeleteAncestorRelationsForNodeStmt, fileId);
     SExecuteForFile(*this, KDeleteAllFileDevicesForFileStmt, fileId);
+}
+
+void TFileDatabase::DeleteFileTreeInTransaction(std::int32_t fileId) {
+    zorvant::database::Transaction transaction = BeginTransaction(true);
+    DeleteFileTree(fileId);
+    SCommitTransaction(transaction);
+}
+
+void TFileDatabase::DeleteDescendantTree(std::int32_t fileId) {
+    zorvant::database::Transaction transaction = BeginTransaction(true);
+    SExecuteForFile(*this, KDeleteMetadataRefTreeStmt, fileId);
+    SExecuteForFile(*this, KDeleteMetadataReferencesForFileId, fileId);
+    SExecuteForFile(*this, KDeleteDescendantTreeStmt, fileId);
+    SExecuteForFile(*this, KDeleteAncestorRelationsForNodeStmt, fileId);
+    SCommitTransaction(transaction);
 }
 
 void TFileDatabase::RemoveFile(std::int32_t fileId) {

@@ -150,9 +150,7 @@ void LFileSystem::PrepareExit() {
 
 bool LFileSystem::CheckForRescanOnStart() {
     TFileDatabase *database = GetOpenDatabase();
-    // Only the rescan an upgrade asked for is known here: the comparison of the stored scanner
-    // versions with the current readers is not part of this program.
-    return database != nullptr && database->NeedsRescanFlag();
+    return database != nullptr && database->NeedsRescan();
 }
 
 std::int32_t LFileSystem::FindFileIdByPath(const zorvant::filesystem::path &path) {
@@ -226,7 +224,10 @@ bool LFileSystem::AreDbStatsReady() {
 // The keyword clean-ups are not part of this program's database: this answers as it does without
 // one.
 
-bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &) { return false; }
+bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &userKeywordsFile) {
+    TFileDatabase *database = GetOpenDatabase();
+    return database != nullptr && database->CleanupKeywordsAndAncestors(userKeywordsFile);
+}
 
 void LFileSystem::RemoveOutdatedFeatureValues() {
     if (TFileDatabase *database = GetOpenDatabase())

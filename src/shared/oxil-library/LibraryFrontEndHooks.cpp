@@ -3,6 +3,7 @@
 #include "appenv/ApplicationSetup.h"
 #include "library/LibrarySliceRoots.h"
 #include "library/MetadataKeySqlLookup.h"
+#include "library/ReaderVersionLookup.h"
 #include "shared/database/LibrarySqlFunctions.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/oxil-library/TFileComparator.h"
@@ -34,4 +35,5 @@ void SInstallLibraryFrontEndHooks() {
     SSetApplicationSetupHooks(hooks);
     SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
     SSetSliceRootLookup(&SliceRootFolder);
+    SSetReaderVersionLookup(&SMetadataReaderVersion);
 }

@@ -210,7 +210,9 @@ TEST(LFileSystem, CleanupOptionRegistersTheTriggerAndTheExitStepCleansUp) {
         TPtr<LFileSystem> fileSystem(new LFileSystem());
         fileSystem->OpenDatabase(folder.FileU16("lib.db"), c.options, 1000, 10);
         fileSystem->GetOpenDatabase()->Execute(
-            "INSERT INTO devices (dev_identifier) VALUES ('device:vst3:instr:a'); DROP TABLE IF EXISTS sqlite_stat1");
+            "INSERT INTO devices (dev_identifier) VALUES ('device:vst3:instr:a'); DROP TABLE IF EXISTS sqlite_stat1;"
+            "INSERT INTO metadata_values (value) VALUES ('unused'); INSERT INTO search_aggregation (sys) VALUES "
+            "('unused')");
         TLFileSystemDbStatsTrigger *trigger = fileSystem->GetStatsTrigger();
         ASSERT_EQ(trigger != nullptr, c.trigger);
         if (trigger) {
@@ -228,6 +230,10 @@ TEST(LFileSystem, CleanupOptionRegistersTheTriggerAndTheExitStepCleansUp) {
         EXPECT_EQ(fileSystem->GetNotifications()->EntryCount(), 0);
         EXPECT_TRUE(fileSystem->IsDatabaseOpen());
         EXPECT_EQ(SQueryText(*fileSystem, "SELECT count(*) FROM devices"), c.devicesAfterExit);
+        // The string values and search rows no entry uses go with the devices.
+        EXPECT_EQ(SQueryText(*fileSystem, "SELECT count(*) FROM metadata_values WHERE value = 'unused'"),
+                  c.devicesAfterExit);
+        EXPECT_EQ(SQueryText(*fileSystem, "SELECT count(*) FROM search_aggregation"), c.devicesAfterExit);
         EXPECT_EQ(SQueryText(*fileSystem, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"),
                   c.trigger ? "1" : "0");
     }
