@@ -1,8 +1,8 @@
 #include "library/keyword_queries.h"
 
 #include "diagnostics/log_line.h"
-#include "shared/string/split.h"
 #include "shared/database/query.h"
+#include "shared/string/split.h"
 
 namespace zorvant::oxil_library {
 
