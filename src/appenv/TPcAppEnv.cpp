@@ -11,7 +11,6 @@
 #include "shared/system/SystemRegistry.h"
 #include "streams/FileUtilities.h"
 
-
 namespace fs = zorvant::filesystem;
 
 namespace NAppEnv {

@@ -2,8 +2,8 @@
 // Reads the library metadata of a compound of its class (and of classes derived from it that have no
 // extractor of their own).
 
-#include "shared/base/TInterfacePair.h"
 #include "library/metadata_changes.h"
+#include "shared/base/TInterfacePair.h"
 
 class ACompound;
 

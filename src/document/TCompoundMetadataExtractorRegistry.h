@@ -6,9 +6,9 @@
 
 #include "document/ICompoundMetadataExtractor.h"
 #include "document/TClassId.h"
+#include "library/metadata_changes.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TInterfacePair.h"
-#include "library/metadata_changes.h"
 
 #include <map>
 

@@ -4,9 +4,9 @@
 // database reads it from its metadata rows and writes it back; change sets (metadata_changes.h)
 // transform it.
 
-#include "shared/base/variant.h"
 #include "library/LibraryTypeIds.h"
 #include "library/metadata_keys.h"
+#include "shared/base/variant.h"
 
 #include <cstdint>
 #include <iosfwd>

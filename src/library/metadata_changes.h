@@ -4,9 +4,9 @@
 // new metadata (diffMetadata). A change set is kept sorted so that applying it performs every
 // deletion before any addition: it reads "first remove these, then add those".
 
+#include "library/metadata.h"
 #include "shared/base/TString.h"
 #include "shared/base/variant.h"
-#include "library/metadata.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
-#include <pwd.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 

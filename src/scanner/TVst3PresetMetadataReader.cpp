@@ -1,11 +1,11 @@
 #include "scanner/TVst3PresetMetadataReader.h"
 
 #include "diagnostics/log_line.h"
-#include "scanner/TVst3MetainfoParser.h"
-#include "scanner/vst3_class_info.h"
 #include "library/builtin_devices.h"
 #include "library/device_id.h"
 #include "library/metadata_keys.h"
+#include "scanner/TVst3MetainfoParser.h"
+#include "scanner/vst3_class_info.h"
 
 #include <cerrno>
 #include <cstdio>

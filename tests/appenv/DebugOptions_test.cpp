@@ -47,9 +47,7 @@ private:
     bool mWasLoaded = false;
 };
 
-std::filesystem::path freshFolder() {
-    return zorvant::testing::FreshTestFolder();
-}
+std::filesystem::path freshFolder() { return zorvant::testing::FreshTestFolder(); }
 
 void writeFile(const std::filesystem::path &path, const std::string &content) {
     std::filesystem::create_directories(path.parent_path());

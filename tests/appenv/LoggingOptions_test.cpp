@@ -12,9 +12,7 @@
 
 namespace {
 
-std::filesystem::path freshFolder() {
-    return zorvant::testing::FreshTestFolder();
-}
+std::filesystem::path freshFolder() { return zorvant::testing::FreshTestFolder(); }
 
 std::vector<std::string> lines(const std::filesystem::path &path) {
     std::ifstream in(path);

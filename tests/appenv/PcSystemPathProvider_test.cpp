@@ -28,8 +28,7 @@ TEST(TPcSystemPathProvider, XdgFoldersAndOneLineForProgramData) {
         EXPECT_EQ(provider->GetLocalAppDataFolder().compare(fs::u8path((home / ".local/share").string())), 0);
         EXPECT_EQ(provider->GetCacheDataFolder().compare(fs::u8path((home / ".cache").string())), 0);
         EXPECT_EQ(provider->GetTempFolder().compare(fs::u8path((home / "tmp").string())), 0);
-        EXPECT_EQ(lines,
-                  std::vector<std::string>{"PcEnvInit: Looking for global app dir at location \"/usr/share\""});
+        EXPECT_EQ(lines, std::vector<std::string>{"PcEnvInit: Looking for global app dir at location \"/usr/share\""});
     });
 }
 

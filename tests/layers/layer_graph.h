@@ -10,8 +10,8 @@
 namespace zrv_layers {
 
 struct Layer {
-    std::string mFolder; // below src/, "shared/base"
-    std::string mTarget; // "shared_base"
+    std::string mFolder;               // below src/, "shared/base"
+    std::string mTarget;               // "shared_base"
     std::vector<std::string> mDepends; // the layers it names, outside libraries left out
 };
 

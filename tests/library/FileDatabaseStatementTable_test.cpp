@@ -165,8 +165,8 @@ TEST(FileDatabaseStatementTable, EveryStatementIsPreparedUnderItsNameOnOpen) {
         // SQLite keeps the text up to the end of the first statement: blanks after a closing ";" are
         // not part of it.
         std::string sql = definition.mSql;
-        if (const std::size_t end = sql.find_last_of(';'); end != std::string::npos &&
-                                                            sql.find_first_not_of(' ', end + 1) == std::string::npos)
+        if (const std::size_t end = sql.find_last_of(';');
+            end != std::string::npos && sql.find_first_not_of(' ', end + 1) == std::string::npos)
             sql.erase(end + 1);
         EXPECT_EQ(prepared.count("/*" + std::string(definition.mName) + "*/" + sql), 1u) << definition.mName;
     }

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // 2024-03-31 01:00:00 UTC and 2024-10-27 01:00:00 UTC.
 constexpr std::int64_t kBerlinSpring2024 = 1711846800;
 constexpr std::int64_t kBerlinAutumn2024 = 1729990800;

@@ -1,7 +1,7 @@
 #include "scanner/vst3_check_plugin.h"
 
-#include "scanner/module_fingerprint.h"
 #include "library/device_id.h"
+#include "scanner/module_fingerprint.h"
 
 #include "platform/plugin_fixtures.h"
 #include "plugin_test_support.h"

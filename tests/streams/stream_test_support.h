@@ -3,10 +3,10 @@
 // a device that records what reaches it, and small file helpers.
 
 #include "diagnostics/log_line.h"
-#include "support/log_capture.h"
-#include "support/temp_folder.h"
 #include "shared/filesystem/path.h"
 #include "streams/AStreamDevice.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -31,8 +31,8 @@ inline void InChild(const std::function<void()> &scenario, const std::function<v
                 if (!result.failed())
                     continue;
                 failed = true;
-                std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                             result.line_number(), result.message());
+                std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?", result.line_number(),
+                             result.message());
             }
             std::fflush(stderr);
             std::_Exit(failed ? 1 : 0);

@@ -64,9 +64,10 @@ constexpr uint32_t MacTypeCode(const char (&)[1]) { return 0; }
 } // namespace
 
 void FillRegistry(TRegistry &r) {
-#define ZRV_EXTENSIONS(...) std::vector<const char *>{__VA_ARGS__}
-#define ZRV_FILE_TYPE(type, id, description, shortName, extensions, macTypeCode, weight, category, displayName)      \
-    r.AddFileType(type, MakeTypeId(id), description, shortName, ZRV_EXTENSIONS extensions, MacTypeCode(macTypeCode),  \
+#define ZRV_EXTENSIONS(...)                                                                                            \
+    std::vector<const char *> { __VA_ARGS__ }
+#define ZRV_FILE_TYPE(type, id, description, shortName, extensions, macTypeCode, weight, category, displayName)        \
+    r.AddFileType(type, MakeTypeId(id), description, shortName, ZRV_EXTENSIONS extensions, MacTypeCode(macTypeCode),   \
                   false);
 #include "shared/base/FileTypes.def"
 #undef ZRV_EXTENSIONS

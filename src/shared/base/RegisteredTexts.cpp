@@ -91,7 +91,7 @@ namespace NTexts::AFileBasedResourceManager {
 ZRV_STARTUP_STEP(1030)
 TText sErrorCannotOpenResourceDirectoryForReading("AFileBasedResourceManager",
                                                   "sErrorCannotOpenResourceDirectoryForReading");
-}
+} // namespace NTexts::AFileBasedResourceManager
 namespace NTexts::NDatabaseTexts {
 ZRV_STARTUP_STEP(1030) TText sErrorCantCreateIndex("NDatabaseTexts", "sErrorCantCreateIndex");
 ZRV_STARTUP_STEP(1030) TText sErrorDatabaseError("NDatabaseTexts", "sErrorDatabaseError");
@@ -156,7 +156,7 @@ ZRV_STARTUP_STEP(1030) TText sErrorClassesMissingFromSchema("ACompound", "sError
 namespace NTexts::TXmlCompoundParser {
 ZRV_STARTUP_STEP(1030)
 TText sErrorDocumentIsFromSpecificNewerVersion("TXmlCompoundParser", "sErrorDocumentIsFromSpecificNewerVersion");
-}
+} // namespace NTexts::TXmlCompoundParser
 namespace NTexts::AStream {
 ZRV_STARTUP_STEP(1030) TText sErrorStreamSyntax("AStream", "sErrorStreamSyntax");
 }

@@ -25,7 +25,7 @@ struct TTypeIdRow {
 };
 
 constexpr TTypeIdRow kTypeIdRows[] = {
-#define ZRV_FILE_TYPE(type, id, description, shortName, extensions, macTypeCode, weight, category, displayName)      \
+#define ZRV_FILE_TYPE(type, id, description, shortName, extensions, macTypeCode, weight, category, displayName)        \
     {Id(id), weight, category, displayName},
 #define ZRV_TYPE_ID(id, weight, category, displayName) {Id(id), weight, category, displayName},
 #include "shared/base/FileTypes.def"

@@ -220,8 +220,8 @@ std::string folderOf(const bfs::path &p) {
 // carries the times over, as a move must.
 void copyBytes(const bfs::path &from, const bfs::path &to, bool replace, bool keepTime,
                boost::system::error_code &bec) {
-    const int error = zorvant::platform::copy_file_bytes(from.native(), to.native(),
-                                                         {.replace = replace, .keepTimes = keepTime});
+    const int error =
+        zorvant::platform::copy_file_bytes(from.native(), to.native(), {.replace = replace, .keepTimes = keepTime});
     if (error != 0) {
         bec.assign(error, boost::system::system_category());
     } else {

@@ -1,9 +1,9 @@
 #include "shared/oxil-library/FolderProperties.h"
 
+#include "library/metadata_keys.h"
 #include "shared/base/TBaseException.h"
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LibraryPaths.h"
-#include "library/metadata_keys.h"
 
 #include <exception>
 #include <system_error>

@@ -3,9 +3,9 @@
 // folder's properties, read from its folder-info files through an installable parser or from the
 // metadata stored for it.
 
+#include "library/metadata.h"
 #include "shared/base/TString.h"
 #include "shared/filesystem/path.h"
-#include "library/metadata.h"
 
 #include <compare>
 #include <cstdint>

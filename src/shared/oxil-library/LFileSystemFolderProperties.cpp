@@ -1,8 +1,8 @@
 #include "shared/oxil-library/LFileSystem.h"
 
-#include "shared/oxil-library/TMetadataReaderRegistry.h"
 #include "library/builtin_devices.h"
 #include "library/metadata_keys.h"
+#include "shared/oxil-library/TMetadataReaderRegistry.h"
 
 namespace ol = zorvant::oxil_library;
 

@@ -7,6 +7,7 @@
 // only the opens throw.
 
 #include "library/IFileSystemPlugins.h"
+#include "library/metadata.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TInterfacePair.h"
 #include "shared/base/TPtr.h"
@@ -18,7 +19,6 @@
 #include "shared/oxil-library/IOsVolumeChangesSource.h"
 #include "shared/oxil-library/TFileSystemItem.h"
 #include "shared/oxil-library/TFileSystemNotifications.h"
-#include "library/metadata.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "appenv/AppEnv.h"
 #include "diagnostics/log_line.h"
+#include "library/metadata_keys.h"
 #include "shared/base/TException.h"
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LFileSystem.h"
-#include "library/metadata_keys.h"
 
 #include <system_error>
 #include <vector>

@@ -6,10 +6,10 @@
 // The registry is changed on the main thread only, at start-up and exit; its counts are the
 // framework's plain counts.
 
+#include "library/metadata_changes.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
 #include "shared/filesystem/path.h"
-#include "library/metadata_changes.h"
 
 #include <cstdint>
 #include <map>

@@ -11,16 +11,16 @@
 
 namespace zorvant::utility {
 
-using AssertHandler = std::function<void(const char* expression, const char* file, int32_t line)>;
+using AssertHandler = std::function<void(const char *expression, const char *file, int32_t line)>;
 
-std::vector<AssertHandler>& assertHandlers();
+std::vector<AssertHandler> &assertHandlers();
 void addAssertHandler(AssertHandler handler);
 
 // Reports the failure; returns to the caller, which aborts.
-void assertFailed(const char* expression, const char* file, int32_t line);
+void assertFailed(const char *expression, const char *file, int32_t line);
 
 // "ASSERT '<expression>': expression failed in file '<file>:<line>'"
-std::string assertReportText(const char* expression, const char* file, int32_t line);
+std::string assertReportText(const char *expression, const char *file, int32_t line);
 
 } // namespace zorvant::utility
 

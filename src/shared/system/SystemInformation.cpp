@@ -82,7 +82,8 @@ const std::string &SGetPreferredUILanguage() {
 const char *SPreferredUILanguageText() { return SGetPreferredUILanguage().c_str(); }
 
 bool SIsOrphaned() {
-    return zorvant::platform::parent_process_id() != gParentAtStart || !zorvant::platform::process_exists(gParentAtStart);
+    return zorvant::platform::parent_process_id() != gParentAtStart ||
+           !zorvant::platform::process_exists(gParentAtStart);
 }
 
 void SNoteParentProcess() { gParentAtStart = zorvant::platform::parent_process_id(); }

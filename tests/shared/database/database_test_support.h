@@ -3,9 +3,9 @@
 // logs, and a SQLite trace that records the statements a connection runs.
 
 #include "diagnostics/log_line.h"
+#include "shared/filesystem/path.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "shared/filesystem/path.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -3,9 +3,9 @@
 // the layer logs.
 
 #include "diagnostics/log_line.h"
+#include "shared/filesystem/path.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "shared/filesystem/path.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <spdlog/logger.h>

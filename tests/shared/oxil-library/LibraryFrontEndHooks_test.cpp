@@ -3,8 +3,8 @@
 #include "appenv/ApplicationSetup.h"
 #include "front_end_test_support.h"
 #include "library/library_test_support.h"
-#include "shared/oxil-library/LFileSystem.h"
 #include "library/metadata_keys.h"
+#include "shared/oxil-library/LFileSystem.h"
 
 #include <gtest/gtest.h>
 

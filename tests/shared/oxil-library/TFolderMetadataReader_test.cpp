@@ -2,8 +2,8 @@
 
 #include "appenv/TPcAppEnv.h"
 #include "library/library_test_support.h"
-#include "shared/oxil-library/LFileSystem.h"
 #include "library/metadata_keys.h"
+#include "shared/oxil-library/LFileSystem.h"
 
 #include <gtest/gtest.h>
 

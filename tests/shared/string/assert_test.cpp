@@ -8,5 +8,6 @@ TEST(Assert, FailureWithoutHandlerWritesReportToStderrAndAborts) {
 
 TEST(Assert, ReportTextNamesExpressionFileAndLine) {
     EXPECT_EQ(zorvant::utility::assertReportText("x", "f", 12), "ASSERT 'x': expression failed in file 'f:12'");
-    EXPECT_EQ(zorvant::utility::assertReportText(nullptr, nullptr, 1), "ASSERT '(null)': expression failed in file '(null):1'");
+    EXPECT_EQ(zorvant::utility::assertReportText(nullptr, nullptr, 1),
+              "ASSERT '(null)': expression failed in file '(null):1'");
 }

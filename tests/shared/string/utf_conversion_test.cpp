@@ -317,10 +317,12 @@ TEST(Utf16, ValidOnlyWithWholeSurrogatePairs) {
         {u"", true},
         {u"abc", true},
         {u"a\U0001F600b", true},
-        {std::u16string(1, u'\xD83D'), false},      // high alone at the end
-        {u"\xD83D" u"a", false},                     // high before a plain unit
-        {u"a\xDE00", false},                         // low alone
-        {u"\xDE00\xD83D", false},                    // the pair the wrong way round
+        {std::u16string(1, u'\xD83D'), false}, // high alone at the end
+        {u"\xD83D"
+         u"a",
+         false},                  // high before a plain unit
+        {u"a\xDE00", false},      // low alone
+        {u"\xDE00\xD83D", false}, // the pair the wrong way round
         {u"\xD83D\xDE00\xD83D\xDE00", true},
     };
     for (const auto &c : cases)
