@@ -51,10 +51,21 @@ protected:
     ~IFileSystemImportExport() = default;
 };
 
-// The host's browser rescans and collects unused entries through this interface. The garbage
-// collection's operations follow the rescan queries' slots.
+// The host's browser rescans the library and collects unused entries through this interface. Ids of 0
+// and below ask nothing where a folder or root is expected.
 class IFileSystemRescan {
 public:
+    // What the library remembers of the folder's children, to hold against the disk.
+    virtual std::vector<TRescanFileData> GetFilesInFolderForRescan(std::int32_t folderId) = 0;
+    // The empty record (file id 0) for a path that is not in the library.
+    virtual TRescanFileData GetFileDataForRescanning(const zorvant::filesystem::path &path) = 0;
+    virtual std::vector<std::int32_t> FindFilesWithBrokenPatchRef() = 0;
+    // One transaction for all of them.
+    virtual void DeleteDescendantTrees(const std::vector<std::int32_t> &fileIds) = 0;
+    // The search rows and device references of the entries again from their stored data, in one
+    // transaction.
+    virtual void RefreshDerivedFileData(const std::vector<std::int32_t> &fileIds) = 0;
+    virtual std::vector<std::int32_t> FindDescendantXmpFiles(std::int32_t rootId) = 0;
     virtual void CleanupInheritedBuiltinContent() = 0;
     virtual void MarkUnusedFiles() = 0;
     // One sweep of at most 1000 entries; true while it deleted something. The sweep that deletes
@@ -62,6 +73,12 @@ public:
     virtual bool DeleteUnusedFilesBatch() = 0;
     // All zeros without a database.
     virtual TDbStatisticCounts LoadStatisticCounts() = 0;
+    // Drops the search rows no entry refers to.
+    virtual void PruneSearchAggregation() = 0;
+    // 0 for an entry without a place and for an id that names nothing.
+    virtual std::int32_t GetPlaceId(std::int32_t fileId) = 0;
+    // The entry or one anywhere below it is outdated (flag 128).
+    virtual bool HasOutdatedFiles(std::int32_t fileId) = 0;
 
 protected:
     ~IFileSystemRescan() = default;

@@ -116,10 +116,19 @@ public:
                                                                        const TFolderProperties &properties) override;
 
     // IFileSystemRescan
+    std::vector<TRescanFileData> GetFilesInFolderForRescan(std::int32_t folderId) override;
+    TRescanFileData GetFileDataForRescanning(const zorvant::filesystem::path &path) override;
+    std::vector<std::int32_t> FindFilesWithBrokenPatchRef() override;
+    void DeleteDescendantTrees(const std::vector<std::int32_t> &fileIds) override;
+    void RefreshDerivedFileData(const std::vector<std::int32_t> &fileIds) override;
+    std::vector<std::int32_t> FindDescendantXmpFiles(std::int32_t rootId) override;
     void CleanupInheritedBuiltinContent() override;
     void MarkUnusedFiles() override;
     bool DeleteUnusedFilesBatch() override;
     TDbStatisticCounts LoadStatisticCounts() override;
+    void PruneSearchAggregation() override;
+    std::int32_t GetPlaceId(std::int32_t fileId) override;
+    bool HasOutdatedFiles(std::int32_t fileId) override;
 
     // IFileSystemUpdate
     void ApplyMetadataChanges(std::int32_t fileId, const zorvant::oxil_library::MetadataChanges &changes) override;

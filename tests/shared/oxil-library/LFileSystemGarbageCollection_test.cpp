@@ -5,9 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
+#include <string_view>
 
 namespace {
+
+// SQLite's own trace of the statements a connection runs: counts the "ANALYZE" ones.
+int CountAnalyze(unsigned, void *count, void *, void *sql) {
+    if (sql != nullptr && std::string_view(static_cast<const char *>(sql)) == "ANALYZE")
+        ++*static_cast<int *>(count);
+    return 0;
+}
 
 // Entries outside every place: the mark flags them all.
 void AddUnusedEntries(TFileDatabase &database, int count) {
@@ -30,13 +40,19 @@ TEST(LFileSystemGarbageCollection, SweepsRepeatUntilNothingIsLeftAndThenAnalyzeO
     // Whatever statistics the new library has, so that the sweeps' "ANALYZE" is seen.
     fileSystem->GetOpenDatabase()->Execute("DELETE FROM sqlite_stat1");
     const char *statistics = "SELECT count(*) > 0 FROM sqlite_stat1";
+    int analyzed = 0;
+    sqlite3_trace_v2(fileSystem->GetOpenDatabase()->GetConnection()->GetConnection(), SQLITE_TRACE_STMT, &CountAnalyze,
+                     &analyzed);
     int sweeps = 0;
     while (rescan.DeleteUnusedFilesBatch()) {
         ++sweeps;
         EXPECT_EQ(SQueryText(*fileSystem, statistics), "0");
+        EXPECT_EQ(analyzed, 0);
     }
     EXPECT_EQ(sweeps, 3);
     EXPECT_EQ(SQueryText(*fileSystem, statistics), "1");
+    EXPECT_EQ(analyzed, 1);
+    sqlite3_trace_v2(fileSystem->GetOpenDatabase()->GetConnection()->GetConnection(), 0, nullptr, nullptr);
     EXPECT_EQ(rescan.LoadStatisticCounts().unusedFiles, 0);
     SSetMetadataKeyLookup({});
 }
