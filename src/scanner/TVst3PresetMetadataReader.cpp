@@ -59,6 +59,20 @@ const TPresetChunk *TPresetChunkList::Find(const char (&id)[5]) const {
     return nullptr;
 }
 
+std::optional<TChunkExtent> SInfoChunkExtent(const TPresetChunkList &list) {
+    const TPresetChunk *info = list.Find("Info");
+    if (info == nullptr)
+        return std::nullopt;
+    // Offset and size come from the file and are bounded by it before anything is allocated. The
+    // bound is on the 32-bit size that is read, not on the 64-bit field: a field whose high half is
+    // set looks small or negative as a whole while its low half asks for up to 2 GiB.
+    const auto size = static_cast<std::int32_t>(info->mSize);
+    if (size <= 0 || size > kMaxInfoChunkSize || info->mOffset < 0 || info->mOffset > list.mFileSize ||
+        size > list.mFileSize - info->mOffset)
+        return std::nullopt;
+    return TChunkExtent{info->mOffset, size};
+}
+
 std::optional<TPresetChunkList> SReadPresetChunkList(std::FILE *file) {
     TPresetChunkList list;
     if (::fseeko(file, 0, SEEK_END) != 0)
@@ -106,22 +120,14 @@ TDeviceIdsByGlob &DeviceIdsByGlob() {
 
 // The meta information of the "Info" chunk, when the chunk lies within the file and can be read.
 std::optional<TVst3PresetMetaInfo> ReadInfoChunk(std::FILE *file, const NVst3::TPresetChunkList &list) {
-    const NVst3::TPresetChunk *info = list.Find("Info");
-    if (info == nullptr)
+    const std::optional<NVst3::TChunkExtent> info = NVst3::SInfoChunkExtent(list);
+    if (!info || !NVst3::SeekTo(file, info->mOffset))
         return std::nullopt;
-    const auto size = static_cast<std::int32_t>(info->mSize);
-    // The offset and size come from the file: a chunk that does not lie within the file, or is larger
-    // than any meta information, would make us allocate up to 2 GiB for nothing.
-    if (size <= 0 || info->mSize > NVst3::kMaxInfoChunkSize || info->mOffset < 0 || info->mOffset > list.mFileSize ||
-        info->mSize > list.mFileSize - info->mOffset)
+    const auto size = static_cast<std::size_t>(info->mSize);
+    auto buffer = std::make_unique<char[]>(size);
+    if (std::fread(buffer.get(), 1, size, file) != size)
         return std::nullopt;
-    if (!NVst3::SeekTo(file, info->mOffset))
-        return std::nullopt;
-    auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(size));
-    const std::size_t read = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file);
-    if (read != static_cast<std::size_t>(size))
-        return std::nullopt;
-    return SReadVst3PresetMetaInfo(buffer.get(), static_cast<std::int32_t>(read));
+    return SReadVst3PresetMetaInfo(buffer.get(), info->mSize);
 }
 
 } // namespace

@@ -43,6 +43,17 @@ inline constexpr std::int32_t kMaxPresetChunks = 128;
 // Meta information is a few kilobytes of XML; a larger "Info" chunk is not read.
 inline constexpr std::int64_t kMaxInfoChunkSize = 16 * 1024 * 1024;
 
+// The bytes of the "Info" chunk that are read: its offset and its size, the size taken as a 32-bit
+// number as the SDK's reader takes it.
+struct TChunkExtent {
+    std::int64_t mOffset = 0;
+    std::int32_t mSize = 0;
+};
+
+// The extent of the list's first "Info" chunk; nothing when there is none, when its size is 0 or
+// less or above kMaxInfoChunkSize, or when the file does not hold all of its bytes.
+std::optional<TChunkExtent> SInfoChunkExtent(const TPresetChunkList &list);
+
 // Header and chunk list of an open file; nothing when the file is no preset (no "VST3", a list
 // offset of 0 or less or past the end, no "List", not one whole entry).
 std::optional<TPresetChunkList> SReadPresetChunkList(std::FILE *file);

@@ -220,6 +220,41 @@ TEST_F(TVst3PresetMetadataReaderTest, AnInfoChunkBeyondTheFileIsNotRead) {
     }
 }
 
+TEST(TVst3PresetInfoChunkExtent, OffsetAndThe32BitSizeMustLieWithinTheFile) {
+    struct TCase {
+        const char *mName;
+        std::int64_t mFileSize;
+        std::int64_t mOffset;
+        std::int64_t mSize;
+        std::optional<std::int32_t> mRead;
+    };
+    const std::vector<TCase> cases = {
+        {"within the file", 400, 64, 100, 100},
+        {"up to the last byte", 400, 64, 336, 336},
+        {"one byte past the end", 400, 64, 337, {}},
+        // A fuzzed preset of 401 bytes: the whole field is negative, its low half asks for 1.6 GB.
+        {"high half set, low half past the end", 401, 64, static_cast<std::int64_t>(0xB1B1B1B161762022), {}},
+        {"high half set, low half within the file", 400, 64, (std::int64_t(1) << 32) + 100, 100},
+        {"low half negative", 400, 64, 0xFFFFFFFF, {}},
+        {"size zero", 400, 64, 0, {}},
+        {"negative offset", 400, -8, 10, {}},
+        {"offset past the end", 400, 401, 1, {}},
+        {"larger than any meta information", std::int64_t(1) << 30, 0, NVst3::kMaxInfoChunkSize + 1, {}},
+    };
+    for (const TCase &c : cases) {
+        NVst3::TPresetChunkList list;
+        list.mFileSize = c.mFileSize;
+        list.mChunks.push_back({{'C', 'o', 'm', 'p'}, 48, 16});
+        list.mChunks.push_back({{'I', 'n', 'f', 'o'}, c.mOffset, c.mSize});
+        const std::optional<NVst3::TChunkExtent> extent = NVst3::SInfoChunkExtent(list);
+        ASSERT_EQ(extent.has_value(), c.mRead.has_value()) << c.mName;
+        if (extent) {
+            EXPECT_EQ(extent->mOffset, c.mOffset) << c.mName;
+            EXPECT_EQ(extent->mSize, *c.mRead) << c.mName;
+        }
+    }
+}
+
 TEST_F(TVst3PresetMetadataReaderTest, RegistrationPutsOneReaderOfVersionThreeUnderType68) {
     EXPECT_EQ(SFindMetadataReader(kVst3PresetFileType), nullptr);
     SRegisterVst3PresetMetadataReader();
