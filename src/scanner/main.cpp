@@ -1,6 +1,7 @@
 // The scanner executable. Linux hands the arguments over as UTF-8; the entry point works on the
 // UTF-16 form the host's platform passes.
 
+#include "platform/heap_growth.h"
 #include "scanner/ScannerMain.h"
 #include "shared/base/StringConversions.h"
 #include "shared/string/utf_conversion.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 int main(int argc, char **argv) {
+    zorvant::platform::grow_heap_in_large_steps();
     std::vector<std::u16string> wide;
     wide.reserve(argc);
     for (int i = 0; i < argc; ++i) {
