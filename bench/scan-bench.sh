@@ -6,11 +6,18 @@
 # are unloaded as they are read); the durable commits of the first scan as fdatasync/fsync calls per
 # module (counted with strace -f -c when strace is installed); and the fixed cost of a run (start-up,
 # opening the library, exit: a scan of an empty folder) as the median of ZRV_FIXED_RUNS runs (11 unless
-# set). When Debian's VST2 modules are installed (/usr/lib/vst, /usr/lib/lxvst), the same figures for
-# a scan of them. The goals: a rescan with nothing changed costs at most 3 times the bare walk; a first
-# scan makes at most two durable commits per module.
+# set). When Debian's VST2 modules are there (/usr/lib/vst and /usr/lib/lxvst below ZRV_DEBIAN_ROOT,
+# which is / unless set), the same figures for a scan of them. The goals: a rescan with nothing changed
+# costs at most 3 times the bare walk; a first scan makes at most two durable commits per module.
 #
-#   bench/scan-bench.sh [N...]     (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder)
+#   bench/scan-bench.sh [N...]     (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder;
+#                                  N=0 scans no copies, for the Debian figures alone)
+#
+# The plug-in packages need not be installed for that: unpacked into a folder of one's own, they are
+# scanned from there and nothing else on the machine sees them:
+#   apt-get download dpf-plugins-vst zam-plugins lsp-plugins-vst dragonfly-reverb-vst
+#   for p in *.deb; do dpkg-deb -x "$p" unpacked; done
+#   ZRV_DEBIAN_ROOT=$PWD/unpacked bench/scan-bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${ZRV_BUILD_DIR:-build}
@@ -117,6 +124,8 @@ run_size() {
 
 echo "machine: $(nproc) cores"
 for n in "${sizes[@]}"; do
+    # N=0 runs none of the copies, for the Debian figures alone.
+    ((n > 0)) || continue
     small=$((n / 10 > 0 ? n / 10 : 1))
     # The peak memory of N/10 beside N's shows whether memory grows with the number of modules.
     if [ "${#sizes[@]}" -eq 1 ]; then
@@ -125,10 +134,11 @@ for n in "${sizes[@]}"; do
     run_size "$n"
 done
 
-# Debian's real VST2 modules, when installed.
+# Debian's real VST2 modules, when installed or unpacked below ZRV_DEBIAN_ROOT.
+debian_root=${ZRV_DEBIAN_ROOT:-}
 debian_items=()
 debian_count=0
-for folder in /usr/lib/vst /usr/lib/lxvst; do
+for folder in "$debian_root/usr/lib/vst" "$debian_root/usr/lib/lxvst"; do
     [ -d "$folder" ] || continue
     count=$(find -L "$folder" -name '*.so' -type f | wc -l)
     ((count > 0)) || continue
@@ -138,5 +148,6 @@ done
 if ((${#debian_items[@]})); then
     scan_figures "debian" "$(IFS=,; echo "${debian_items[*]}")" "$debian_count"
 else
-    echo "debian: no modules in /usr/lib/vst or /usr/lib/lxvst (install dpf-plugins-vst, zam-plugins, lsp-plugins-vst)"
+    echo "debian: no modules in $debian_root/usr/lib/vst or $debian_root/usr/lib/lxvst (unpack or install" \
+        "dpf-plugins-vst, zam-plugins, lsp-plugins-vst)"
 fi
