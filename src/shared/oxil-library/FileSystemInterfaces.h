@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace NFileSystemLibrary {
@@ -147,8 +148,25 @@ protected:
     ~IFileSystemUpdate() = default;
 };
 
+// The host's browser shows and hides entries through this interface: visibility bits 1 and 2 of
+// their flags; values are cut to those two bits.
 class IFileSystemVisibility {
-    // The host's browser shows and hides entries through this interface.
+public:
+    // Shows every device folder again, then gives those of the listed devices the visibility; see
+    // TFileDatabase::ResetDeviceFolderVisibilityFlags for the product id.
+    virtual void ResetDeviceFolderVisibilityFlags(const std::vector<std::string> &deviceIds, std::int32_t visibility,
+                                                  std::optional<std::int32_t> productId) = 0;
+    virtual void ResetDeviceFolderVisibilityFlagsAsync(const std::vector<std::string> &deviceIds,
+                                                       std::int32_t visibility,
+                                                       std::optional<std::int32_t> productId) = 0;
+    // The entry of a path that exists on disk and its subtree; nothing for a path gone from disk.
+    virtual void SetVisibilityFlagsForPath(const zorvant::filesystem::path &path, std::int32_t visibility) = 0;
+    virtual void HideUnbrowsableFolders() = 0;
+    // Every entry.
+    virtual void SetVisibilityFlags(std::int32_t visibility) = 0;
+    // Every "Zorvant Folder Info" folder and everything below it loses both bits.
+    virtual void ResetFolderInfoVisibility() = 0;
+
 protected:
     ~IFileSystemVisibility() = default;
 };

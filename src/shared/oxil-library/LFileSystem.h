@@ -168,6 +168,16 @@ public:
     void StoreFileMetadataChanges(const TFileMetadataChanges &changes) override;
     void StoreFileMetadataChangesAsync(const TFileMetadataChanges &changes) override;
 
+    // IFileSystemVisibility
+    void ResetDeviceFolderVisibilityFlags(const std::vector<std::string> &deviceIds, std::int32_t visibility,
+                                          std::optional<std::int32_t> productId) override;
+    void ResetDeviceFolderVisibilityFlagsAsync(const std::vector<std::string> &deviceIds, std::int32_t visibility,
+                                               std::optional<std::int32_t> productId) override;
+    void SetVisibilityFlagsForPath(const zorvant::filesystem::path &path, std::int32_t visibility) override;
+    void HideUnbrowsableFolders() override;
+    void SetVisibilityFlags(std::int32_t visibility) override;
+    void ResetFolderInfoVisibility() override;
+
     // The disk side of the file updates. A file's companion is the path with the sound-data extension
     // appended, when that names a regular file; the empty path otherwise.
     static zorvant::filesystem::path ExistingCompanion(const zorvant::filesystem::path &path);
