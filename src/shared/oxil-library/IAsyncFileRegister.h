@@ -5,9 +5,7 @@
 // the update itself; what the register returns is the operation's result. While none is linked every
 // update runs synchronously. Nothing in this program installs one.
 //
-// The operations in slot order. The first slot, which this program never calls, and the three keyword
-// operations (the user keywords of files, the pending export and the renaming of a keyword) are not
-// declared here: nothing in this program hands those over yet.
+// The operations in slot order.
 
 #include "library/TFileData.h"
 #include "library/TFileDatabase.h"
@@ -23,6 +21,9 @@
 
 class IAsyncFileRegister {
 public:
+    // The first slot. This program never calls it and gives it no meaning; it keeps the operations
+    // below in their slots, and a register need not implement it.
+    virtual void UnusedFirstSlot() {}
     // Reads the file's metadata with its type's reader and stores it; then the completion, when set,
     // is called with the path.
     virtual void ReadMetadataForFile(const zorvant::filesystem::path &path,
@@ -34,6 +35,12 @@ public:
                                         bool syncFlag, const std::vector<TCloudReference> &references) = 0;
     virtual void SetColor(std::int32_t fileId, std::int32_t colorIndex, bool set) = 0;
     virtual void SetAllColors(std::int32_t fileId, std::int32_t colors) = 0;
+    // The user keywords of every file of the list: the new paths replace the old ones.
+    virtual void SetFileKeywords(const std::vector<std::int32_t> &fileIds, const std::vector<TString> &newPaths,
+                                 const std::vector<TString> &oldPaths) = 0;
+    virtual TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
+    virtual TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                               const TString &newName) = 0;
     // Told after a file was deleted or moved away on disk; the id is 0 for a deletion.
     virtual void FileRemoved(const zorvant::filesystem::path &path, std::int32_t fileId) = 0;
     virtual std::int32_t IncrementUseCount(std::int32_t fileId) = 0;

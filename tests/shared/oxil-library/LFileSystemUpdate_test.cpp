@@ -1,5 +1,6 @@
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "fake_async_file_register.h"
 #include "front_end_test_support.h"
 #include "library/MetadataKeySqlLookup.h"
 #include "library/metadata_keys.h"
@@ -170,6 +171,16 @@ TEST_F(TFileUpdateTest, AsynchronousAddGoesToTheRegisterOrIsStoredAtOnce) {
     EXPECT_EQ(fileRegister->mCalls,
               (std::vector<std::string>{"add //<mem>/b.wav with changes", "store //<mem>/b.wav"}));
     EXPECT_EQ(mFileSystem->FindFileIdByPath(Mem("b.wav")), 0);
+}
+
+TEST_F(TFileUpdateTest, CloudManagerDataGoesToTheRegisterWithEveryArgument) {
+    TPtr<TFakeAsyncFileRegister> fileRegister(new TFakeAsyncFileRegister());
+    mFileSystem->SetAsyncFileRegister({fileRegister.Get(), fileRegister.Get()});
+    mFileSystem->UpdateCloudManagerDataAsync(Mem("a.xos"), TString("web"), 5, TString("song"), TString("hash"), true,
+                                             {{Mem("s.wav"), ol::keyId("genr")}});
+    EXPECT_EQ(fileRegister->mCalls,
+              std::vector<std::string>{"UpdateCloudManagerData //<mem>/a.xos web 5 song hash 1 1"});
+    EXPECT_EQ(mFileSystem->FindFileIdByPath(Mem("a.xos")), 0);
 }
 
 TEST_F(TFileUpdateTest, AddOrUpdateOfAKnownFileWritesOnlyWhatChanged) {
