@@ -185,6 +185,15 @@ void TFileDbMetadata::RemoveUserKeywMetadataMappings(std::int32_t keywordId) {
 
 void TFileDbMetadata::ResetAllColors() { ExecuteInTransaction(*mDatabase, KResetAllColorsStmt); }
 
+void TFileDbMetadata::RemoveAllKeywords() {
+    zorvant::database::Transaction transaction = mDatabase->BeginTransaction(true);
+    SRegisteredStatement(*mDatabase, KRemoveAllKeywordMappingsStmt)->Execute();
+    SRegisteredStatement(*mDatabase, KRemoveAllKeywordMetadataStmt)->Execute();
+    // No user keywords file: every keyword entry goes, now that nothing is tagged with one.
+    mDatabase->CleanupKeywordsAndAncestors(zorvant::filesystem::path());
+    SCommitTransaction(transaction);
+}
+
 void TFileDbMetadata::ResetScannerVersionForAllPlugins() {
     ExecuteInTransaction(*mDatabase, KResetScannerVersionForAllPluginsStmt);
 }

@@ -63,6 +63,8 @@ public:
 
     // Each in a transaction of its own.
     void ResetAllColors();
+    // Every keyword link, every value of the three keyword keys and then every keyword entry.
+    void RemoveAllKeywords();
     void ResetScannerVersionForAllPlugins();
     // The key is 'Keyw' for file keywords, else 'UKey'; only user keywords mark the file pending
     // export. Empty texts are skipped.

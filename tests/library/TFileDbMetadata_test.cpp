@@ -153,6 +153,23 @@ TEST_F(TKeywords, ARenameToATakenOrImpossibleNameWritesNothing) {
     }
 }
 
+TEST_F(TKeywords, RemovingAllKeywordsLeavesNoKeywordAndKeepsTheRest) {
+    const std::int32_t file = Tagged("a.wav", {{"keyword", {"Genre|Techno"}},
+                                               {"user-keyword", {"Mood|Dark"}},
+                                               {"vrtfldcfg-keyword", {"Drums"}},
+                                               {"author", {"Me"}}});
+    ASSERT_NE(Links(file), "");
+    mMetadata.RemoveAllKeywords();
+    EXPECT_EQ(Query("SELECT count(*) FROM keywords"), "0");
+    for (const char *key : {"keyword", "user-keyword", "vrtfldcfg-keyword"})
+        EXPECT_EQ(Values(file, key), "") << key;
+    EXPECT_EQ(Values(file, "author"), "Me");
+    EXPECT_EQ(Of(file, "name"), "a.wav");
+    EXPECT_EQ(Query("SELECT count(*) FROM files WHERE file_type = str2fourcc('keyw')"), "0");
+    EXPECT_EQ(mDatabase.FindKeywordFileId(TString("Genre")), 0);
+    EXPECT_EQ(Query("SELECT count(*) FROM ancestors WHERE file_id NOT IN (SELECT file_id FROM files)"), "0");
+}
+
 TEST(TFileDbMetadata, TheEntryOfADevice) {
     TLabelTestLibrary library;
     TFileDatabase &database = library.Database();
