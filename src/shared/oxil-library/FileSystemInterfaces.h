@@ -5,6 +5,7 @@
 // host's browser, rescans and exports use the rest of them.
 
 #include "library/TFileDatabase.h"
+#include "library/THotSwapFilter.h"
 #include "library/float_vector.h"
 #include "library/metadata_changes.h"
 #include "shared/base/TInterfacePair.h"
@@ -21,8 +22,124 @@
 
 namespace NFileSystemLibrary {
 
+// The host's browser and library views read and change the library through this interface. Each
+// operation forwards to the database or one of its components; without a usable database it does
+// nothing and answers its empty result.
 class ILibrary {
-    // The host's browser queries the library through this interface.
+public:
+    // Library folders and roots.
+    virtual std::vector<TLibraryFolder> SetLibraryFolders(const std::vector<TLibraryFolder> &folders) = 0;
+    virtual std::vector<TLibraryFolder> LoadLibraryRoots() = 0;
+    virtual void SetUnavailablePlaces(const std::vector<zorvant::filesystem::path> &folders) = 0;
+    // The entry keeps its id and moves with everything below it; nothing for a path the library does
+    // not keep.
+    virtual void MoveFileByPath(const zorvant::filesystem::path &oldPath, const zorvant::filesystem::path &newPath) = 0;
+    virtual std::vector<TFileSystemItem> FindFilesByFileName(const TString &pattern, std::int32_t folderId) = 0;
+    virtual bool IsBelowReadOnlyLibraryRoots(const zorvant::filesystem::path &path) = 0;
+
+    // The label views. Search patterns are UTF-8 full-text expressions.
+    virtual std::vector<TString> FindTagFolders(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> FindFilesForTagFolder(const TString &tagFolder, const std::string &pattern) = 0;
+    virtual std::vector<TString> CountKxdTagFolders(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> KxdDevicePresets(std::int32_t fileId, const std::string &pattern) = 0;
+    virtual std::vector<TFileData> KxdFilesForTagFolder(const TString &tagFolder, const std::string &pattern,
+                                                        bool bareDevices) = 0;
+    virtual TPatchRefAndName GetPatchRefAndName(std::int32_t fileId) = 0;
+    virtual std::vector<TString> PresetFoldersForDevice(std::int32_t presetGroupId, const TString &deviceId,
+                                                        const std::string &pattern) = 0;
+    virtual std::vector<TFileData> ZorvantDevices(std::int32_t presetGroupId, std::int32_t deviceType,
+                                                  const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> PresetsForDevice(std::int32_t presetGroupId, const TString &deviceId,
+                                                    const TString &virtualFolder, const std::string &pattern) = 0;
+    virtual TString DeviceIdForDeviceFolder(std::int32_t folderId) = 0;
+    virtual std::vector<TFileData> PresetsForDeviceFolder(const TString &deviceId, const TString &deviceFolder,
+                                                          const std::string &pattern) = 0;
+    virtual bool OtherPresetsCount(std::int32_t presetGroupId, const TString &deviceId, const TString &deviceFolder,
+                                   const std::string &pattern) = 0;
+    virtual std::vector<TFileData> OtherUserPresetsForDeviceFolder(std::int32_t presetGroupId, const TString &deviceId,
+                                                                   const TString &deviceFolder,
+                                                                   const std::string &pattern) = 0;
+    virtual std::vector<TFileData> AllDrumKits(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> BareDrumKitFromCoreLibrary(const std::string &pattern,
+                                                              const THotSwapFilter &filter) = 0;
+    virtual std::vector<TString> DoVirtualFoldersExist(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TString> FindVirtualFolders(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> FindFilesInVirtualFolder(const TString &virtualFolder, const std::string &pattern,
+                                                            const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> AllFilesOrFoldersForMask(const std::string &pattern, std::int32_t fileKindMask) = 0;
+    virtual std::vector<TFileData> AllSongsFromProjectTemplates(const std::string &pattern) = 0;
+    virtual std::vector<TFileData> AllGrandChildren(std::int32_t grandparentId, const std::string &text,
+                                                    const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> GetFileData(std::int32_t fileId, zorvant::oxil_library::MetadataKeyId keyId) = 0;
+    // The sounds anywhere below the entry.
+    virtual std::vector<TFileData> FilesUnderAncestor(std::int32_t ancestorId) = 0;
+    virtual std::vector<TPackRecord> LoadAllPacks(const std::string &text, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> AllChildren(std::int32_t folderId, const std::string &text,
+                                               const THotSwapFilter &filter) = 0;
+    virtual TFileData GetFileDataWithDeviceVirtualPathAt(const zorvant::filesystem::path &path) = 0;
+    virtual TFileData GetFileDataWithDeviceVirtualPath(std::int32_t fileId) = 0;
+    virtual std::vector<std::int32_t> FilesOfSubtype(std::int32_t subtype, std::optional<std::int32_t> productId) = 0;
+
+    // Library-wide resets.
+    virtual void ResetAllColors() = 0;
+    virtual void RemoveAllKeywords() = 0;
+    virtual void RemoveAllFeatureValues() = 0;
+    virtual void ResetScannerVersionForAllPlugins() = 0;
+
+    // Plug-ins, virtual folders and packs.
+    virtual std::vector<TFileData> LoadAllEnabledPlugins(const std::string &pattern, const THotSwapFilter &filter) = 0;
+    virtual std::vector<TFileData> PluginPresets(const TString &deviceId, const std::string &pattern) = 0;
+    virtual void DeleteAllPlugins() = 0;
+    virtual void ClearVirtualFolders(const std::vector<TVirtualFolderEntry> &folders) = 0;
+    virtual void UpdatePlugins(const std::vector<TPluginEntry> &plugins) = 0;
+    virtual void UpdateAvailablePacks(const std::vector<TPackRecord> &packs) = 0;
+    virtual void UpdateUnavailablePacks(const std::vector<TPackRecord> &packs) = 0;
+    virtual void UpdateAvailablePacksAsync(const std::vector<TPackRecord> &packs) = 0;
+    virtual void UpdateUnavailablePacksAsync(const std::vector<TPackRecord> &packs) = 0;
+
+    // Use counts stop at 1073741823, which is also the answer without a database and when the write
+    // fails. The "Async" operations hand their arguments to the asynchronous file register when one
+    // is linked, else run the synchronous form; those of a use count do nothing for an id below 1.
+    virtual std::int32_t IncrementUseCount(std::int32_t fileId) = 0;
+    virtual void IncrementUseCountAsync(std::int32_t fileId) = 0;
+    virtual void SetUseCount(std::int32_t fileId, std::int32_t count) = 0;
+    virtual void SetUseCountAsync(std::int32_t fileId, std::int32_t count) = 0;
+    virtual std::int32_t GetHighestUseCount() = 0;
+    virtual std::vector<std::int32_t> FetchUserFolders(const THotSwapFilter &filter) = 0;
+
+    // Colours. A change made here marks the item pending export.
+    virtual void SetColor(std::int32_t fileId, std::int32_t colorIndex, bool set) = 0;
+    virtual void SetAllColors(std::int32_t fileId, std::int32_t colors) = 0;
+    virtual void ResetColorForItemAndNonFolderChildren(std::int32_t folderId) = 0;
+    virtual void ResetColorForItemAndDescendants(std::int32_t rootId) = 0;
+    virtual void ClearUserKeywords(const std::vector<std::int32_t> &fileIds) = 0;
+    virtual void SetColorAsync(std::int32_t fileId, std::int32_t colorIndex, bool set) = 0;
+    virtual void SetAllColorsAsync(std::int32_t fileId, std::int32_t colors) = 0;
+    // Some item carries the colour; false for a negative index.
+    virtual bool IsColorUsed(std::int32_t colorIndex) = 0;
+    virtual std::vector<TFileData> FilesForColor(std::int32_t index, const std::string &pattern,
+                                                 const THotSwapFilter &filter) = 0;
+    virtual std::vector<TColoredDeviceFolder> BuiltinDevicesWithColoredFolders() = 0;
+
+    // Device identifiers and keywords.
+    virtual std::int32_t FileIdForDevice(const std::string &deviceId) = 0;
+    // A Vexa device file addressed by its absolute path gets the identifier built from its path and
+    // the device type of its metadata, in every place the library keeps it.
+    virtual void UpdateDeviceIdFromMetadata(const zorvant::filesystem::path &path) = 0;
+    virtual void SetFileKeywords(std::int32_t fileId, const std::vector<TString> &newPaths,
+                                 const std::vector<TString> &oldPaths) = 0;
+    virtual void SetFileKeywordsAsync(const std::vector<std::int32_t> &fileIds, const std::vector<TString> &newPaths,
+                                      const std::vector<TString> &oldPaths) = 0;
+    // The keyword entries of the path, created when missing: the id of the last; 0 for an empty path.
+    virtual std::int32_t AddKeyword(const TString &keywordPath) = 0;
+    virtual TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
+    virtual void SetPendingExportForKeywordFilesAsync(std::int32_t keywordId) = 0;
+    virtual TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                               const TString &newName) = 0;
+    virtual void ApplyKeywordChangesAsync(std::int32_t keywordId, const TString &oldPath, const TString &newName) = 0;
+    // Seconds.
+    virtual void SetModificationDate(std::int32_t fileId, std::int64_t modificationTime) = 0;
+
 protected:
     ~ILibrary() = default;
 };

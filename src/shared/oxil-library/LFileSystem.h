@@ -18,8 +18,23 @@
 #include "shared/oxil-library/TFileSystem.h"
 #include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
+#include <type_traits>
+
+// The library interface's SetAllColors marks the item pending export; the import/export interface has
+// one of the same signature that leaves the flag alone. A single function of LFileSystem would
+// override both, so the library's reaches LFileSystem under a name of its own through this class (and
+// the import/export one needs the same).
+class TLibraryInterface : public NFileSystemLibrary::ILibrary {
+public:
+    void SetAllColors(std::int32_t fileId, std::int32_t colors) final { SetAllColorsPendingExport(fileId, colors); }
+    virtual void SetAllColorsPendingExport(std::int32_t fileId, std::int32_t colors) = 0;
+
+protected:
+    ~TLibraryInterface() = default;
+};
+
 class LFileSystem final : public TFileSystem,
-                          public NFileSystemLibrary::ILibrary,
+                          public TLibraryInterface,
                           public IFolderProperties,
                           public IFileSystemImportExport,
                           public IFileSystemRescan,
@@ -109,6 +124,107 @@ public:
     void RemoveOutdatedFeatureValues() override;
     void IncrementFeValuesUpdateCount() override;
 
+    // NFileSystemLibrary::ILibrary
+    std::vector<TLibraryFolder> SetLibraryFolders(const std::vector<TLibraryFolder> &folders) override;
+    std::vector<TLibraryFolder> LoadLibraryRoots() override;
+    void SetUnavailablePlaces(const std::vector<zorvant::filesystem::path> &folders) override;
+    void MoveFileByPath(const zorvant::filesystem::path &oldPath, const zorvant::filesystem::path &newPath) override;
+    std::vector<TFileSystemItem> FindFilesByFileName(const TString &pattern, std::int32_t folderId) override;
+    bool IsBelowReadOnlyLibraryRoots(const zorvant::filesystem::path &path) override;
+    std::vector<TString> FindTagFolders(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> FindFilesForTagFolder(const TString &tagFolder, const std::string &pattern) override;
+    std::vector<TString> CountKxdTagFolders(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> KxdDevicePresets(std::int32_t fileId, const std::string &pattern) override;
+    std::vector<TFileData> KxdFilesForTagFolder(const TString &tagFolder, const std::string &pattern,
+                                                bool bareDevices) override;
+    TPatchRefAndName GetPatchRefAndName(std::int32_t fileId) override;
+    std::vector<TString> PresetFoldersForDevice(std::int32_t presetGroupId, const TString &deviceId,
+                                                const std::string &pattern) override;
+    std::vector<TFileData> ZorvantDevices(std::int32_t presetGroupId, std::int32_t deviceType,
+                                          const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> PresetsForDevice(std::int32_t presetGroupId, const TString &deviceId,
+                                            const TString &virtualFolder, const std::string &pattern) override;
+    TString DeviceIdForDeviceFolder(std::int32_t folderId) override;
+    std::vector<TFileData> PresetsForDeviceFolder(const TString &deviceId, const TString &deviceFolder,
+                                                  const std::string &pattern) override;
+    bool OtherPresetsCount(std::int32_t presetGroupId, const TString &deviceId, const TString &deviceFolder,
+                           const std::string &pattern) override;
+    std::vector<TFileData> OtherUserPresetsForDeviceFolder(std::int32_t presetGroupId, const TString &deviceId,
+                                                           const TString &deviceFolder,
+                                                           const std::string &pattern) override;
+    std::vector<TFileData> AllDrumKits(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> BareDrumKitFromCoreLibrary(const std::string &pattern,
+                                                      const THotSwapFilter &filter) override;
+    std::vector<TString> DoVirtualFoldersExist(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TString> FindVirtualFolders(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> FindFilesInVirtualFolder(const TString &virtualFolder, const std::string &pattern,
+                                                    const THotSwapFilter &filter) override;
+    std::vector<TFileData> AllFilesOrFoldersForMask(const std::string &pattern, std::int32_t fileKindMask) override;
+    std::vector<TFileData> AllSongsFromProjectTemplates(const std::string &pattern) override;
+    std::vector<TFileData> AllGrandChildren(std::int32_t grandparentId, const std::string &text,
+                                            const THotSwapFilter &filter) override;
+    std::vector<TFileData> GetFileData(std::int32_t fileId, zorvant::oxil_library::MetadataKeyId keyId) override;
+    std::vector<TFileData> FilesUnderAncestor(std::int32_t ancestorId) override;
+    std::vector<TPackRecord> LoadAllPacks(const std::string &text, const THotSwapFilter &filter) override;
+    std::vector<TFileData> AllChildren(std::int32_t folderId, const std::string &text,
+                                       const THotSwapFilter &filter) override;
+    TFileData GetFileDataWithDeviceVirtualPathAt(const zorvant::filesystem::path &path) override;
+    TFileData GetFileDataWithDeviceVirtualPath(std::int32_t fileId) override;
+    std::vector<std::int32_t> FilesOfSubtype(std::int32_t subtype, std::optional<std::int32_t> productId) override;
+    void ResetAllColors() override;
+    void RemoveAllKeywords() override;
+    void RemoveAllFeatureValues() override;
+    void ResetScannerVersionForAllPlugins() override;
+    std::vector<TFileData> LoadAllEnabledPlugins(const std::string &pattern, const THotSwapFilter &filter) override;
+    std::vector<TFileData> PluginPresets(const TString &deviceId, const std::string &pattern) override;
+    void DeleteAllPlugins() override;
+    void ClearVirtualFolders(const std::vector<TVirtualFolderEntry> &folders) override;
+    void UpdatePlugins(const std::vector<TPluginEntry> &plugins) override;
+    void UpdateAvailablePacks(const std::vector<TPackRecord> &packs) override;
+    void UpdateUnavailablePacks(const std::vector<TPackRecord> &packs) override;
+    void UpdateAvailablePacksAsync(const std::vector<TPackRecord> &packs) override;
+    void UpdateUnavailablePacksAsync(const std::vector<TPackRecord> &packs) override;
+    std::int32_t IncrementUseCount(std::int32_t fileId) override;
+    void IncrementUseCountAsync(std::int32_t fileId) override;
+    void SetUseCount(std::int32_t fileId, std::int32_t count) override;
+    void SetUseCountAsync(std::int32_t fileId, std::int32_t count) override;
+    std::int32_t GetHighestUseCount() override;
+    std::vector<std::int32_t> FetchUserFolders(const THotSwapFilter &filter) override;
+    void SetColor(std::int32_t fileId, std::int32_t colorIndex, bool set) override;
+    void SetAllColorsPendingExport(std::int32_t fileId, std::int32_t colors) override;
+    void ResetColorForItemAndNonFolderChildren(std::int32_t folderId) override;
+    void ResetColorForItemAndDescendants(std::int32_t rootId) override;
+    void ClearUserKeywords(const std::vector<std::int32_t> &fileIds) override;
+    void SetColorAsync(std::int32_t fileId, std::int32_t colorIndex, bool set) override;
+    void SetAllColorsAsync(std::int32_t fileId, std::int32_t colors) override;
+    bool IsColorUsed(std::int32_t colorIndex) override;
+    std::vector<TFileData> FilesForColor(std::int32_t index, const std::string &pattern,
+                                         const THotSwapFilter &filter) override;
+    std::vector<TColoredDeviceFolder> BuiltinDevicesWithColoredFolders() override;
+    std::int32_t FileIdForDevice(const std::string &deviceId) override;
+    void UpdateDeviceIdFromMetadata(const zorvant::filesystem::path &path) override;
+    void SetFileKeywords(std::int32_t fileId, const std::vector<TString> &newPaths,
+                         const std::vector<TString> &oldPaths) override;
+    void SetFileKeywordsAsync(const std::vector<std::int32_t> &fileIds, const std::vector<TString> &newPaths,
+                              const std::vector<TString> &oldPaths) override;
+    std::int32_t AddKeyword(const TString &keywordPath) override;
+    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) override;
+    void SetPendingExportForKeywordFilesAsync(std::int32_t keywordId) override;
+    TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                       const TString &newName) override;
+    void ApplyKeywordChangesAsync(std::int32_t keywordId, const TString &oldPath, const TString &newName) override;
+    void SetModificationDate(std::int32_t fileId, std::int64_t modificationTime) override;
+
+private:
+    // The call's answer on the open database; without one the empty answer of its type.
+    template <class TCall> auto OnOpenDatabase(TCall &&call) {
+        using TAnswer = std::invoke_result_t<TCall, TFileDatabase &>;
+        if (TFileDatabase *database = GetOpenDatabase())
+            return call(*database);
+        return TAnswer();
+    }
+
+public:
     // IFolderProperties
     zorvant::oxil_library::MetadataChanges ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) override;
     bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) override;
