@@ -17,7 +17,9 @@
 # scanned from there and nothing else on the machine sees them:
 #   apt-get download dpf-plugins-vst zam-plugins lsp-plugins-vst dragonfly-reverb-vst
 #   for p in *.deb; do dpkg-deb -x "$p" unpacked; done
-#   ZRV_DEBIAN_ROOT=$PWD/unpacked bench/scan-bench.sh
+#   ZRV_DEBIAN_ROOT=$PWD/unpacked bench/scan-bench.sh 0
+# Libraries the modules need that the machine lacks (libsndfile1 and the like) may be unpacked into the
+# same folder: its usr/lib/x86_64-linux-gnu is searched first while the Debian modules are scanned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${ZRV_BUILD_DIR:-build}
@@ -146,6 +148,14 @@ for folder in "$debian_root/usr/lib/vst" "$debian_root/usr/lib/lxvst"; do
     debian_count=$((debian_count + count))
 done
 if ((${#debian_items[@]})); then
+    if [ -n "$debian_root" ]; then
+        # LSP's modules look for their core library in the user's own ~/.vst too, where the unpacked
+        # package stands in for the installed one.
+        mkdir -p "$HOME"
+        [ -d "$debian_root/usr/lib/vst" ] && ln -sfn "$debian_root/usr/lib/vst" "$HOME/.vst"
+        [ -d "$debian_root/usr/lib/x86_64-linux-gnu" ] &&
+            export LD_LIBRARY_PATH="$debian_root/usr/lib/x86_64-linux-gnu${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    fi
     scan_figures "debian" "$(IFS=,; echo "${debian_items[*]}")" "$debian_count"
 else
     echo "debian: no modules in $debian_root/usr/lib/vst or $debian_root/usr/lib/lxvst (unpack or install" \
