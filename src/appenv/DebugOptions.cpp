@@ -9,7 +9,8 @@
 #include "shared/filesystem/filesystem_error.h"
 #include "shared/filesystem/known_folders.h"
 #include "shared/filesystem/operations.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/CLocaleFormat.h"
+#include "shared/system/ProcessInformation.h"
 
 #include <algorithm>
 #include <cstdlib>

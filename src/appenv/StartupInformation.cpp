@@ -2,8 +2,9 @@
 
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/log_line.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 #include "shared/system/SystemRegistry.h"
+#include "shared/system/SystemVersion.h"
 
 #include <bit>
 #include <vector>

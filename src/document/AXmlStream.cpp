@@ -5,7 +5,7 @@
 #include "shared/base/StringConversions.h"
 #include "shared/base/TException.h"
 #include "shared/string/utf_conversion.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/CLocaleFormat.h"
 
 #include <algorithm>
 #include <bit>

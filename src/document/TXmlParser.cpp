@@ -1,7 +1,7 @@
 #include "document/TXmlParser.h"
 
 #include "document/LExpatStub.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/CLocaleFormat.h"
 #include "streams/AStreamDevice.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "document/SXmlSafeEncode.h"
 #include "shared/base/SFormat.h"
 #include "shared/base/TException.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/CLocaleFormat.h"
 #include "streams/AStreamDevice.h"
 
 #include <cfloat>

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
@@ -132,6 +133,11 @@ std::string os_release_value(std::string_view key) {
         }
     }
     return {};
+}
+
+std::string kernel_release() {
+    utsname system{};
+    return uname(&system) == 0 ? std::string(system.release) : std::string();
 }
 
 std::string read_first_line(const char *path) {

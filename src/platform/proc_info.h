@@ -35,6 +35,8 @@ bool read_process_memory(process_memory &memory) noexcept;
 
 // A "KEY=value" entry of /etc/os-release (quotes removed); empty when absent.
 std::string os_release_value(std::string_view key);
+// The running kernel's release (uname(2)); empty when it cannot be asked.
+std::string kernel_release();
 
 // The first line of a file, without its line end; empty when it cannot be read.
 std::string read_first_line(const char *path);

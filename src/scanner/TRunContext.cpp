@@ -6,7 +6,7 @@
 #include "scanner/socket_manager.h"
 #include "shared/base/NJson.h"
 #include "shared/base/TException.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 
 using zorvant::process_control::Watchdog;
 

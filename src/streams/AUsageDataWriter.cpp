@@ -2,7 +2,7 @@
 
 #include "shared/base/TException.h"
 #include "shared/filesystem/operations.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <rapidjson/stringbuffer.h>

@@ -3,7 +3,7 @@
 #include "diagnostics/debug_option_lookup.h"
 #include "shared/base/TException.h"
 #include "shared/base/TText.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/PreferredLanguage.h"
 #include "shared/system/SystemRegistry.h"
 #include "streams/LFile.h"
 

@@ -5,7 +5,7 @@
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_startup.h"
 #include "diagnostics/trace_switches.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 #include "support/in_child.h"
 #include "support/test_folder.h"
 

@@ -4,7 +4,8 @@
 #include "diagnostics/log_line.h"
 #include "platform/proc_info.h"
 #include "platform/thread_priority.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/CLocaleFormat.h"
+#include "shared/system/SystemVersion.h"
 #include "shared/system/TThread.h"
 
 #include <bit>

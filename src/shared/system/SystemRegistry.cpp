@@ -3,7 +3,7 @@
 #include "diagnostics/log_line.h"
 #include "platform/proc_info.h"
 #include "shared/base/SFormat.h"
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 
 namespace {
 

@@ -1,21 +1,13 @@
-#include "shared/system/SystemInformation.h"
+#include "shared/system/ProcessInformation.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
-TEST(SystemInformation, VersionTextNamesTheSystem) {
-    EXPECT_EQ(SWindowsBuildNumber(), 0);
-    EXPECT_FALSE(SIsWindows11OrLater());
-    const std::string text = SWindowsVersionText();
-    EXPECT_FALSE(text.empty());
-    EXPECT_LT(text.size(), 64u);
-}
-
-TEST(SystemInformation, MemoryAndProcess) {
+TEST(ProcessInformation, MemoryAndProcess) {
     std::uint64_t physical = 0, virtualTotal = 0, workingSet = 0, usedVirtual = 0, privateBytes = 0;
     SGetMemorySizes(physical, virtualTotal);
     SGetMemoryUsage(workingSet, usedVirtual, privateBytes);
@@ -26,42 +18,7 @@ TEST(SystemInformation, MemoryAndProcess) {
     EXPECT_EQ(SGetCurrentProcessId(), static_cast<std::uint32_t>(getpid()));
 }
 
-TEST(SystemInformation, ScanCountsConversions) {
-    int a = 0, b = 0;
-    char word[16] = {};
-    EXPECT_EQ(SScanfCLocale("7 % 8 abc", "%d %% %*d %15s", &a, word), 2);
-    EXPECT_EQ(a, 7);
-    EXPECT_STREQ(word, "abc");
-    int n[11] = {};
-    EXPECT_EQ(SScanfCLocale("1 2 3 4 5 6 7 8 9 10 11", "%d %d %d %d %d %d %d %d %d %d %d", &n[0], &n[1], &n[2], &n[3],
-                            &n[4], &n[5], &n[6], &n[7], &n[8], &n[9], &n[10]),
-              0);
-    EXPECT_EQ(n[0], 0);
-    EXPECT_EQ(SScanfCLocale("5", "no conversion"), 0);
-    EXPECT_EQ(SScanfCLocale("1 2 3 4 5 6 7 8 9 10", "%d %d %d %d %d %d %d %d %d %d", &n[0], &n[1], &n[2], &n[3], &n[4],
-                            &n[5], &n[6], &n[7], &n[8], &n[9]),
-              10);
-    EXPECT_EQ(n[9], 10);
-    EXPECT_EQ(SScanfCLocale("", "%d", &b), 0);
-}
-
-TEST(SystemInformation, NumbersIgnoreTheUserLocale) {
-    const char *german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    char buffer[32];
-    SPrintfCLocale(buffer, sizeof buffer, "%.2f", 1.5);
-    EXPECT_STREQ(buffer, "1.50");
-    double value = 0;
-    EXPECT_EQ(SScanfCLocale("2.25", "%lf", &value), 1);
-    EXPECT_EQ(value, 2.25);
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(SStricmpCLocale("ABC", "abc"), 0);
-    EXPECT_LT(SStricmpCLocale("abc", "ABD"), 0);
-    if (german == nullptr) {
-        GTEST_SKIP() << "no German locale installed; checked in the C locale only";
-    }
-}
-
-TEST(SystemInformation, MemoryLeaksFileKeeps260Bytes) {
+TEST(ProcessInformation, MemoryLeaksFileKeeps260Bytes) {
     const std::string longPath(300, 'p');
     SSetMemoryLeaksFile(longPath.c_str());
     EXPECT_EQ(std::strlen(SMemoryLeaksFile()), 260u);
@@ -69,7 +26,7 @@ TEST(SystemInformation, MemoryLeaksFileKeeps260Bytes) {
     EXPECT_STREQ(SMemoryLeaksFile(), "/tmp/leaks.txt");
 }
 
-TEST(SystemInformation, OrphanedOnceTheParentHasGone) {
+TEST(ProcessInformation, OrphanedOnceTheParentHasGone) {
     EXPECT_FALSE(SIsOrphaned());
     int answers[2];
     ASSERT_EQ(pipe(answers), 0);
