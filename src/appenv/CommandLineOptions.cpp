@@ -47,3 +47,12 @@ std::string SWideToUtf8(const char16_t *text) {
 }
 
 std::string SWideToAnsi(const char16_t *text) { return SWideToUtf8(text); }
+
+std::vector<std::string> SArgumentsToUtf8(int count, const char16_t *const *arguments) {
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(SWideToUtf8(arguments[i]));
+    return result;
+}
+
+TString SStringFromWide(const char16_t *text) { return TString(text ? text : u""); }

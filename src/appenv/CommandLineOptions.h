@@ -3,6 +3,8 @@
 // process with the usage text when the command line is malformed. Argument lists are UTF-8; element 0
 // is the program's path.
 
+#include "shared/base/TString.h"
+
 #include <boost/program_options.hpp>
 
 #include <string>
@@ -24,3 +26,6 @@ SParseOptionsOrExit(const TArgumentList &arguments, const boost::program_options
 // UTF-16 to UTF-8, and to the "ANSI" code page, which is UTF-8 on Linux. Null gives "".
 std::string SWideToUtf8(const char16_t *text);
 std::string SWideToAnsi(const char16_t *text);
+// One UTF-8 string per argument (SWideToUtf8 for each).
+std::vector<std::string> SArgumentsToUtf8(int count, const char16_t *const *arguments);
+TString SStringFromWide(const char16_t *text);

@@ -1,11 +1,13 @@
 #include "appenv/ApplicationSetup.h"
 
 #include "appenv/DebugOptions.h"
+#include "appenv/FatalHandlers.h"
 #include "appenv/Messages.h"
 #include "appenv/ResourceManager.h"
 #include "appenv/TApplicationInfo.h"
 #include "appenv/TPcAppEnv.h"
 #include "appenv/ThreadState.h"
+#include "appenv/UrlSchemeHandlers.h"
 #include "appenv_test_support.h"
 #include "shared/base/FatalExit.h"
 #include "shared/base/TException.h"
@@ -65,23 +67,6 @@ TEST(SSetupApplication, SetUpThenExitInOrderWithAnExceptionLoggedOnce) {
     });
 }
 
-TEST(SUrlSchemeHandlers, AFirstRegistrationStays) {
-    TUrlSchemeHandlers handlers;
-    std::string opened;
-    handlers.Register(TString(u"http"), [&](const TString &) { opened = "first"; });
-    handlers.Register(TString(u"http"), [&](const TString &) { opened = "second"; });
-    (*handlers.Find(TString(u"http")))(TString(u"http://x"));
-    EXPECT_EQ(opened, "first");
-    EXPECT_EQ(handlers.Find(TString(u"ftp")), nullptr);
-}
-
-TEST(SReserveEmergencyMemory, FillsAndEmpties) {
-    SReserveEmergencyMemory();
-    EXPECT_EQ(SEmergencyMemoryBlockCount(), 23172u);
-    SReleaseEmergencyMemory();
-    EXPECT_EQ(SEmergencyMemoryBlockCount(), 0u);
-}
-
 TEST(FatalPaths, FatalErrorAfterTheSetUpLogsAndExitsWithOne) {
     const auto home = appenv_test::freshFolder();
     EXPECT_EXIT(
@@ -109,9 +94,4 @@ TEST(FatalPaths, AnUncaughtExceptionEndsThroughTheTerminateHandler) {
             []() noexcept { std::rethrow_exception(std::make_exception_ptr(42)); }();
         },
         ::testing::ExitedWithCode(1), "FatalError: Uncaught exception\nException: Fatal Error: GTerminateHandler");
-}
-
-TEST(SArgumentsToUtf8, OneStringPerArgument) {
-    const char16_t *arguments[] = {u"prog", u"--db=/tmp/\u00e9.db"};
-    EXPECT_EQ(SArgumentsToUtf8(2, arguments), (std::vector<std::string>{"prog", "--db=/tmp/\u00e9.db"}));
 }

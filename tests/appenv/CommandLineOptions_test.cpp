@@ -41,3 +41,8 @@ TEST(WideConversions, Utf16ToUtf8) {
     EXPECT_EQ(SWideToAnsi(u"V\u00e9"), "V\xC3\xA9");
     EXPECT_EQ(SWideToUtf8(nullptr), "");
 }
+
+TEST(SArgumentsToUtf8, OneStringPerArgument) {
+    const char16_t *arguments[] = {u"prog", u"--db=/tmp/\u00e9.db"};
+    EXPECT_EQ(SArgumentsToUtf8(2, arguments), (std::vector<std::string>{"prog", "--db=/tmp/\u00e9.db"}));
+}
