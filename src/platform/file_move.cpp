@@ -1,10 +1,9 @@
 #include "platform/file_move.h"
 
 #include "platform/file_copy.h"
+#include "platform/safe_replace.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
@@ -12,10 +11,9 @@ namespace zorvant::platform {
 int delete_file(const std::string &path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
 
 int move_file_no_replace(const std::string &from, const std::string &to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EXDEV)
-        return errno;
+    const int renamed = rename_no_replace(from, to);
+    if (renamed != EXDEV)
+        return renamed;
     // The Windows move with copy allowed keeps the file's times; the copy is on disk before the
     // source goes.
     const int error = copy_file_bytes(from, to, {.replace = false, .keepTimes = true, .flush = true});

@@ -52,6 +52,17 @@ ReplaceResult replace_file(const std::string &target, const std::string &replace
     return {};
 }
 
+int rename_no_replace(const std::string &from, const std::string &to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    (void)::unlink(from.c_str());
+    return 0;
+}
+
 void sync_folder(const std::string &folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

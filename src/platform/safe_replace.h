@@ -21,6 +21,11 @@ struct ReplaceResult {
 ReplaceResult replace_file(const std::string &target, const std::string &replacement, const std::string &backup,
                            bool replace_backup);
 
+// Gives a file a new name in the same filesystem, but never over a file that has that name: 0, or
+// the errno value (EEXIST when the name is taken). Where the filesystem cannot rename without
+// replacing, a hard link and the removal of the old name do the same.
+int rename_no_replace(const std::string &from, const std::string &to);
+
 // Flushes a folder's entries to the disk, so that a rename in it survives a crash. Best effort.
 void sync_folder(const std::string &folder);
 

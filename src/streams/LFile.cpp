@@ -1,6 +1,9 @@
 #include "streams/LFile.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/file_access.h"
+#include "platform/file_move.h"
+#include "platform/safe_replace.h"
 #include "shared/base/AFileTypes.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
@@ -12,11 +15,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace fs = zorvant::filesystem;
+namespace platform = zorvant::platform;
 using NReplaceFile::SSystemPath;
 
 namespace {
@@ -74,14 +76,8 @@ int LFile::CreateTempFile(std::u16string &name) {
     const fs::path ownName = fs::filename_of(mPath);
     // A new file beside an existing target starts with the target's mode, so that the replacement
     // keeps it and no moment exists in which the new data is readable to more users than the old.
-    mode_t mode = 0666;
-    bool keepMode = false;
     std::string target;
-    struct stat targetStat {};
-    if (SystemPath(mPath, target) && ::stat(target.c_str(), &targetStat) == 0) {
-        mode = targetStat.st_mode & 07777;
-        keepMode = true;
-    }
+    const std::optional<unsigned> targetMode = SystemPath(mPath, target) ? platform::file_mode(target) : std::nullopt;
     for (std::int32_t number = 0;; ++number) {
         const std::u16string candidate = TempFileName(number);
         if (ownName.native() == candidate)
@@ -90,11 +86,9 @@ int LFile::CreateTempFile(std::u16string &name) {
         if (!SystemPath(folder / fs::path(candidate), text))
             return -1;
         // Exclusive creation: a name another writer holds is never opened again, it is skipped.
-        const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // The umask must not narrow the mode of a file that replaces an existing one.
+        const int fd = platform::create_new_file(text, targetMode.value_or(0666), targetMode.has_value());
         if (fd >= 0) {
-            // The umask must not narrow the mode of a file that replaces an existing one.
-            if (keepMode)
-                (void)::fchmod(fd, mode);
             name = candidate;
             return fd;
         }
@@ -120,18 +114,16 @@ void LFile::Open(std::int32_t mode) {
     switch (mode) {
     case kOpenRead:
         if (pathOk)
-            fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = platform::open_for_reading(target);
         streamMode = "rb";
         mReadable = true;
         mReadDirection = true;
         break;
     case kOpenWrite: {
-        struct stat targetStat {};
-        if (pathOk && ::stat(target.c_str(), &targetStat) == 0) {
-            if ((targetStat.st_mode & S_IWUSR) == 0)
+        if (pathOk) {
+            const platform::SaveTarget state = platform::save_target_state(target);
+            if (state == platform::SaveTarget::read_only || state == platform::SaveTarget::unknown)
                 Throw(NTexts::AFile::sErrorFileIsReadOnly);
-        } else if (pathOk && errno != ENOENT) {
-            Throw(NTexts::AFile::sErrorFileIsReadOnly);
         }
         if (pathOk)
             fd = CreateTempFile(mTempName);
@@ -144,7 +136,7 @@ void LFile::Open(std::int32_t mode) {
         // Created when missing, never truncated: an existing file keeps its contents whatever made a
         // first attempt fail.
         if (pathOk)
-            fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = platform::open_for_update(target);
         streamMode = "r+b";
         mReadable = true;
         mWritable = true;
@@ -154,17 +146,9 @@ void LFile::Open(std::int32_t mode) {
         break;
     }
     if (fd >= 0) {
-        struct stat opened {};
-        // A folder opens for reading here, but it is no file to stream.
-        if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    if (fd >= 0) {
         mFile = ::fdopen(fd, streamMode);
         if (mFile == nullptr)
-            ::close(fd);
+            platform::close_descriptor(fd);
     }
     if (mFile != nullptr &&
         ::setvbuf(mFile, nullptr, mBufferSize > 0 ? _IOFBF : _IONBF, static_cast<std::size_t>(mBufferSize)) != 0) {
@@ -176,7 +160,7 @@ void LFile::Open(std::int32_t mode) {
         if (!mTempName.empty()) {
             std::string temp;
             if (SystemPath(FolderOf(mPath) / fs::path(mTempName), temp))
-                (void)::unlink(temp.c_str());
+                (void)platform::delete_file(temp);
         }
         ResetAfterFailedOpen();
         Throw(NTexts::AFile::sErrorCantOpen);
@@ -199,8 +183,7 @@ void LFile::Commit() {
     if (safeSave && !mNoCommit) {
         if (std::fflush(mFile) != 0)
             ok = false;
-        if (::fsync(::fileno(mFile)) != 0) {
-            const int error = errno;
+        if (const int error = platform::sync_descriptor(::fileno(mFile)); error != 0) {
             zorvant::logging::openErrorLine() << "Commit: FlushFileBuffers of "
                                               << "\"" << PathAsString() << "\""
                                               << " failed with error code " << error;
@@ -243,7 +226,7 @@ bool LFile::PutInPlace(const fs::path &target, const fs::path &temporary) {
             const NReplaceFile::TResult result =
                 NReplaceFile::SReplaceSteps(targetText, temporaryText, backupText, false);
             if (result.mFailedStep == NReplaceFile::TStep::kDone) {
-                (void)::unlink(backupText.c_str());
+                (void)platform::delete_file(backupText);
                 NReplaceFile::SSyncFolder(folderText);
                 return true;
             }
@@ -260,12 +243,7 @@ bool LFile::PutInPlace(const fs::path &target, const fs::path &temporary) {
         return false;
     }
     // No target: the temporary file takes its name, but never over a file that appeared meanwhile.
-    bool moved = ::renameat2(AT_FDCWD, temporaryText.c_str(), AT_FDCWD, targetText.c_str(), RENAME_NOREPLACE) == 0;
-    if (!moved && (errno == EINVAL || errno == ENOSYS)) {
-        moved = ::link(temporaryText.c_str(), targetText.c_str()) == 0;
-        if (moved)
-            (void)::unlink(temporaryText.c_str());
-    }
+    const bool moved = platform::rename_no_replace(temporaryText, targetText) == 0;
     if (moved)
         NReplaceFile::SSyncFolder(folderText);
     return moved;
@@ -339,10 +317,7 @@ std::int64_t LFile::GetSize() {
         return -1;
     if (mWritable && std::fflush(mFile) != 0)
         mWriteFailed = true;
-    struct stat info {};
-    if (::fstat(::fileno(mFile), &info) != 0)
-        return -1;
-    return static_cast<std::int64_t>(info.st_size);
+    return platform::descriptor_size(::fileno(mFile)).value_or(-1);
 }
 
 void LFile::Truncate() {
@@ -351,7 +326,7 @@ void LFile::Truncate() {
         Throw(NTexts::AFile::sErrorWrite);
     }
     const std::int64_t position = GetPosition();
-    if (position < 0 || ::ftruncate(::fileno(mFile), static_cast<off_t>(position)) != 0) {
+    if (position < 0 || platform::truncate_descriptor(::fileno(mFile), position) != 0) {
         mWriteFailed = true;
         Throw(NTexts::AFile::sErrorWrite);
     }
@@ -362,82 +337,48 @@ void LFile::Truncate() {
 
 bool LFile::Exists() {
     std::string text;
-    struct stat info {};
-    return SystemPath(mPath, text) && ::stat(text.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return SystemPath(mPath, text) && platform::exists_as_file(text);
 }
 
 std::int64_t LFile::GetModificationTime(bool noThrow, bool flush) {
     std::string text;
-    struct stat info {};
-    bool ok = SystemPath(mPath, text);
-    if (ok && flush) {
-        const int fd = ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &info) == 0;
-        if (fd >= 0)
-            ::close(fd);
-    } else if (ok) {
-        ok = ::stat(text.c_str(), &info) == 0;
-    }
-    if (!ok) {
+    const std::optional<std::int64_t> seconds =
+        SystemPath(mPath, text) ? platform::modification_seconds(text, flush) : std::nullopt;
+    if (!seconds) {
         if (noThrow)
             return 0;
         Throw(NTexts::AFile::sErrorCantOpen);
     }
-    // Seconds truncated toward zero, also for times before 1970.
-    std::int64_t seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    if (seconds < 0 && info.st_mtim.tv_nsec > 0)
-        ++seconds;
-    return seconds;
+    return *seconds;
 }
 
 void LFile::SetModificationTime(std::int64_t seconds) {
     std::string text;
-    struct stat info {};
-    if (!SystemPath(mPath, text) || ::stat(text.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return;
-    struct timespec times[2] = {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    (void)::utimensat(AT_FDCWD, text.c_str(), times, 0);
+    if (SystemPath(mPath, text))
+        platform::set_modification_seconds(text, seconds);
 }
 
 std::int64_t LFile::GetSizeOnDisk() {
     std::string text;
-    struct stat info {};
-    if (!SystemPath(mPath, text) || ::stat(text.c_str(), &info) != 0)
+    const std::optional<std::int64_t> size = SystemPath(mPath, text) ? platform::file_size(text) : std::nullopt;
+    if (!size)
         Throw(NTexts::AFile::sErrorCantOpen);
-    return static_cast<std::int64_t>(info.st_size);
+    return *size;
 }
 
-// Open-file-description locks, so that another descriptor of this process sees the lock as
-// another process does.
-// A stream open for reading only can take a shared lock alone.
-static bool SetByteLock(FILE *file, short type) {
-    const int fd = ::fileno(file);
-    const off_t position = ::lseek(fd, 0, SEEK_CUR);
-    if (position < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = position;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+bool LFile::TryLock() {
+    return mFile != nullptr && platform::set_byte_lock(::fileno(mFile), mWritable ? platform::ByteLock::exclusive
+                                                                                  : platform::ByteLock::shared);
 }
-
-bool LFile::TryLock() { return mFile != nullptr && SetByteLock(mFile, mWritable ? F_WRLCK : F_RDLCK); }
 
 void LFile::Unlock() {
     if (mFile != nullptr)
-        (void)SetByteLock(mFile, F_UNLCK);
+        (void)platform::set_byte_lock(::fileno(mFile), platform::ByteLock::unlock);
 }
 
 bool LFile::CanWrite() {
     std::string text;
-    if (!SystemPath(mPath, text))
-        return false;
-    const int fd = ::open(text.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    return fd >= 0 && ::close(fd) == 0;
+    return SystemPath(mPath, text) && platform::can_open_for_appending(text);
 }
 
 std::int32_t LFile::GetFileNo() { return mFile != nullptr ? ::fileno(mFile) : -1; }

@@ -1,9 +1,8 @@
 #include "streams/LZipFile.h"
 
+#include "platform/file_access.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
-
-#include <unistd.h>
 
 LZipFile::LZipFile(TPtr<AFile> inner) : mInner(std::move(inner)) {}
 
@@ -25,11 +24,11 @@ void LZipFile::Open(std::int32_t mode) {
     if (mode != kOpenRead && mode != kOpenWrite)
         return;
     // zlib closes the descriptor it is given; the inner device keeps its own.
-    const int fd = ::dup(mInner->GetFileNo());
+    const int fd = zorvant::platform::duplicate_descriptor(mInner->GetFileNo());
     if (fd >= 0) {
         mStream = gzdopen(fd, mode == kOpenRead ? "rb" : "wb");
         if (mStream == nullptr)
-            ::close(fd);
+            zorvant::platform::close_descriptor(fd);
     }
     if (mStream == nullptr)
         throw TException(NTexts::AFile::sErrorCantOpen, PathAsString());
