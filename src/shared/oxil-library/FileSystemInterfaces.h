@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,34 @@ protected:
     ~IFolderProperties() = default;
 };
 
+// The host's browser exports user edits (colours, keywords) to files beside the content and reads
+// them in again through this interface: pending export is flag 32 of an entry, pending re-import
+// flag 64 of a folder.
 class IFileSystemImportExport {
-    // The host's browser exports and re-imports user edits through this interface.
+public:
+    // None for an id that names nothing.
+    virtual std::optional<TExportData> GetFileExportData(std::int32_t fileId) = 0;
+    // Leaves the pending-export flag as it is (the data came from the exported file); the library
+    // interface's SetAllColors sets it.
+    virtual void SetAllColors(std::int32_t fileId, std::int32_t colors) = 0;
+    // Replaces all the entry's file keywords ('Keyw') or user keywords ('UKey'); marks nothing for
+    // export.
+    virtual void SetKeywordMetadata(std::int32_t fileId, const std::set<TString> &keywords, bool fileKeywords) = 0;
+    virtual void ResetPendingExportFlag(const std::vector<std::int32_t> &fileIds) = 0;
+    virtual void ResetPendingReimportFlag(const std::vector<std::int32_t> &fileIds) = 0;
+    // The non-folder children of the folder.
+    virtual std::vector<TExportData> GetExportDataForFolder(std::int32_t parentId) = 0;
+    // Everything below the place.
+    virtual std::vector<TExportData> GetExportDataForPlace(std::int32_t placeId) = 0;
+    virtual std::vector<std::int32_t> GetNonFolderChildrenWithColors(std::int32_t parentId) = 0;
+    virtual std::vector<std::int32_t> DescendantFilesWithColors(std::int32_t placeId) = 0;
+    // A child once per user-keyword value it has.
+    virtual std::vector<std::int32_t> GetNonFolderChildrenWithUserKeywords(std::int32_t parentId) = 0;
+    virtual std::vector<std::int32_t> GetUserKeywordAssignedItemsForPlace(std::int32_t placeId) = 0;
+    // The entries pending export, once without and once per keyword or user-keyword value.
+    virtual std::vector<TExportData> GetAllNonExportedItems() = 0;
+    virtual std::vector<std::int32_t> GetAllFoldersNeedingReimport() = 0;
+
 protected:
     ~IFileSystemImportExport() = default;
 };

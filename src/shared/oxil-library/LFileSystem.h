@@ -22,8 +22,7 @@
 
 // The library interface's SetAllColors marks the item pending export; the import/export interface has
 // one of the same signature that leaves the flag alone. A single function of LFileSystem would
-// override both, so the library's reaches LFileSystem under a name of its own through this class (and
-// the import/export one needs the same).
+// override both, so the library's reaches LFileSystem under a name of its own through this class.
 class TLibraryInterface : public NFileSystemLibrary::ILibrary {
 public:
     void SetAllColors(std::int32_t fileId, std::int32_t colors) final { SetAllColorsPendingExport(fileId, colors); }
@@ -33,10 +32,22 @@ protected:
     ~TLibraryInterface() = default;
 };
 
+// The import/export one reaches LFileSystem under a name of its own through this class.
+class TImportExportColors : public IFileSystemImportExport {
+public:
+    void SetAllColors(std::int32_t fileId, std::int32_t colors) final {
+        SetAllColorsKeepingPendingExport(fileId, colors);
+    }
+
+protected:
+    ~TImportExportColors() = default;
+    virtual void SetAllColorsKeepingPendingExport(std::int32_t fileId, std::int32_t colors) = 0;
+};
+
 class LFileSystem final : public TFileSystem,
                           public TLibraryInterface,
                           public IFolderProperties,
-                          public IFileSystemImportExport,
+                          public TImportExportColors,
                           public IFileSystemRescan,
                           public IFileSystemUpdate,
                           public IFileSystemVisibility,
@@ -230,6 +241,21 @@ public:
     bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) override;
     zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                                        const TFolderProperties &properties) override;
+
+    // IFileSystemImportExport (SetAllColors through TImportExportColors)
+    std::optional<TExportData> GetFileExportData(std::int32_t fileId) override;
+    void SetAllColorsKeepingPendingExport(std::int32_t fileId, std::int32_t colors) override;
+    void SetKeywordMetadata(std::int32_t fileId, const std::set<TString> &keywords, bool fileKeywords) override;
+    void ResetPendingExportFlag(const std::vector<std::int32_t> &fileIds) override;
+    void ResetPendingReimportFlag(const std::vector<std::int32_t> &fileIds) override;
+    std::vector<TExportData> GetExportDataForFolder(std::int32_t parentId) override;
+    std::vector<TExportData> GetExportDataForPlace(std::int32_t placeId) override;
+    std::vector<std::int32_t> GetNonFolderChildrenWithColors(std::int32_t parentId) override;
+    std::vector<std::int32_t> DescendantFilesWithColors(std::int32_t placeId) override;
+    std::vector<std::int32_t> GetNonFolderChildrenWithUserKeywords(std::int32_t parentId) override;
+    std::vector<std::int32_t> GetUserKeywordAssignedItemsForPlace(std::int32_t placeId) override;
+    std::vector<TExportData> GetAllNonExportedItems() override;
+    std::vector<std::int32_t> GetAllFoldersNeedingReimport() override;
 
     // IFileSystemRescan
     std::vector<TRescanFileData> GetFilesInFolderForRescan(std::int32_t folderId) override;
