@@ -147,18 +147,27 @@ protected:
 
 } // namespace NFileSystemLibrary
 
+// A library folder's properties from its folder-info file, as stored metadata and back. The folder
+// metadata reader takes this interface from the front end.
 class IFolderProperties {
 public:
-    // What the metadata reader of the folder's type reads from the folder; empty without a reader.
-    virtual zorvant::oxil_library::MetadataChanges
-    ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) = 0;
+    // SCachedFolderProperties of the folder: what the library stores for it while its info file is
+    // unchanged.
+    virtual TFolderProperties GetCachedFolderProperties(const zorvant::filesystem::path &folder) = 0;
     // The properties in the folder's info file, read by the installed parser; false (out untouched)
     // without one or when the file cannot be read.
     virtual bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) = 0;
+    // Adds or updates the folder's entry with what the reader of plain folders reads from it, with an
+    // empty change set when there is no such reader. A TException on the way is dropped.
+    virtual void ApplyFolderMetadata(const zorvant::filesystem::path &folder) = 0;
     // The folder's properties as the metadata the library stores for the folder, with the folder's
     // file type. Needs no database.
     virtual zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                                                const TFolderProperties &properties) = 0;
+    // Besides the four above: what the metadata reader of the folder's own type reads from the
+    // folder; empty without a reader.
+    virtual zorvant::oxil_library::MetadataChanges
+    ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) = 0;
 
 protected:
     ~IFolderProperties() = default;

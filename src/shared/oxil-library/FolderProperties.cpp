@@ -33,6 +33,8 @@ bool Flag(const ol::Metadata &metadata, const char (&key)[5]) {
 
 } // namespace
 
+IFolderPropertiesParser *SFolderPropertiesParser() { return PropertiesParser(); }
+
 IFolderPropertiesParser *SSetFolderPropertiesParser(IFolderPropertiesParser *parser) {
     IFolderPropertiesParser *before = PropertiesParser();
     PropertiesParser() = parser;

@@ -10,6 +10,8 @@
 #include <compare>
 #include <cstdint>
 
+class LFileSystem;
+
 struct TVersionTriple {
     std::int32_t mMajor = 0;
     std::int32_t mMinor = 0;
@@ -61,6 +63,8 @@ public:
 };
 // The parser is not owned; null removes it. Returns the one installed before.
 IFolderPropertiesParser *SSetFolderPropertiesParser(IFolderPropertiesParser *parser);
+// The installed parser, null for none.
+IFolderPropertiesParser *SFolderPropertiesParser();
 
 // "Instrument" 1, "Midi Effect" 4, "Audio Effect" 2, else 0.
 std::int32_t SDeviceTypeFromDisplayName(const TString &name);
@@ -75,6 +79,10 @@ bool SReadFolderProperties(const zorvant::filesystem::path &folder, TFolderPrope
 std::int32_t SFolderFileType(const zorvant::filesystem::path &folder);
 std::int32_t SFolderFileTypeOf(const zorvant::filesystem::path &folder, const TFolderProperties &properties);
 TFolderProperties SFolderPropertiesFromMetadata(const zorvant::oxil_library::Metadata &metadata);
+// With a parser installed: the properties from the folder's stored metadata while the library's record
+// of the folder's info file has the file's current modification time, else the parser's; a default
+// record without a parser or without a usable database.
+TFolderProperties SCachedFolderProperties(LFileSystem &fileSystem, const zorvant::filesystem::path &folder);
 bool SHasFolderPropertyKeys(const zorvant::oxil_library::Metadata &metadata);
 TVersionTriple SParseVersionTriple(const TString &text);
 TString SFormatVersionTriple(const TVersionTriple &version);

@@ -237,10 +237,12 @@ private:
 
 public:
     // IFolderProperties
-    zorvant::oxil_library::MetadataChanges ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) override;
+    TFolderProperties GetCachedFolderProperties(const zorvant::filesystem::path &folder) override;
     bool ReadFolderProperties(const zorvant::filesystem::path &folder, TFolderProperties &out) override;
+    void ApplyFolderMetadata(const zorvant::filesystem::path &folder) override;
     zorvant::oxil_library::MetadataChanges FolderInfoToMetadataChanges(const zorvant::filesystem::path &folder,
                                                                        const TFolderProperties &properties) override;
+    zorvant::oxil_library::MetadataChanges ReadFolderMetadataChanges(const zorvant::filesystem::path &folder) override;
 
     // IFileSystemImportExport (SetAllColors through TImportExportColors)
     std::optional<TExportData> GetFileExportData(std::int32_t fileId) override;

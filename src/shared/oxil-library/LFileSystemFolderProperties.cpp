@@ -2,8 +2,12 @@
 
 #include "library/builtin_devices.h"
 #include "library/metadata_keys.h"
+#include "shared/base/TException.h"
+#include "shared/filesystem/file_status.h"
+#include "shared/filesystem/operations.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 
+namespace fs = zorvant::filesystem;
 namespace ol = zorvant::oxil_library;
 
 namespace {
@@ -64,4 +68,38 @@ ol::MetadataChanges LFileSystem::FolderInfoToMetadataChanges(const zorvant::file
     ReplaceTextUnlessEmpty(changes, ol::keyId("PaVn"), properties.mSourceVendor);
     changes.mFileType = AFileTypes::GetTypeId(SFolderFileTypeOf(folder, properties));
     return changes;
+}
+
+TFolderProperties SCachedFolderProperties(LFileSystem &fileSystem, const fs::path &folder) {
+    TFileDatabase *database = fileSystem.GetOpenDatabase();
+    if (database == nullptr || SFolderPropertiesParser() == nullptr)
+        return {};
+    // The folder's metadata was read from its info file; while that file is unchanged it still holds.
+    const fs::path infoFile = SFolderInfoFilePath(folder);
+    const std::optional<TStoredFileRecord> info = database->ReadFileRecordByPath(infoFile);
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(infoFile, error);
+    if (info && !info->mPath.empty() && !error && written / fs::kTicksPerSecond == info->mModTime) {
+        const std::optional<ol::Metadata> stored = fileSystem.ReadMetadata(fileSystem.FindFileIdByPath(folder));
+        if (stored && SHasFolderPropertyKeys(*stored))
+            return SFolderPropertiesFromMetadata(*stored);
+    }
+    TFolderProperties properties;
+    SReadFolderProperties(folder, properties);
+    return properties;
+}
+
+TFolderProperties LFileSystem::GetCachedFolderProperties(const fs::path &folder) {
+    return SCachedFolderProperties(*this, folder);
+}
+
+void LFileSystem::ApplyFolderMetadata(const fs::path &folder) {
+    try {
+        ol::MetadataChanges changes;
+        if (TMetadataReader *reader = SFindMetadataReader(kFolderFileType))
+            changes = reader->ReadMetadata(folder);
+        GetUpdateInterface2()->AddOrUpdateFile(folder, changes);
+    } catch (const TException &) {
+        // The entry stays as it was; the next scan of the folder tries again.
+    }
 }

@@ -1,5 +1,6 @@
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "fake_async_file_register.h"
 #include "front_end_test_support.h"
 #include "library/MetadataKeySqlLookup.h"
 #include "library/device_id.h"
@@ -10,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +153,29 @@ TEST_F(TVisibilityTest, DeviceFoldersOfTheListedDevicesTakeTheVisibilityAtOnceWi
         EXPECT_EQ(Flags(Folder("Listed")), 0) << entry.mOperation;
         EXPECT_EQ(Flags(Folder("Other")), 3) << entry.mOperation;
     }
+}
+
+TEST_F(TVisibilityTest, ALinkedRegisterTakesTheDeviceFolderResetWithEveryArgument) {
+    ol::MetadataChanges changes;
+    changes.addStringValue(ol::keyId("FoDv"), ol::normalizeDeviceId("device:zorvant:instr:Listed"));
+    const std::int32_t folderId = Folder("Listed");
+    SetMetadata(folderId, changes);
+    SetFlags(folderId, 3);
+    TPtr<TFakeAsyncFileRegister> fileRegister(new TFakeAsyncFileRegister());
+    mFileSystem->SetAsyncFileRegister({fileRegister.Get(), fileRegister.Get()});
+    const struct {
+        std::optional<std::int32_t> mProductId;
+        const char *mCall;
+    } cases[] = {
+        {std::nullopt, "ResetDeviceFolderVisibilityFlags [a,b] 2 -"},
+        {7, "ResetDeviceFolderVisibilityFlags [a,b] 2 7"},
+    };
+    for (const auto &entry : cases) {
+        fileRegister->mCalls.clear();
+        Visibility().ResetDeviceFolderVisibilityFlagsAsync({"a", "b"}, 2, entry.mProductId);
+        EXPECT_EQ(fileRegister->mCalls, std::vector<std::string>{entry.mCall});
+    }
+    EXPECT_EQ(Flags(folderId), 3);
 }
 
 } // namespace
