@@ -6,6 +6,7 @@
 #include "diagnostics/log_startup.h"
 #include "diagnostics/trace_switches.h"
 #include "shared/system/ProcessInformation.h"
+#include "support/captured_lines.h"
 #include "support/in_child.h"
 #include "support/test_folder.h"
 
@@ -54,11 +55,7 @@ void writeFile(const std::filesystem::path &path, const std::string &content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-class Lines final : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override { mLines.emplace_back(line); }
-    std::vector<std::string> mLines;
-};
+using Lines = zorvant::testing::CapturedLines;
 
 // Loading happens once per process, and it reads the environment: each scenario runs in a child.
 void inChild(const std::function<void()> &scenario) {

@@ -2,6 +2,7 @@
 // What the tests of the environment share: fresh folders, line capture, children for scenarios that
 // change the process's environment or its process-wide state.
 #include "diagnostics/log_startup.h"
+#include "support/captured_lines.h"
 #include "support/in_child.h"
 #include "support/test_folder.h"
 
@@ -28,18 +29,8 @@ inline void writeFile(const std::filesystem::path &path, const std::string &cont
 }
 
 // Finished lines without their line end.
-class Lines final : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.remove_suffix(1);
-        mLines.emplace_back(line);
-        if (mToStderr)
-            std::fprintf(stderr, "%s\n", mLines.back().c_str());
-    }
-    std::vector<std::string> mLines;
-    // In a child the lines must leave the process to be seen: a death test matches standard error.
-    bool mToStderr = false;
+struct Lines final : zorvant::testing::CapturedLines {
+    Lines() : CapturedLines(LineEnds::dropped) {}
 };
 
 inline std::vector<std::string> captured(const std::function<void()> &action) {

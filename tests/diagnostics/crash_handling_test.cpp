@@ -4,6 +4,7 @@
 #include "diagnostics/log_line.h"
 #include "diagnostics/log_startup.h"
 #include "shared/base/FatalExit.h"
+#include "support/captured_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,11 +55,7 @@ public:
     }
 };
 
-class TextLines : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override { mText += line; }
-    std::string mText;
-};
+using TextLines = zorvant::testing::CapturedLines;
 
 fs::path &TempFolderPath() {
     static fs::path path;
@@ -326,7 +323,7 @@ TEST_F(CrashHandling, DumpTypeOption) {
                 Options()["_DumpType"] = TDebugOptionValue{c.value, {c.value}};
                 SInstallCrashHandling();
             }
-            std::fprintf(stderr, "type %d [%s]", SCrashDumpType(), lines->mText.c_str());
+            std::fprintf(stderr, "type %d [%s]", SCrashDumpType(), lines->text().c_str());
             std::exit(0);
         };
         EXPECT_EXIT(install(), testing::ExitedWithCode(0),

@@ -5,6 +5,7 @@
 
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_config.h"
+#include "support/captured_lines.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -54,21 +55,7 @@ private:
     zorvant::logging::LogLineFactory mPrevious;
 };
 
-class Lines final : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override {
-        std::lock_guard lock(mMutex);
-        mLines.emplace_back(line);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mMutex);
-        return mLines;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
+using Lines = zorvant::testing::CapturedLines;
 
 // Debug options seen through the lookup hook while the object lives.
 class ScopedDebugOptions {

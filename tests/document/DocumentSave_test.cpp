@@ -17,6 +17,7 @@
 #include "shared/base/RegisteredTexts.h"
 
 #include "diagnostics/log_startup.h"
+#include "support/captured_lines.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -311,14 +312,8 @@ std::int32_t RecordBox(std::int32_t kind, const TString &, const TString &text, 
     return 0;
 }
 
-class TLines final : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.remove_suffix(1);
-        mLines.emplace_back(line);
-    }
-    std::vector<std::string> mLines;
+struct TLines final : zorvant::testing::CapturedLines {
+    TLines() : CapturedLines(LineEnds::dropped) {}
 };
 
 // Replaces the current schema by one without the named class for the time of the scope.

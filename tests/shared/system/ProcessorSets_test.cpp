@@ -2,6 +2,7 @@
 
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_startup.h"
+#include "support/captured_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ std::optional<TDebugOptionValue> LookUp(std::string_view name) {
     return found->second;
 }
 
-class Lines : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override { mText += line; }
-    std::string mText;
-};
+using Lines = zorvant::testing::CapturedLines;
 
 } // namespace
 
@@ -93,7 +90,7 @@ TEST(ProcessorSets, DebugOptionsShapeTheRealTimeSets) {
         SInitRealTimeThreadAffinity();
     }
     EXPECT_EQ(SRealTimeProcessorSets().front().second, SPerformanceCoreMasks().front().second);
-    EXPECT_NE(lines->mText.find("Options: Invalid parameter for option RealTimeThreadProcessorMask: 10x"),
+    EXPECT_NE(lines->text().find("Options: Invalid parameter for option RealTimeThreadProcessorMask: 10x"),
               std::string::npos);
     Options().clear();
     SInitRealTimeThreadAffinity();

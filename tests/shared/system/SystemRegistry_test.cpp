@@ -1,6 +1,7 @@
 #include "shared/system/SystemRegistry.h"
 
 #include "diagnostics/log_startup.h"
+#include "support/captured_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@
 
 namespace {
 
-class Lines : public zorvant::logging::ILogLines {
-public:
-    void addLine(std::string_view line) override { mText += line; }
-    std::string mText;
-};
+using Lines = zorvant::testing::CapturedLines;
 
 bool Yes() { return true; }
 
@@ -55,9 +52,9 @@ TEST(SystemRegistry, MemoryLine) {
         zorvant::logging::LineCapture capture(lines);
         SLogMemoryUsage();
     }
-    EXPECT_EQ(lines->mText.rfind("MemoryUsage: V: ", 0), 0u) << lines->mText;
-    EXPECT_NE(lines->mText.find(", R: "), std::string::npos);
-    EXPECT_NE(lines->mText.find(", P: "), std::string::npos);
+    EXPECT_EQ(lines->text().rfind("MemoryUsage: V: ", 0), 0u) << lines->text();
+    EXPECT_NE(lines->text().find(", R: "), std::string::npos);
+    EXPECT_NE(lines->text().find(", P: "), std::string::npos);
 }
 
 TEST(SystemRegistry, AcceptanceTestRun) {
