@@ -369,6 +369,34 @@ public:
     }
 };
 
+// What the reader saw of a document of one Item element per value, each with the Value attribute the
+// call writes.
+struct TReadBack {
+    std::string mError;
+    std::vector<std::string> mValues;
+};
+TReadBack WrittenAndReadBack(std::size_t count, const std::function<void(AXmlStream &, std::size_t)> &writeValue) {
+    TStreamFixture stream;
+    stream->WriteDeclaration();
+    stream->BeginElement("Root");
+    for (std::size_t i = 0; i < count; ++i) {
+        stream->BeginElement("Item");
+        writeValue(*stream.mStream, i);
+        stream->EndElement();
+    }
+    stream->EndElement();
+    stream->NewlineAndReset();
+
+    TPtr<LRawMemory> memory = LRawMemory::Create();
+    std::string bytes = stream.Output();
+    memory->SetExternalBuffer(bytes.data(), bytes.size());
+    memory->Open(AStreamDevice::kOpenRead);
+    TPtr<TAttributeParser> parser(new TAttributeParser);
+    parser->SetSource(TPtr<AStreamDevice>(memory.Get()));
+    parser->Parse();
+    return {parser->mError, parser->mValues};
+}
+
 TEST(AXmlStream, WrittenValuesReadBackThroughTheXmlReader) {
     const std::vector<std::u16string> values = {
         u"a'b\"c",
@@ -385,58 +413,27 @@ TEST(AXmlStream, WrittenValuesReadBackThroughTheXmlReader) {
         u"\xDE00\xD83D",
         u"pair \U0001F600",
     };
-    TStreamFixture stream;
-    stream->WriteDeclaration();
-    stream->BeginElement("Root");
-    for (const std::u16string &value : values) {
-        stream->BeginElement("Item");
-        stream->WriteAttribute("Value", TString(value));
-        stream->EndElement();
-    }
-    stream->EndElement();
-    stream->NewlineAndReset();
-
-    TPtr<LRawMemory> memory = LRawMemory::Create();
-    std::string bytes = stream.Output();
-    memory->SetExternalBuffer(bytes.data(), bytes.size());
-    memory->Open(AStreamDevice::kOpenRead);
-    TPtr<TAttributeParser> parser(new TAttributeParser);
-    parser->SetSource(TPtr<AStreamDevice>(memory.Get()));
-    parser->Parse();
-    EXPECT_EQ(parser->mError, "");
-    ASSERT_EQ(parser->mValues.size(), values.size());
+    const TReadBack read = WrittenAndReadBack(
+        values.size(), [&](AXmlStream &stream, std::size_t i) { stream.WriteAttribute("Value", TString(values[i])); });
+    EXPECT_EQ(read.mError, "");
+    ASSERT_EQ(read.mValues.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(SXmlSafeDecode(TString::FromUtf8(parser->mValues[i])), TString(values[i])) << i;
+        EXPECT_EQ(SXmlSafeDecode(TString::FromUtf8(read.mValues[i])), TString(values[i])) << i;
 }
 
 // A Char travels as the one unit itself; the unit 0, which a text cannot hold, and a lone surrogate
 // come back too.
 TEST(AXmlStream, CharactersReadBackThroughTheXmlReader) {
     const std::vector<char16_t> units = {0, 1, u'A', u'"', u'\'', u'&', 0xD800, 0xDFFF, 0xFFFF, 0x2028, u'\r'};
-    TStreamFixture stream;
-    stream->WriteDeclaration();
-    stream->BeginElement("Root");
-    for (const char16_t &unit : units) {
-        stream->BeginElement("Item");
-        stream->WriteBaseValueAttribute(TString("Value"), &unit, SBaseTypeClassId<char16_t>());
-        stream->EndElement();
-    }
-    stream->EndElement();
-    stream->NewlineAndReset();
-
-    TPtr<LRawMemory> memory = LRawMemory::Create();
-    std::string bytes = stream.Output();
-    memory->SetExternalBuffer(bytes.data(), bytes.size());
-    memory->Open(AStreamDevice::kOpenRead);
-    TPtr<TAttributeParser> parser(new TAttributeParser);
-    parser->SetSource(TPtr<AStreamDevice>(memory.Get()));
-    parser->Parse();
-    EXPECT_EQ(parser->mError, "");
-    ASSERT_EQ(parser->mValues.size(), units.size());
+    const TReadBack read = WrittenAndReadBack(units.size(), [&](AXmlStream &stream, std::size_t i) {
+        stream.WriteBaseValueAttribute(TString("Value"), &units[i], SBaseTypeClassId<char16_t>());
+    });
+    EXPECT_EQ(read.mError, "");
+    ASSERT_EQ(read.mValues.size(), units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         LAbstractBaseType node(SBaseTypeClassId<char16_t>());
-        SXmlParseBaseValue(node, TString::FromUtf8(parser->mValues[i]));
-        EXPECT_EQ(static_cast<int>(node.GetValue<char16_t>()), static_cast<int>(units[i])) << parser->mValues[i];
+        SXmlParseBaseValue(node, TString::FromUtf8(read.mValues[i]));
+        EXPECT_EQ(static_cast<int>(node.GetValue<char16_t>()), static_cast<int>(units[i])) << read.mValues[i];
     }
 }
 
