@@ -13,9 +13,9 @@ inline constexpr std::size_t kHeapGrowthStep = 16 * 1024 * 1024;
 
 // From now on the heap grows in steps of kHeapGrowthStep, and the step it grows by at once is
 // offered to the kernel for transparent huge pages (2 MiB each), which it uses where the system
-// allows them for memory that asks ("madvise" or "always"). Nothing is allocated for good and
-// nothing is touched that would not be: where the kernel declines, the heap only grows in larger
-// steps. True when the kernel took the advice.
+// allows them for memory that asks ("madvise" or "always"); the part of the step before its first
+// 2 MiB boundary, at most 2 MiB, is filled at once. Nothing is allocated for good: where the kernel
+// declines, the heap only grows in larger steps. True when the kernel took the advice.
 bool grow_heap_in_large_steps() noexcept;
 
 } // namespace zorvant::platform
