@@ -145,6 +145,12 @@ TEST(TDatabaseControl, BusyFileIsNotRebuilt) {
 // A library that the opener cannot open now (here because no file descriptor is left) is no broken
 // file: also an opener that may create fails and keeps it, byte for byte.
 TEST(TDatabaseControl, FileThatCannotBeOpenedNowIsKept) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime tests memory for readability through a pipe of its own: with no
+    // descriptor left that test fails, and UndefinedBehaviorSanitizer reports the exception being
+    // made as an object with an invalid vtable pointer.
+    GTEST_SKIP() << "needs file descriptors the sanitizer runtime takes";
+#endif
     TTempFolder folder;
     const auto file = folder.File("lib.db");
     SCreateFile(folder.FileU16("lib.db"));
