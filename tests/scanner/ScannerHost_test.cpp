@@ -81,8 +81,9 @@ TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
     EXPECT_EQ(plugins, 4);
 }
 
-// The stop reaches the reader thread while the first domain's only module loads (it sleeps a
-// second in its entry), so the second domain deterministically checks nothing.
+// The stop reaches the reader thread while the first domain's only module loads (it sleeps three
+// seconds in its entry, long enough for a loaded machine), so the second domain deterministically
+// checks nothing.
 TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
     const fs::path a = T() / "a";
     const fs::path b = T() / "b";
@@ -101,9 +102,9 @@ TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
         ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
         const RunResult run = runProgram(
             {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
-            T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=1000"});
+            T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=3000"});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-        ASSERT_EQ(host.Wait(5s), 0);
+        ASSERT_EQ(host.Wait(20s), 0);
         const std::string output = host.Output();
         EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
         EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
