@@ -145,14 +145,11 @@ std::set<std::string> PreparedTexts(TFileDatabase &database) {
     return texts;
 }
 
-TEST(FileDatabaseStatementTable, TheTableKeepsTheOrderOfTheLibrarysStatements) {
-    std::size_t next = 0;
-    for (const TStatementDef &definition : SFileDatabaseStatements()) {
-        while (next < kOrder.size() && kOrder[next] != definition.mName)
-            ++next;
-        ASSERT_LT(next, kOrder.size()) << definition.mName << " is out of order or unknown";
-        ++next;
-    }
+TEST(FileDatabaseStatementTable, TheTableHoldsEveryStatementOfTheLibraryInItsOrder) {
+    std::vector<std::string> names;
+    for (const TStatementDef &definition : SFileDatabaseStatements())
+        names.emplace_back(definition.mName);
+    EXPECT_EQ(names, kOrder);
 }
 
 TEST(FileDatabaseStatementTable, EveryStatementIsPreparedUnderItsNameOnOpen) {
