@@ -7,10 +7,11 @@
 #include <fstream>
 #include <string>
 
+// Unused in sanitizer builds, whose allocator has no brk heap to look at.
 namespace {
 
 // The system's setting for transparent huge pages: the word in brackets.
-std::string TransparentHugePageMode() {
+[[maybe_unused]] std::string TransparentHugePageMode() {
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string text;
     std::getline(file, text);
@@ -20,7 +21,7 @@ std::string TransparentHugePageMode() {
 
 // Whether the kernel would back a part of the heap with huge pages, from the heap's entries in smaps
 // (the advised part is a mapping of its own).
-bool HeapIsEligibleForHugePages() {
+[[maybe_unused]] bool HeapIsEligibleForHugePages() {
     std::ifstream smaps("/proc/self/smaps");
     bool inHeap = false;
     for (std::string line; std::getline(smaps, line);) {
