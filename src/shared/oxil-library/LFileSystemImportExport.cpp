@@ -4,79 +4,75 @@
 
 #include "shared/oxil-library/LFileSystem.h"
 
-namespace {
-
-TImportExportDbComponent *SImportExport(LFileSystem &fileSystem) {
-    TFileDatabase *database = fileSystem.GetOpenDatabase();
-    return database ? &database->GetImportExportComponent() : nullptr;
-}
-
-} // namespace
-
 std::optional<TExportData> LFileSystem::GetFileExportData(std::int32_t fileId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetFileExportData(fileId) : std::nullopt;
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetImportExportComponent().GetFileExportData(fileId); });
 }
 
 void LFileSystem::SetAllColorsKeepingPendingExport(std::int32_t fileId, std::int32_t colors) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    if (component != nullptr && fileId > 0)
-        component->SetAllColors(fileId, colors, false);
+    if (fileId > 0)
+        OnOpenDatabase(
+            [&](TFileDatabase &database) { database.GetImportExportComponent().SetAllColors(fileId, colors, false); });
 }
 
 void LFileSystem::SetKeywordMetadata(std::int32_t fileId, const std::set<TString> &keywords, bool fileKeywords) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database != nullptr && fileId > 0)
-        database->GetMetadataComponent().SetKeywordMetadata(fileId, keywords, TReplaceAllKeywords{}, false,
-                                                            fileKeywords);
+    if (fileId > 0)
+        OnOpenDatabase([&](TFileDatabase &database) {
+            database.GetMetadataComponent().SetKeywordMetadata(fileId, keywords, TReplaceAllKeywords{}, false,
+                                                               fileKeywords);
+        });
 }
 
 void LFileSystem::ResetPendingExportFlag(const std::vector<std::int32_t> &fileIds) {
-    if (TImportExportDbComponent *component = SImportExport(*this))
-        component->ResetPendingExportFlag(fileIds);
+    OnOpenDatabase(
+        [&](TFileDatabase &database) { database.GetImportExportComponent().ResetPendingExportFlag(fileIds); });
 }
 
 void LFileSystem::ResetPendingReimportFlag(const std::vector<std::int32_t> &fileIds) {
-    if (TImportExportDbComponent *component = SImportExport(*this))
-        component->ResetPendingReimportFlag(fileIds);
+    OnOpenDatabase(
+        [&](TFileDatabase &database) { database.GetImportExportComponent().ResetPendingReimportFlag(fileIds); });
 }
 
 std::vector<TExportData> LFileSystem::GetExportDataForFolder(std::int32_t parentId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetExportDataForFolder(parentId) : std::vector<TExportData>();
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetImportExportComponent().GetExportDataForFolder(parentId); });
 }
 
 std::vector<TExportData> LFileSystem::GetExportDataForPlace(std::int32_t placeId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetExportDataForPlace(placeId) : std::vector<TExportData>();
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetImportExportComponent().GetExportDataForPlace(placeId); });
 }
 
 std::vector<std::int32_t> LFileSystem::GetNonFolderChildrenWithColors(std::int32_t parentId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetNonFolderChildrenWithColors(parentId) : std::vector<std::int32_t>();
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        return database.GetImportExportComponent().GetNonFolderChildrenWithColors(parentId);
+    });
 }
 
 std::vector<std::int32_t> LFileSystem::DescendantFilesWithColors(std::int32_t placeId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->DescendantFilesWithColors(placeId) : std::vector<std::int32_t>();
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        return database.GetImportExportComponent().DescendantFilesWithColors(placeId);
+    });
 }
 
 std::vector<std::int32_t> LFileSystem::GetNonFolderChildrenWithUserKeywords(std::int32_t parentId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetNonFolderChildrenWithUserKeywords(parentId) : std::vector<std::int32_t>();
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        return database.GetImportExportComponent().GetNonFolderChildrenWithUserKeywords(parentId);
+    });
 }
 
 std::vector<std::int32_t> LFileSystem::GetUserKeywordAssignedItemsForPlace(std::int32_t placeId) {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetUserKeywordAssignedItemsForPlace(placeId) : std::vector<std::int32_t>();
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        return database.GetImportExportComponent().GetUserKeywordAssignedItemsForPlace(placeId);
+    });
 }
 
 std::vector<TExportData> LFileSystem::GetAllNonExportedItems() {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetAllNonExportedItems() : std::vector<TExportData>();
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetImportExportComponent().GetAllNonExportedItems(); });
 }
 
 std::vector<std::int32_t> LFileSystem::GetAllFoldersNeedingReimport() {
-    TImportExportDbComponent *component = SImportExport(*this);
-    return component ? component->GetAllFoldersNeedingReimport() : std::vector<std::int32_t>();
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetImportExportComponent().GetAllFoldersNeedingReimport(); });
 }

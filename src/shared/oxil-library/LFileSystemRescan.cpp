@@ -7,10 +7,9 @@
 #include "shared/base/TException.h"
 
 std::vector<TRescanFileData> LFileSystem::GetFilesInFolderForRescan(std::int32_t folderId) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr || folderId <= 0)
+    if (folderId <= 0)
         return {};
-    return database->GetFilesInFolderForRescan(folderId);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.GetFilesInFolderForRescan(folderId); });
 }
 
 TRescanFileData LFileSystem::GetFileDataForRescanning(const zorvant::filesystem::path &path) {
@@ -22,30 +21,25 @@ TRescanFileData LFileSystem::GetFileDataForRescanning(const zorvant::filesystem:
 }
 
 std::vector<std::int32_t> LFileSystem::FindFilesWithBrokenPatchRef() {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->FindFilesWithBrokenPatchRef() : std::vector<std::int32_t>();
+    return OnOpenDatabase([](TFileDatabase &database) { return database.FindFilesWithBrokenPatchRef(); });
 }
 
 void LFileSystem::DeleteDescendantTrees(const std::vector<std::int32_t> &fileIds) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->DeleteDescendantTrees(fileIds);
+    OnOpenDatabase([&](TFileDatabase &database) { database.DeleteDescendantTrees(fileIds); });
 }
 
 void LFileSystem::RefreshDerivedFileData(const std::vector<std::int32_t> &fileIds) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->RefreshDerivedFileDataForIds(fileIds);
+    OnOpenDatabase([&](TFileDatabase &database) { database.RefreshDerivedFileDataForIds(fileIds); });
 }
 
 std::vector<std::int32_t> LFileSystem::FindDescendantXmpFiles(std::int32_t rootId) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr || rootId <= 0)
+    if (rootId <= 0)
         return {};
-    return database->FindDescendantXmpFiles(rootId);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.FindDescendantXmpFiles(rootId); });
 }
 
 void LFileSystem::PruneSearchAggregation() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->CleanupUnusedSearchAggregation();
+    OnOpenDatabase([](TFileDatabase &database) { database.CleanupUnusedSearchAggregation(); });
 }
 
 std::int32_t LFileSystem::GetPlaceId(std::int32_t fileId) {
@@ -61,6 +55,5 @@ std::int32_t LFileSystem::GetPlaceId(std::int32_t fileId) {
 }
 
 bool LFileSystem::HasOutdatedFiles(std::int32_t fileId) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database != nullptr && database->HasOutdatedFiles(fileId);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.HasOutdatedFiles(fileId); });
 }
