@@ -104,7 +104,7 @@ TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
             {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
             T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=3000"});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-        ASSERT_EQ(host.Wait(20s), 0);
+        ASSERT_EQ(host.Wait(20s), 0) << host.Output();
         const std::string output = host.Output();
         EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
         EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
