@@ -7,8 +7,13 @@
 #include "shared/base/NJson.h"
 #include "shared/base/TException.h"
 #include "shared/system/ProcessInformation.h"
+#include "shared/system/Timing.h"
 
 using zorvant::process_control::Watchdog;
+
+namespace {
+constexpr std::int32_t kHangUpCheckIntervalMs = 10;
+} // namespace
 
 TRunContext::TRunContext(const std::string &channelId) : TRunContext(channelId, Watchdog::Timeouts()) {}
 
@@ -23,6 +28,7 @@ TRunContext::TRunContext(const std::string &channelId, const Watchdog::Timeouts 
             << (SIsOrphaned() ? " Process orphaned." : "");
         return;
     }
+    mSocket = socket.get();
     mSocketManager = new TSocketManager([this] { mMessagesPending.exchange(1); });
     auto proxy = mSocketManager->AddSocket(std::move(socket), nullptr);
     mChannel = NNanoMsgIPCChannel::SCreateChannel(
@@ -33,9 +39,24 @@ TRunContext::TRunContext(const std::string &channelId, const Watchdog::Timeouts 
 // The watchdog points at the channel, and the channel's socket gives itself back to the manager,
 // whose last release stops and joins the reader thread.
 TRunContext::~TRunContext() {
+    LetTheHostTakeTheLastFrames();
     mWatchdog.reset();
     mChannel = nullptr;
     mSocketManager = nullptr;
+}
+
+// nanomsg on the host's side drops the frames it has read but not yet handed over when the link
+// goes down under it: closing right after the last send loses "scan" "done" whenever the host is a
+// little slow. So the link stays up until the host hangs up, which it does once it has read the end,
+// or for one and a half seconds at most when it keeps its end open.
+void TRunContext::LetTheHostTakeTheLastFrames() const {
+    if (mSocket == nullptr) {
+        return;
+    }
+    const TMilliSecondsStamp start;
+    while (mSocket->HasPeer() && start.GetElapsedMs() < kHostHangUpWaitMs) {
+        SSleep(kHangUpCheckIntervalMs);
+    }
 }
 
 bool TRunContext::ShouldContinue() { return mWatchdog == nullptr || mWatchdog->IsRunning(); }

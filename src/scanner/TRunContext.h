@@ -9,6 +9,7 @@
 // run context: it reports to nobody, always goes on and checks only the parent process.
 
 #include "scanner/IRunContext.h"
+#include "scanner/nanomsg_socket.h"
 #include "scanner/watchdog.h"
 #include "shared/base/TPtr.h"
 #include "shared/system/TMilliSecondsStamp.h"
@@ -38,13 +39,20 @@ public:
     void ReportCurrentPlugin(const TString &name) override;
     void ProcessMessages() override;
 
+    // How long the end of the run waits for the host to hang up after the last frames.
+    static constexpr std::uint32_t kHostHangUpWaitMs = 1500;
+
     // Whether the host link was set up.
     bool HasChannel() const { return mChannel.Get() != nullptr; }
     const zorvant::process_control::Watchdog *GetWatchdog() const { return mWatchdog.get(); }
 
 private:
+    void LetTheHostTakeTheLastFrames() const;
+
     std::atomic<std::uint8_t> mMessagesPending{0};
     TPtr<TSocketManager> mSocketManager;
+    // Owned by the socket manager, which keeps it until the channel gives it back.
+    const zorvant::nanomsg::NanoMsgClientSocket *mSocket = nullptr;
     TPtr<TControlledProcessIPCChannel> mChannel;
     std::unique_ptr<zorvant::process_control::Watchdog> mWatchdog;
     TMilliSecondsStamp mLastOrphanCheck{TMilliSecondsStamp::TUnset{}};

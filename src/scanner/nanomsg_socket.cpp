@@ -63,6 +63,13 @@ int NanoMsgApi::setSendTimeout(int socket, int milliseconds) const {
     return nn_setsockopt(socket, NN_SOL_SOCKET, NN_SNDTIMEO, &milliseconds, sizeof milliseconds);
 }
 
+std::int64_t NanoMsgApi::currentConnections(int socket) const {
+    const std::uint64_t count = nn_get_statistic(socket, NN_STAT_CURRENT_CONNECTIONS);
+    return count <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+               ? static_cast<std::int64_t>(count)
+               : -1;
+}
+
 int NanoMsgApi::eagain() { return EAGAIN; }
 
 int NanoMsgApi::etimedout() { return ETIMEDOUT; }

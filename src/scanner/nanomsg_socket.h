@@ -69,6 +69,8 @@ struct NanoMsgApi {
     int errnum() const;
     const char *strerror(int error) const;
     int setSendTimeout(int socket, int milliseconds) const;
+    // The connections the socket has now (nn_get_statistic); -1 when nanomsg does not know the socket.
+    std::int64_t currentConnections(int socket) const;
 
     static int eagain();
     static int etimedout();
@@ -217,6 +219,12 @@ public:
 
     std::int32_t SetSendTimeout(std::int32_t milliseconds) override {
         return mApi.setSendTimeout(SocketId(), milliseconds);
+    }
+
+    // Whether a peer is connected to the open socket now.
+    bool HasPeer() const {
+        const int socket = SocketId();
+        return socket != -1 && mApi.currentConnections(socket) > 0;
     }
 
     const Api &GetApi() const { return mApi; }

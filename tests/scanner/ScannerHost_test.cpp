@@ -122,6 +122,17 @@ TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
     EXPECT_NE(output.find("scan done"), std::string::npos) << output;
 }
 
+// The scanner sends the end of a scan and is done at once; a host that is busy just then still
+// reads every frame, because the link stays up until the host hangs up.
+TEST_F(ScannerHost, BusyHostStillGetsTheLastFrames) {
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--pause-after", "4", "--pause", "1000"},
+                               T() / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    EXPECT_EQ(scan(mChannel).mExitCode, 0);
+    ASSERT_EQ(host.Wait(20s), 0) << host.Output();
+    EXPECT_NE(host.Output().find("update 2 2\nscan done"), std::string::npos) << host.Output();
+}
+
 TEST_F(ScannerHost, NoHostAtAllEndsAfterTheLaunchTimeout) {
     const auto start = std::chrono::steady_clock::now();
     const RunResult run = scan(mChannel, 60s);

@@ -5,9 +5,11 @@
 // wire layout, so that it checks the scanner's encoder rather than sharing it.
 //
 // With --big-frame BYTES it sends, just before the stop, one frame of that many bytes (a named message
-// "big" with a body of blanks).
+// "big" with a body of blanks). With --pause-after K it stops reading for --pause MS (300 unless
+// given) after the k-th "current-plugin", as a busy host does.
 //
 // fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] [--big-frame BYTES]
+//           [--pause-after K] [--pause MS]
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
@@ -71,7 +73,8 @@ std::string describe(const std::string &name, const std::string &body) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS]\n");
+        std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] "
+                             "[--big-frame BYTES] [--pause-after K] [--pause MS]\n");
         return 64;
     }
     const std::string address = argv[1];
@@ -80,6 +83,8 @@ int main(int argc, char **argv) {
     int limitMs = 30000;
     bool acknowledge = true;
     long bigFrame = 0;
+    int pauseAfter = -1;
+    int pauseMs = 300;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--stop-after" && i + 1 < argc)
@@ -90,6 +95,10 @@ int main(int argc, char **argv) {
             limitMs = std::stoi(argv[++i]);
         else if (option == "--big-frame" && i + 1 < argc)
             bigFrame = std::stol(argv[++i]);
+        else if (option == "--pause-after" && i + 1 < argc)
+            pauseAfter = std::stoi(argv[++i]);
+        else if (option == "--pause" && i + 1 < argc)
+            pauseMs = std::stoi(argv[++i]);
         else if (option == "--no-ack")
             acknowledge = false;
     }
@@ -116,6 +125,7 @@ int main(int argc, char **argv) {
         std::string line;
         bool done = false;
         bool sendStop = false;
+        bool pause = false;
         if (size == 1 && bytes[0] == 0) {
             line = "sync";
         } else if (size >= 1 && bytes[0] == 4) {
@@ -126,7 +136,11 @@ int main(int argc, char **argv) {
             } else {
                 line = describe(name, body);
                 done = name == "scan" && body == "done";
-                sendStop = name == "current-plugin" && ++plugins == stopAfter;
+                if (name == "current-plugin") {
+                    ++plugins;
+                    sendStop = plugins == stopAfter;
+                    pause = plugins == pauseAfter;
+                }
             }
         } else {
             line = "unexpected frame of " + std::to_string(size) + " bytes";
@@ -157,6 +171,8 @@ int main(int argc, char **argv) {
             nn_send(socket, &stop, 1, 0);
             say("sent stop");
         }
+        if (pause)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         if (done)
             break;
     }
