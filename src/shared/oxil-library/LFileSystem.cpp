@@ -78,13 +78,11 @@ bool LFileSystem::UpgradeDatabase(std::int32_t fromVersion, std::int32_t toVersi
 }
 
 void LFileSystem::MarkDatabaseCorrupted() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->MarkCorrupted();
+    OnOpenDatabase([](TFileDatabase &database) { database.MarkCorrupted(); });
 }
 
 std::shared_ptr<zorvant::database::Database> LFileSystem::GetDatabase() {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetDatabase() : nullptr;
+    return OnOpenDatabase([](TFileDatabase &database) { return database.GetDatabase(); });
 }
 
 std::u16string LFileSystem::GetDatabasePath() {
@@ -117,12 +115,11 @@ std::int32_t LFileSystem::DatabaseVersion() {
 }
 
 std::int32_t LFileSystem::CountRootAncestors(std::int32_t fileId) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr)
-        return 0;
-    TDbStatementRef query = SRegisteredStatement(*database, KSqlFileBelowLibraryRoots);
-    query->BindInt(":fileid", fileId);
-    return SNextRowInt(query, 0);
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        TDbStatementRef query = SRegisteredStatement(database, KSqlFileBelowLibraryRoots);
+        query->BindInt(":fileid", fileId);
+        return SNextRowInt(query, 0);
+    });
 }
 
 void LFileSystem::NotifyObservers(std::int32_t fileId, const TString &path, bool isFolder, bool force) {
@@ -134,8 +131,7 @@ void LFileSystem::NotifyMetadataChanged(std::int32_t fileId) {
 }
 
 void LFileSystem::Analyze() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->Analyze();
+    OnOpenDatabase([](TFileDatabase &database) { database.Analyze(); });
 }
 
 void LFileSystem::PrepareExit() {
@@ -149,87 +145,74 @@ void LFileSystem::PrepareExit() {
 }
 
 bool LFileSystem::CheckForRescanOnStart() {
-    TFileDatabase *database = GetOpenDatabase();
-    return database != nullptr && database->NeedsRescan();
+    return OnOpenDatabase([](TFileDatabase &database) { return database.NeedsRescan(); });
 }
 
 std::int32_t LFileSystem::FindFileIdByPath(const zorvant::filesystem::path &path) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr || path.empty())
+    if (path.empty())
         return 0;
-    return database->FindFileIdByPath(path);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.FindFileIdByPath(path); });
 }
 
 std::int32_t LFileSystem::GetParentId(std::int32_t fileId) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr)
-        return 0;
-    bool noParent = false;
-    return database->GetParentId(fileId, noParent);
+    return OnOpenDatabase([&](TFileDatabase &database) {
+        bool noParent = false;
+        return database.GetParentId(fileId, noParent);
+    });
 }
 
 void LFileSystem::IncrementFeValuesUpdateCount() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->IncrementFeValuesUpdateCount();
+    OnOpenDatabase([](TFileDatabase &database) { database.IncrementFeValuesUpdateCount(); });
 }
 
 std::optional<ol::Metadata> LFileSystem::ReadMetadata(std::int32_t fileId) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr || fileId <= 0)
+    if (fileId <= 0)
         return std::nullopt;
-    return database->ReadMetadata(fileId, false);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.ReadMetadata(fileId, false); });
 }
 
 std::pair<std::optional<ol::Metadata>, std::int32_t>
 LFileSystem::ReadFileRecordByPath(const zorvant::filesystem::path &path) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr)
-        return {std::nullopt, 0};
-    std::optional<TStoredFileRecord> record = database->ReadFileRecordByPath(path);
+    std::optional<TStoredFileRecord> record =
+        OnOpenDatabase([&](TFileDatabase &database) { return database.ReadFileRecordByPath(path); });
     if (!record || record->mPath.empty())
         return {std::nullopt, 0};
     return {std::move(record->mMetadata), record->mFileId};
 }
 
 std::vector<std::int32_t> LFileSystem::MetadataKeysForKeywTree(std::int32_t tree) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetMetadataComponent().MetadataKeysForKeywTree(tree) : std::vector<std::int32_t>();
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetMetadataComponent().MetadataKeysForKeywTree(tree); });
 }
 
 TFileSystemItem LFileSystem::GetFileByPath(const zorvant::filesystem::path &path) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetFileByPath(path) : TFileSystemItem();
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.GetFileByPath(path); });
 }
 
 TFileSystemItem LFileSystem::GetFile(std::int32_t fileId, bool checkExistence) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetFile(fileId, checkExistence) : TFileSystemItem();
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.GetFile(fileId, checkExistence); });
 }
 
 std::vector<std::int32_t> LFileSystem::GetPlaceAncestors(std::int32_t fileId) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetPlaceAncestors(fileId) : std::vector<std::int32_t>();
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.GetPlaceAncestors(fileId); });
 }
 
 void LFileSystem::DBStats() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->GetOptimizerStatsComponent().DBStats();
+    OnOpenDatabase([](TFileDatabase &database) { database.GetOptimizerStatsComponent().DBStats(); });
 }
 
 bool LFileSystem::AreDbStatsReady() {
-    TFileDatabase *database = GetOpenDatabase();
-    return database != nullptr && database->GetOptimizerStatsComponent().IsReady();
+    return OnOpenDatabase([](TFileDatabase &database) { return database.GetOptimizerStatsComponent().IsReady(); });
 }
 
 // The keyword clean-ups are not part of this program's database: this answers as it does without
 // one.
 
 bool LFileSystem::CleanupKeywordsAndAncestors(const zorvant::filesystem::path &userKeywordsFile) {
-    TFileDatabase *database = GetOpenDatabase();
-    return database != nullptr && database->CleanupKeywordsAndAncestors(userKeywordsFile);
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.CleanupKeywordsAndAncestors(userKeywordsFile); });
 }
 
 void LFileSystem::RemoveOutdatedFeatureValues() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->GetSoundAnalysisComponent().RemoveOutdatedFeatureValues();
+    OnOpenDatabase([](TFileDatabase &database) { database.GetSoundAnalysisComponent().RemoveOutdatedFeatureValues(); });
 }

@@ -11,26 +11,22 @@ constexpr std::int32_t kSweepBatch = 1000;
 } // namespace
 
 void LFileSystem::CleanupInheritedBuiltinContent() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->GetCleanupComponent().CleanupInheritedBuiltinContent();
+    OnOpenDatabase([](TFileDatabase &database) { database.GetCleanupComponent().CleanupInheritedBuiltinContent(); });
 }
 
 void LFileSystem::MarkUnusedFiles() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->GetCleanupComponent().MarkUnusedFiles();
+    OnOpenDatabase([](TFileDatabase &database) { database.GetCleanupComponent().MarkUnusedFiles(); });
 }
 
 bool LFileSystem::DeleteUnusedFilesBatch() {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr)
-        return false;
-    const std::int32_t deleted = database->GetCleanupComponent().DeleteUnusedFiles(kSweepBatch);
-    if (deleted == 0)
-        database->Analyze();
-    return deleted != 0;
+    return OnOpenDatabase([](TFileDatabase &database) {
+        const std::int32_t deleted = database.GetCleanupComponent().DeleteUnusedFiles(kSweepBatch);
+        if (deleted == 0)
+            database.Analyze();
+        return deleted != 0;
+    });
 }
 
 TDbStatisticCounts LFileSystem::LoadStatisticCounts() {
-    TFileDatabase *database = GetOpenDatabase();
-    return database ? database->GetCleanupComponent().LoadStatisticCounts() : TDbStatisticCounts();
+    return OnOpenDatabase([](TFileDatabase &database) { return database.GetCleanupComponent().LoadStatisticCounts(); });
 }
