@@ -14,10 +14,9 @@ std::vector<TRescanFileData> LFileSystem::GetFilesInFolderForRescan(std::int32_t
 
 TRescanFileData LFileSystem::GetFileDataForRescanning(const zorvant::filesystem::path &path) {
     const std::int32_t fileId = FindFileIdByPath(path);
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr || fileId <= 0)
+    if (fileId <= 0)
         return {};
-    return database->GetFileDataForRescanning(fileId);
+    return OnOpenDatabase([&](TFileDatabase &database) { return database.GetFileDataForRescanning(fileId); });
 }
 
 std::vector<std::int32_t> LFileSystem::FindFilesWithBrokenPatchRef() {

@@ -126,8 +126,9 @@ void LFileSystem::UpdateAsyncA(const fs::path &path, const ol::MetadataChanges &
 void LFileSystem::UpdateCloudManagerData(const fs::path &path, const TString &editSource, std::int32_t editDate,
                                          const TString &songId, const TString &hashId, bool syncFlag,
                                          const std::vector<TCloudReference> &references) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->UpdateCloudManagerData(path, editSource, editDate, songId, hashId, syncFlag, references);
+    OnOpenDatabase([&](TFileDatabase &database) {
+        database.UpdateCloudManagerData(path, editSource, editDate, songId, hashId, syncFlag, references);
+    });
 }
 
 void LFileSystem::UpdateCloudManagerDataAsync(const fs::path &path, const TString &editSource, std::int32_t editDate,
@@ -141,8 +142,9 @@ void LFileSystem::UpdateCloudManagerDataAsync(const fs::path &path, const TStrin
 
 void LFileSystem::SetFeatureValues(const fs::path &path, const ol::FloatVector &values) {
     const std::int32_t id = FindFileIdByPath(path);
-    if (TFileDatabase *database = GetOpenDatabase(); database != nullptr && id > 0)
-        database->GetSoundAnalysisComponent().SetFeatureValues(id, values);
+    if (id > 0)
+        OnOpenDatabase(
+            [&](TFileDatabase &database) { database.GetSoundAnalysisComponent().SetFeatureValues(id, values); });
 }
 
 std::int32_t LFileSystem::FindOrAddFile(const fs::path &path) {
@@ -186,11 +188,11 @@ void LFileSystem::ReadMetadataForFileAsync(const fs::path &path,
 }
 
 void LFileSystem::RemoveFile(const fs::path &path) {
-    if (TFileDatabase *database = GetOpenDatabase()) {
+    OnOpenDatabase([&](TFileDatabase &database) {
         const std::int32_t id = FindFileIdByPath(path);
         if (id > 0)
-            database->RemoveFile(id);
-    }
+            database.RemoveFile(id);
+    });
     // Taken after the removal: the id is 0 and the file counts as outside the roots.
     SendChangeNotice(MakeChangeNotice(path));
 }
@@ -206,8 +208,7 @@ fs::path LFileSystem::MoveFile(const fs::path &source, const fs::path &target) {
     const TFileSystemChangeNotice notice = MakeChangeNotice(source);
     const std::int32_t id = FindFileIdByPath(source);
     std::optional<TFileSystemChangeScope> scope;
-    if (TFileDatabase *database = GetOpenDatabase())
-        scope.emplace(database, source);
+    OnOpenDatabase([&](TFileDatabase &database) { scope.emplace(&database, source); });
 
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
@@ -230,8 +231,7 @@ fs::path LFileSystem::CopyFile(const fs::path &source, const fs::path &target, b
     if (fs::equivalent(source, target, error))
         return target;
     std::optional<TFileSystemChangeScope> scope;
-    if (TFileDatabase *database = GetOpenDatabase())
-        scope.emplace(database, source);
+    OnOpenDatabase([&](TFileDatabase &database) { scope.emplace(&database, source); });
     const bool sourceIsFolder = SIsFolderOnDisk(source);
     CopyOnDisk(source, target, recursive, withCompanion);
     if (scope)
@@ -255,27 +255,23 @@ void LFileSystem::DeleteFile(const fs::path &path, bool toTrash, bool clearReadO
 
 TInterfacePair<IDatabaseTransaction> LFileSystem::BeginTransaction() {
     TPtr<IDatabaseTransaction> transaction;
-    TFileDatabase *database = GetOpenDatabase();
-    std::shared_ptr<zorvant::database::Database> shared = database ? database->GetDatabase() : nullptr;
+    std::shared_ptr<zorvant::database::Database> shared =
+        OnOpenDatabase([](TFileDatabase &database) { return database.GetDatabase(); });
     transaction = shared ? ADatabaseTransaction::Create(*shared) : ANoopDatabaseTransaction::Create();
     return {transaction.Get(), transaction.Get()};
 }
 
 void LFileSystem::MarkFilesForVirtualFolderReconsideration(std::int32_t rootId) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->MarkFilesForVirtualFolderReconsideration(rootId);
+    OnOpenDatabase([&](TFileDatabase &database) { database.MarkFilesForVirtualFolderReconsideration(rootId); });
 }
 
 void LFileSystem::ResetVirtualFolderReconsiderationFlag(std::int32_t fileId) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->ResetVirtualFolderReconsiderationFlag(fileId);
+    OnOpenDatabase([&](TFileDatabase &database) { database.ResetVirtualFolderReconsiderationFlag(fileId); });
 }
 
 TFileMetadataChanges LFileSystem::GetFileMetadataChanges(const fs::path &path) {
-    TFileDatabase *database = GetOpenDatabase();
-    if (database == nullptr)
-        return {};
-    return database->GetUserData(path).value_or(TFileMetadataChanges());
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetUserData(path).value_or(TFileMetadataChanges()); });
 }
 
 void LFileSystem::StoreFileMetadataChanges(const TFileMetadataChanges &changes) {

@@ -9,8 +9,8 @@ namespace fs = zorvant::filesystem;
 
 void LFileSystem::ResetDeviceFolderVisibilityFlags(const std::vector<std::string> &deviceIds, std::int32_t visibility,
                                                    std::optional<std::int32_t> productId) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->ResetDeviceFolderVisibilityFlags(deviceIds, visibility, productId);
+    OnOpenDatabase(
+        [&](TFileDatabase &database) { database.ResetDeviceFolderVisibilityFlags(deviceIds, visibility, productId); });
 }
 
 void LFileSystem::ResetDeviceFolderVisibilityFlagsAsync(const std::vector<std::string> &deviceIds,
@@ -29,22 +29,18 @@ void LFileSystem::SetVisibilityFlagsForPath(const fs::path &path, std::int32_t v
     if (error || !fs::exists(status))
         return;
     const std::int32_t fileId = FindFileIdByPath(path);
-    TFileDatabase *database = GetOpenDatabase();
-    if (database != nullptr && fileId > 0)
-        database->SetVisibilityFlags(fileId, visibility);
+    if (fileId > 0)
+        OnOpenDatabase([&](TFileDatabase &database) { database.SetVisibilityFlags(fileId, visibility); });
 }
 
 void LFileSystem::HideUnbrowsableFolders() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->SetVisibilityForUnbrowsableFolders();
+    OnOpenDatabase([](TFileDatabase &database) { database.SetVisibilityForUnbrowsableFolders(); });
 }
 
 void LFileSystem::SetVisibilityFlags(std::int32_t visibility) {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->SetVisibilityFlags(0, visibility);
+    OnOpenDatabase([&](TFileDatabase &database) { database.SetVisibilityFlags(0, visibility); });
 }
 
 void LFileSystem::ResetFolderInfoVisibility() {
-    if (TFileDatabase *database = GetOpenDatabase())
-        database->SetVisibilityFlagsForFolderInfo();
+    OnOpenDatabase([](TFileDatabase &database) { database.SetVisibilityFlagsForFolderInfo(); });
 }
