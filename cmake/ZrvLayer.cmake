@@ -45,6 +45,7 @@ function(zrv_add_tests label)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${target} PRIVATE ${ZRV_TEST_OPTIMIZATION})
     target_compile_definitions(${target} PRIVATE
         ZRV_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
         ZRV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
