@@ -41,22 +41,19 @@ public:
 
 // A front end on an in-memory library and a real folder "Pack" with its info file; the counting parser
 // is installed and no metadata reader is registered.
-class TFolderPropertiesTest : public ::testing::Test {
+class TFolderPropertiesTest : public TInMemoryFrontEndTest {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
         SClearMetadataReaders();
         mParserBefore = SSetFolderPropertiesParser(&mParser);
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
+        TInMemoryFrontEndTest::SetUp();
         std::filesystem::create_directories(mFolder.file("Pack/Zorvant Folder Info"));
         std::ofstream(InfoFile().u8string()) << "properties";
     }
     void TearDown() override {
-        mFileSystem = nullptr;
+        TInMemoryFrontEndTest::TearDown();
         SSetFolderPropertiesParser(mParserBefore);
         SClearMetadataReaders();
-        SSetMetadataKeyLookup({});
     }
 
     IFolderProperties &Properties() { return *mFileSystem->GetFolderPropertiesInterface(); }
@@ -66,7 +63,6 @@ protected:
     zorvant::testing::TempFolder mFolder;
     TCountingParser mParser;
     IFolderPropertiesParser *mParserBefore = nullptr;
-    TPtr<LFileSystem> mFileSystem;
 };
 
 TEST_F(TFolderPropertiesTest, TheFolderIsAddedWithWhatThePlainFolderReaderReads) {

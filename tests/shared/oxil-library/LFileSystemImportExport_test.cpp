@@ -16,20 +16,13 @@ namespace fs = zorvant::filesystem;
 namespace ol = zorvant::oxil_library;
 
 // A front end on an in-memory library whose entries are folders below the place "/zrv-export/lib".
-class TImportExportTest : public ::testing::Test {
+class TImportExportTest : public TInMemoryFrontEndTest {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
+        TInMemoryFrontEndTest::SetUp();
         mPlaceId = Folder("");
         mFileSystem->GetOpenDatabase()->InsertLibraryFolder({mPlaceId, 1, TString("lib")});
     }
-    void TearDown() override {
-        mFileSystem = nullptr;
-        SSetMetadataKeyLookup({});
-    }
-
     IFileSystemImportExport &ImportExport() { return *mFileSystem->GetImportExportInterface(); }
     std::int32_t Folder(const std::string &relative) {
         const std::string path = "/zrv-export/lib" + (relative.empty() ? "" : "/" + relative);
@@ -48,7 +41,6 @@ protected:
                 .c_str());
     }
 
-    TPtr<LFileSystem> mFileSystem;
     std::int32_t mPlaceId = 0;
 };
 

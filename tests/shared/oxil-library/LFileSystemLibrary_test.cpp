@@ -211,21 +211,18 @@ TEST(LFileSystemLibrary, WithoutAUsableDatabaseEveryOperationAnswersItsEmptyResu
 
 // A front end on an in-memory library whose root "//<mem>/lib" is a place; the files it keeps are in
 // the in-memory filesystem.
-class TLibraryInterfaceTest : public ::testing::Test {
+class TLibraryInterfaceTest : public TInMemoryFrontEndTest {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
+        TInMemoryFrontEndTest::SetUp();
         ASSERT_TRUE(fs::register_filesystem(fs::path(u"//<mem>"), std::make_unique<fs::MemoryFilesystem>()));
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
         TFileDatabase *database = mFileSystem->GetOpenDatabase();
         mRootId = database->FindOrCreateFolders(TLibraryLocation::FromFolderPath(Mem("lib")), std::nullopt).mFileId;
         database->InsertLibraryFolder({mRootId, 1, TString("lib")});
     }
     void TearDown() override {
-        mFileSystem = nullptr;
+        TInMemoryFrontEndTest::TearDown();
         fs::unregister_filesystem(fs::path(u"//<mem>"));
-        SSetMetadataKeyLookup({});
     }
 
     static fs::path Mem(const std::string &name) { return fs::u8path("//<mem>/" + name); }
@@ -257,7 +254,6 @@ protected:
             "':' || use_count || ':' || ifnull(device_id, ''), ' ') FROM files");
     }
 
-    TPtr<LFileSystem> mFileSystem;
     std::int32_t mRootId = 0;
 };
 

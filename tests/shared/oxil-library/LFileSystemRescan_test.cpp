@@ -13,20 +13,13 @@ namespace {
 namespace fs = zorvant::filesystem;
 
 // A front end on an in-memory library with the place "/zrv-rescan/lib" and folders made on demand.
-class TRescanTest : public ::testing::Test {
+class TRescanTest : public TInMemoryFrontEndTest {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
+        TInMemoryFrontEndTest::SetUp();
         mPlaceId = Folder("lib");
         Database().InsertLibraryFolder({mPlaceId, 1, TString("lib")});
     }
-    void TearDown() override {
-        mFileSystem = nullptr;
-        SSetMetadataKeyLookup({});
-    }
-
     TFileDatabase &Database() { return *mFileSystem->GetOpenDatabase(); }
     IFileSystemRescan &Rescan() { return *mFileSystem->GetRescanInterface(); }
     static fs::path At(const std::string &relative) { return fs::u8path("/zrv-rescan/" + relative); }
@@ -41,7 +34,6 @@ protected:
                 .c_str());
     }
 
-    TPtr<LFileSystem> mFileSystem;
     std::int32_t mPlaceId = 0;
 };
 

@@ -71,20 +71,17 @@ ol::MetadataChanges GenreChange(const char *genre) {
 
 // A front end on an in-memory library, the in-memory filesystem under "//<mem>" and a real temporary
 // folder; observers log what they hear.
-class TFileUpdateTest : public ::testing::Test {
+class TFileUpdateTest : public TInMemoryFrontEndTest {
 protected:
     void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
+        TInMemoryFrontEndTest::SetUp();
         ASSERT_TRUE(fs::register_filesystem(fs::path(u"//<mem>"), std::make_unique<fs::MemoryFilesystem>()));
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
         mObserver = new TRecordingObserver(&mLog, false);
         mFileSystem->AddObserver(mObserver.Get());
     }
     void TearDown() override {
-        mFileSystem = nullptr;
+        TInMemoryFrontEndTest::TearDown();
         fs::unregister_filesystem(fs::path(u"//<mem>"));
-        SSetMetadataKeyLookup({});
     }
 
     fs::path Real(const std::string &name) const { return fs::u8path(mFolder.file(name)); }
@@ -131,7 +128,6 @@ protected:
     }
 
     zorvant::testing::TempFolder mFolder;
-    TPtr<LFileSystem> mFileSystem;
     std::vector<std::string> mLog;
     TPtr<TRecordingObserver> mObserver;
 };

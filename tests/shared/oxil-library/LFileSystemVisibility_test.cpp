@@ -21,18 +21,8 @@ namespace fs = zorvant::filesystem;
 namespace ol = zorvant::oxil_library;
 
 // A front end on an in-memory library; entries are folders of "/zrv-vis/" unless they are real files.
-class TVisibilityTest : public ::testing::Test {
+class TVisibilityTest : public TInMemoryFrontEndTest {
 protected:
-    void SetUp() override {
-        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
-        mFileSystem = new LFileSystem();
-        mFileSystem->OpenInMemoryDatabase();
-    }
-    void TearDown() override {
-        mFileSystem = nullptr;
-        SSetMetadataKeyLookup({});
-    }
-
     IFileSystemVisibility &Visibility() { return *mFileSystem->GetVisibilityInterface(); }
     std::int32_t Folder(const std::string &relative) {
         return mFileSystem->GetOpenDatabase()
@@ -51,8 +41,6 @@ protected:
     void SetMetadata(std::int32_t fileId, const ol::MetadataChanges &changes) {
         mFileSystem->ApplyMetadataChanges(fileId, changes);
     }
-
-    TPtr<LFileSystem> mFileSystem;
 };
 
 TEST_F(TVisibilityTest, APathGoneFromDiskKeepsItsBitsAlthoughTheLibraryHasItsEntry) {

@@ -1,12 +1,36 @@
 #pragma once
-// The first column of the first row of a query on the front end's open database, as text ("" for no
-// row or NULL).
+// What the front end's tests share: a fixture with a front end on an in-memory library, a query of
+// its open database, and a register stub.
 
+#include "library/MetadataKeySqlLookup.h"
+#include "shared/database/LibrarySqlFunctions.h"
 #include "shared/database/TDbStatement.h"
 #include "shared/oxil-library/IAsyncFileRegister.h"
 #include "shared/oxil-library/LFileSystem.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
+
+// A front end on an in-memory library, with the registry's metadata keys; a fixture that does more
+// calls this SetUp first and this TearDown last.
+class TInMemoryFrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SSetMetadataKeyLookup(SMetadataKeyRegistryLookup());
+        mFileSystem = new LFileSystem();
+        mFileSystem->OpenInMemoryDatabase();
+    }
+    void TearDown() override {
+        mFileSystem = nullptr;
+        SSetMetadataKeyLookup({});
+    }
+
+    TPtr<LFileSystem> mFileSystem;
+};
+
+// The first column of the first row of a query on the front end's open database, as text ("" for no
+// row or NULL).
 
 inline std::string SQueryText(LFileSystem &fileSystem, const char *sql) {
     TDbStatementRef query = fileSystem.GetOpenDatabase()->GetConnection()->CreateStatement(sql);
