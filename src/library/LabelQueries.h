@@ -1,5 +1,7 @@
 #pragma once
-// What the label and hot-swap components share in running their statements.
+// What the label and hot-swap components share in running their statements. Every query of theirs
+// has a plain and a search form; a search text of at most two columns (SIsWiderThanTwoColumns)
+// counts as no search.
 
 #include "library/TDatabaseControl.h"
 
