@@ -1,7 +1,7 @@
 #include "document/versions/VersionStepRegistrations.h"
 
-#include "document/versions/ColorSteps.h"
 #include "document/versions/VersionSteps.h"
+#include "document/versions/VersionSteps65And365.h"
 
 #include <mutex>
 

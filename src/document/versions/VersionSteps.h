@@ -4,7 +4,9 @@
 // node of a class of its entry in place, may read the document's root (null for a node without one),
 // and reports a document it cannot upgrade only by throwing the document error.
 //
-// The bodies live in one source file per range of versions, named after the range.
+// The bodies live in source files named after the versions they hold: "VersionSteps90To109.cpp" a
+// range, "And" between the pieces of one that is broken ("VersionSteps67To71And74To89.cpp") and
+// "VersionStep199.cpp" a single step. No step lives outside the file whose name covers its version.
 
 #include "document/TVersionStep.h"
 
@@ -22,10 +24,10 @@ TStepFunction TranslateV34, TranslateV35, TranslateV36, TranslateV37, TranslateV
     TranslateV49, TranslateV50, TranslateV51, TranslateV53, TranslateV54, TranslateV55, TranslateV56, TranslateV57,
     TranslateV58, TranslateV59, TranslateV60, TranslateV61, TranslateV62, TranslateV63, TranslateV64;
 
-// ColorSteps.cpp: the colour steps.
-TStepFunction TranslateV65;
+// VersionSteps65And365.cpp: the colour steps.
+TStepFunction TranslateV65, TranslateV365;
 
-// VersionSteps67To89.cpp: envelope times, sampler sub-objects, zone settings, routing targets.
+// VersionSteps67To71And74To89.cpp: envelope times, sampler sub-objects, zone settings, routing targets.
 TStepFunction TranslateV67, TranslateV68, TranslateV69, TranslateV70, TranslateV71, TranslateV74, TranslateV75,
     TranslateV76, TranslateV77, TranslateV78, TranslateV79, TranslateV81, TranslateV83, TranslateV84, TranslateV85,
     TranslateV86, TranslateV87, TranslateV88, TranslateV89;
@@ -61,7 +63,7 @@ TStepFunction TranslateV161, TranslateV162, TranslateV163, TranslateV164, Transl
     TranslateV175, TranslateV176, TranslateV177, TranslateV178, TranslateV179, TranslateV180, TranslateV181,
     TranslateV182;
 
-// VersionSteps183To198.cpp: parameter ranges.
+// VersionSteps183To196And198.cpp: parameter ranges.
 TStepFunction TranslateV183, TranslateV184, TranslateV185, TranslateV186, TranslateV187, TranslateV188, TranslateV189,
     TranslateV190, TranslateV191, TranslateV192, TranslateV193, TranslateV194, TranslateV195, TranslateV196,
     TranslateV198;
@@ -92,14 +94,14 @@ TStepFunction TranslateV311, TranslateV312, TranslateV313, TranslateV314, Transl
     TranslateV320, TranslateV321, TranslateV322, TranslateV323, TranslateV324, TranslateV349, TranslateV351,
     TranslateV353, TranslateV354, TranslateV355, TranslateV357, TranslateV358, TranslateV359;
 
-// VersionSteps366To377.cpp: stereo utility, vector instrument modulation, clip fades, delays.
+// VersionSteps366To367And370To377.cpp: stereo utility, vector instrument modulation, clip fades, delays.
 TStepFunction TranslateV366, TranslateV367, TranslateV370, TranslateV374, TranslateV375, TranslateV376, TranslateV377;
 
 // VersionSteps368And369.cpp: pointee ids and automation envelopes.
 TStepFunction TranslateV368, TranslateV369;
 
-// VersionSteps403And11202And12010.cpp: file reference paths and timeable parameters.
-TStepFunction TranslateV403, TranslateV11202, TranslateV12010;
+// VersionStep403.cpp: file reference paths.
+TStepFunction TranslateV403;
 
 // VersionSteps404To413.cpp.
 TStepFunction TranslateV404, TranslateV405, TranslateV406, TranslateV407, TranslateV411, TranslateV412, TranslateV413;
@@ -113,8 +115,9 @@ TStepFunction TranslateV423, TranslateV424, TranslateV425, TranslateV426, Transl
     TranslateV430, TranslateV431, TranslateV432, TranslateV433, TranslateV434, TranslateV435, TranslateV436;
 
 // VersionSteps11200To12012.cpp.
-TStepFunction TranslateV11201, TranslateV12001, TranslateV12002, TranslateV12003, TranslateV12004, TranslateV12005,
-    TranslateV12007, TranslateV12008, TranslateV12009, TranslateV12011, TranslateV12012;
+TStepFunction TranslateV11201, TranslateV11202, TranslateV12001, TranslateV12002, TranslateV12003, TranslateV12004,
+    TranslateV12005, TranslateV12007, TranslateV12008, TranslateV12009, TranslateV12010, TranslateV12011,
+    TranslateV12012;
 
 // VersionSteps12013To12030.cpp.
 TStepFunction TranslateV12020, TranslateV12021, TranslateV12022, TranslateV12023, TranslateV12024, TranslateV12025,
@@ -124,8 +127,5 @@ TStepFunction TranslateV12020, TranslateV12021, TranslateV12022, TranslateV12023
 TStepFunction TranslateV12035, TranslateV12036, TranslateV12037, TranslateV12038, TranslateV12039, TranslateV12040,
     TranslateV12041, TranslateV12042, TranslateV12043, TranslateV12044, TranslateV12045, TranslateV12046,
     TranslateV12047, TranslateV12048, TranslateV12049;
-
-// ColorSteps.cpp.
-TStepFunction TranslateV365;
 
 } // namespace NDocumentVersions

@@ -4,7 +4,9 @@
 #include "document/versions/ParameterAutomationRemap.h"
 #include "document/versions/SRenameMemberIfPresent.h"
 #include "document/versions/STrackClasses.h"
+#include "document/versions/SValueAt.h"
 #include "document/versions/StepNodeAccess.h"
+#include "document/versions/TimeableBuilders.h"
 #include "document/versions/TreeWalkers.h"
 #include "document/versions/VersionSteps.h"
 
@@ -46,6 +48,17 @@ void TranslateV11201(LAbstractNode *node, LAbstractNode *) {
         SThrowDocumentErrorText("Incorrect node type for this translator. Should be Reverb or Tracks only.");
     if (LAbstractNode *roomType = SMemberIfPresent(node, "RoomType"))
         TParameterRemap::Enum(kReverbRoomTypes).RewriteValueAt(*roomType, "Manual/Value");
+}
+
+void TranslateV11202(LAbstractNode *node, LAbstractNode *) {
+    for (const char *name : {"Oscillator1_Type", "Oscillator2_Type"}) {
+        const std::int32_t type = SGetValueAt<std::int32_t>(*node->Member(name), "Value");
+        node->RemoveMember(name);
+        SAddTimeableEnum(*node, name, type);
+    }
+    const float depth = SGetValueAt<float>(*node->Member("Global_PemmickDepth"), "Value");
+    node->RemoveMember("Global_PemmickDepth");
+    SAddTimeableFloat(*node, "Global_PemmickDepth", depth);
 }
 
 void TranslateV12001(LAbstractNode *node, LAbstractNode *) { SRenameMemberIfPresent(*node, "Active", "EnabledByUser"); }
@@ -93,6 +106,15 @@ void TranslateV12009(LAbstractNode *node, LAbstractNode *) {
     LAbstractNode &globals = *node->Member("Globals");
     if (!globals.HasMember("mpPerNotePitchBendOn") && !globals.HasMember("PerNotePitchBendOn"))
         SAddRemoteableBool(globals, "PerNotePitchBendOn", false);
+}
+
+void TranslateV12010(LAbstractNode *node, LAbstractNode *) {
+    LAbstractNode *old = SMemberIfPresent(node, "UseSongScale");
+    if (old == nullptr)
+        return;
+    const bool useSongScale = SGetValueAt<bool>(*old, "Value");
+    node->RemoveMember("UseSongScale");
+    SAddTimeableBool(*node, "UseSongScale", useSongScale);
 }
 
 void TranslateV12011(LAbstractNode *node, LAbstractNode *) {

@@ -1,6 +1,6 @@
 #pragma once
 // The colour index map that the document translation of version 365 renumbers colours with
-// (document/versions/ColorSteps.cpp): old index (0 to 59) to new index, made at start-up.
+// (document/versions/VersionSteps65And365.cpp): old index (0 to 59) to new index, made at start-up.
 
 #include <cstdint>
 #include <unordered_map>

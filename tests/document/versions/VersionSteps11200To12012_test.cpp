@@ -18,6 +18,7 @@ using step_testing::ClassMismatch;
 using step_testing::EnumEvent;
 using step_testing::ExpectStepCases;
 using step_testing::MissingMember;
+using step_testing::NewTimeable;
 using step_testing::RemoteableBool;
 using step_testing::RemoteableEnum;
 using step_testing::RemoteableInt;
@@ -60,6 +61,26 @@ TEST(VersionSteps11200To12012, V11201RemapsTheReverbRoomType) {
         {TStepCase(TrackWithReverb("AudioTrack", 1, manual), TrackWithReverb("AudioTrack", 2, manual)).DirectOnly(),
          TStepCase(TrackWithReverb("PreHearTrack", 1, manual), TrackWithReverb("PreHearTrack", 2, manual))
              .DirectOnly()});
+}
+
+TEST(VersionSteps11200To12012, V11202MakesTheOscillatorsAndTheDepthTimeable) {
+    const std::string oscillators =
+        "Oscillator1_Type: " + RemoteableEnum(2) + ", Oscillator2_Type: " + RemoteableEnum(0);
+    const std::string timeableOscillators = "Oscillator1_Type: " + NewTimeable("Enum", "Int", "2") +
+                                            ", Oscillator2_Type: " + NewTimeable("Enum", "Int", "0");
+    ExpectStepCases(
+        &TranslateV11202, {11202},
+        {{"Tessirn{" + oscillators + ", Volume: Int 1, Global_PemmickDepth: RemoteableFloat{Value: Float 0.1}}",
+          "Tessirn{Volume: Int 1, " + timeableOscillators +
+              ", Global_PemmickDepth: " + NewTimeable("Float", "Float", "0.1") + "}"},
+         {"Tessirn{Oscillator1_Type: " + RemoteableEnum(3) + "}",
+          "Tessirn{Oscillator1_Type: " + NewTimeable("Enum", "Int", "3") + "}",
+          MissingMember("Oscillator2_Type", "Tessirn")},
+         {"Tessirn{" + oscillators + ", Global_PemmickDepth: RemoteableFloat{}}",
+          "Tessirn{Global_PemmickDepth: RemoteableFloat{}, " + timeableOscillators + "}",
+          MissingMember("Value", "RemoteableFloat")},
+         {"Tessirn{Oscillator1_Type: RemoteableEnum{Value: Float 1}}", "",
+          "Type mismatch: expected to get a value of type Int, but the document contained a value of type Float"}});
 }
 
 TEST(VersionSteps11200To12012, RenamesOfVersions12001To12011) {
@@ -145,6 +166,17 @@ const std::string kDefaultPitch = "ReferencePitch: ReferencePitch{Octave: " + Re
 
 std::string Song(const std::string &systems, const std::string &rest = "") {
     return "MidiSong{TuningSystem: RemoteableTuningSystems{Value: RemoteableList[" + systems + "]}" + rest + "}";
+}
+
+TEST(VersionSteps11200To12012, V12010MakesTheSongScaleSwitchTimeable) {
+    ExpectStepCases(
+        &TranslateV12010, {12010},
+        {{"MidiArpeggiator{UseSongScale: " + RemoteableBool(true) + ", Rate: Int 3}",
+          "MidiArpeggiator{Rate: Int 3, UseSongScale: " + NewTimeable("Bool", "Bool", "true") + "}"},
+         {"MidiArpeggiator{UseSongScale: " + RemoteableBool(false) + "}",
+          "MidiArpeggiator{UseSongScale: " + NewTimeable("Bool", "Bool", "false") + "}"},
+         {"MidiArpeggiator{Rate: Int 3}", ""},
+         {"MidiArpeggiator{UseSongScale: RemoteableBool{}}", "", MissingMember("Value", "RemoteableBool")}});
 }
 
 TEST(VersionSteps11200To12012, V12012MovesTheTuningSystemIntoTheList) {

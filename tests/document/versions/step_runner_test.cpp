@@ -1,6 +1,6 @@
 #include "step_runner.h"
 
-#include "document/versions/ColorSteps.h"
+#include "document/versions/VersionSteps65And365.h"
 #include "step_testing.h"
 
 #include <gtest/gtest.h>

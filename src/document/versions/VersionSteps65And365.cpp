@@ -1,4 +1,4 @@
-#include "document/versions/ColorSteps.h"
+#include "document/versions/VersionSteps65And365.h"
 
 #include "document/SParseClassIdList.h"
 #include "document/TVersionStep.h"

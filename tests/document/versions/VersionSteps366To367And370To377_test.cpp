@@ -1,4 +1,4 @@
-#include "document/versions/VersionSteps366To377.h"
+#include "document/versions/VersionSteps366To367And370To377.h"
 
 #include "document/versions/VersionSteps.h"
 #include "remoteable_texts.h"
@@ -31,7 +31,7 @@ using step_testing::RemoteableEnum;
 using step_testing::TimeableEnums;
 using step_testing::TStepCase;
 
-TEST(VersionSteps366To377, V366MakesTheMidSideBalance) {
+TEST(VersionSteps366To367And370To377, V366MakesTheMidSideBalance) {
     ExpectStepCases(
         &TranslateV366, {366},
         {{"StereoGain{LegacyStereoSeparation: S{}, LegacyMode: " + RemoteableBool(false) +
@@ -67,7 +67,7 @@ std::string Vector(const std::string &syncs, const std::string &connections) {
     return "InstrumentVector{" + syncs + "ModulationConnections: RemoteableList[" + connections + "]}";
 }
 
-TEST(VersionSteps366To377, V367MakesTheUnifiedRateTargets) {
+TEST(VersionSteps366To367And370To377, V367MakesTheUnifiedRateTargets) {
     const std::string all = Amounts({{0, 0.5f},
                                      {1, 0.25f},
                                      {2, 0.5f},
@@ -170,7 +170,7 @@ TClip With(TClip clip, const std::function<void(TClip &)> &change) {
     return clip;
 }
 
-TEST(VersionSteps366To377, V370FitsTheFadesIntoTheClip) {
+TEST(VersionSteps366To367And370To377, V370FitsTheFadesIntoTheClip) {
     const TClip loopOff; // room: the loop's length 6 - (1 + 1) = 4
     // room: the clip's length 6 - 2 = 4, inside the loop's 4
     const TClip loopOn = With(loopOff, [](TClip &c) {
@@ -244,7 +244,7 @@ TEST(VersionSteps366To377, V370FitsTheFadesIntoTheClip) {
     ExpectStepCases(&TranslateV370, {370}, cases);
 }
 
-TEST(VersionSteps366To377, V374NamesTheEmptyScaleMajor) {
+TEST(VersionSteps366To367And370To377, V374NamesTheEmptyScaleMajor) {
     ExpectStepCases(&TranslateV374, {374},
                     {{"ScaleInformation{Name: RemoteableString{Value: String \"\"}, Root: Int 3}",
                       "ScaleInformation{Name: RemoteableString{Value: String \"Major\"}, Root: Int 3}"},
@@ -254,7 +254,7 @@ TEST(VersionSteps366To377, V374NamesTheEmptyScaleMajor) {
                      {"ScaleInformation{Name: RemoteableString{}}", "", MissingMember("Value", "RemoteableString")}});
 }
 
-TEST(VersionSteps366To377, V375MakesThePingPongDelayADelay) {
+TEST(VersionSteps366To367And370To377, V375MakesThePingPongDelayADelay) {
     const std::string added = "DelayLine_CompatibilityMode: " + RemoteableEnum(2) +
                               ", DelayLine_Link: " + NewTimeable("Bool", "Bool", "true") +
                               ", DelayLine_PingPong: " + NewTimeable("Bool", "Bool", "true") +
@@ -282,7 +282,7 @@ TEST(VersionSteps366To377, V375MakesThePingPongDelayADelay) {
           "Delay{DelayTransitionMode: RemoteableEnum{}, " + added + "}", MissingMember("Value", "RemoteableEnum")}});
 }
 
-TEST(VersionSteps366To377, V376MakesTheCrossDelayADelay) {
+TEST(VersionSteps366To367And370To377, V376MakesTheCrossDelayADelay) {
     const std::string added = "DelayLine_CompatibilityMode: " + RemoteableEnum(1) +
                               ", DelayLine_PingPong: " + NewTimeable("Bool", "Bool", "false") +
                               ", Filter_On: " + NewTimeable("Bool", "Bool", "false");
@@ -304,7 +304,7 @@ TEST(VersionSteps366To377, V376MakesTheCrossDelayADelay) {
           AlreadyHasMember("Delay", "DelayLine_CompatibilityMode")}});
 }
 
-TEST(VersionSteps366To377, V377MakesTheNoteIdCounterRemoteable) {
+TEST(VersionSteps366To367And370To377, V377MakesTheNoteIdCounterRemoteable) {
     ExpectStepCases(
         &TranslateV377, {377},
         {{"NoteIdGenerator{NextId: Int64 5000000000, A: Int 1}",

@@ -1,4 +1,4 @@
-#include "document/versions/ColorSteps.h"
+#include "document/versions/VersionSteps65And365.h"
 
 #include "document/SParseClassIdList.h"
 #include "step_testing.h"
@@ -94,7 +94,7 @@ TEST(TranslateV365, OnlyThePresentMembersAreRewritten) {
     EXPECT_EQ(ColorOf(*rack, "MacroColorIndex[8]"), 140);
 }
 
-TEST(ColorSteps, TheClassListOfVersion365) {
+TEST(VersionSteps65And365, TheClassListOfVersion365) {
     const std::vector<TClassId> classes = SParseClassIdList(kColorStep365Classes);
     EXPECT_EQ(classes.size(), 36u);
     EXPECT_EQ(classes.front(), TClassId(0, TString("Clip")));

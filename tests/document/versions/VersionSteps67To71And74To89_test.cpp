@@ -1,4 +1,4 @@
-#include "document/versions/VersionSteps67To89.h"
+#include "document/versions/VersionSteps67To71And74To89.h"
 
 #include "document/versions/AUserFloatConverter.h"
 #include "document/versions/EventValueRewriters.h"
@@ -41,7 +41,7 @@ std::string Rescaled(std::initializer_list<float> values, float oldMin, float ol
     return step_testing::TreeText(*parameter);
 }
 
-TEST(VersionSteps67To89, V67RenamesTheEnvelopeTimesAndRescalesTheDecay) {
+TEST(VersionSteps67To71And74To89, V67RenamesTheEnvelopeTimesAndRescalesTheDecay) {
     ExpectStepCases(&TranslateV67, {67},
                     {{"VolumeEnvelope{Attack: A{}, Decay: " + TimeableFloats({0, 0.5f, 1}) +
                           ", X: Int 1, Release: R{}, VelTimeScaleAmount: V{}}",
@@ -54,7 +54,7 @@ TEST(VersionSteps67To89, V67RenamesTheEnvelopeTimesAndRescalesTheDecay) {
                       MissingMember("Release", "SemitoneEnvelope")}});
 }
 
-TEST(VersionSteps67To89, V68AndV70ConvertClasses) {
+TEST(VersionSteps67To71And74To89, V68AndV70ConvertClasses) {
     ExpectStepCases(&TranslateV68, {68},
                     {{"QuellanEnvelopeScale{X: Int 1}", "AdsrScale{X: Int 1}"},
                      TStepCase("AdsrScale{}", "", "Class mismatch at AdsrScale").DirectOnly()});
@@ -152,7 +152,7 @@ std::string NewVandrel(const TVandrel &v) {
            "}}";
 }
 
-TEST(VersionSteps67To89, V69RestructuresTheClassicSampler) {
+TEST(VersionSteps67To71And74To89, V69RestructuresTheClassicSampler) {
     std::vector<TStepCase> cases;
     for (const TVandrel &v :
          {TVandrel{}, TVandrel{false, 0, false, true}, TVandrel{true, 0, true, false}, TVandrel{false, 3, true, true}})
@@ -167,7 +167,7 @@ TEST(VersionSteps67To89, V69RestructuresTheClassicSampler) {
     ExpectStepCases(&TranslateV69, {69}, cases);
 }
 
-TEST(VersionSteps67To89, V69SamplerPartsAsOperationsOfTheirOwn) {
+TEST(VersionSteps67To71And74To89, V69SamplerPartsAsOperationsOfTheirOwn) {
     const TPtr<LAbstractNode> envelope = step_testing::Tree("Env{X: Int 1, " + OldEnvelope("E").substr(2));
     SConvertEnvelopeTimes(*envelope, "Env", "NewEnv");
     EXPECT_EQ(step_testing::TreeText(*envelope),
@@ -183,7 +183,7 @@ TEST(VersionSteps67To89, V69SamplerPartsAsOperationsOfTheirOwn) {
                                       Timeable("TimeableBool", step_testing::BoolEvents({true, false, true})) + "}"));
 }
 
-TEST(VersionSteps67To89, V71AndV86RemapTheirEvents) {
+TEST(VersionSteps67To71And74To89, V71AndV86RemapTheirEvents) {
     std::vector<std::int32_t> rates;
     for (std::int32_t i = 0; i < 20; ++i)
         rates.push_back(i + 2);
@@ -194,7 +194,7 @@ TEST(VersionSteps67To89, V71AndV86RemapTheirEvents) {
                     step_testing::RemapEventCases("QuellanFilter", "Type", {0, 4, 2, 6, 1, 5, 3, 7}, false));
 }
 
-TEST(VersionSteps67To89, V74GathersTheZoneSettings) {
+TEST(VersionSteps67To71And74To89, V74GathersTheZoneSettings) {
     std::string before = "MultiSamplePart{";
     for (const char *name : {"KeyMin", "KeyMax", "KeyCrossfadeMin", "KeyCrossfadeMax", "VelocityMin", "VelocityMax",
                              "VelocityCrossfadeMin", "VelocityCrossfadeMax"})
@@ -217,7 +217,7 @@ TEST(VersionSteps67To89, V74GathersTheZoneSettings) {
 
 std::string Detuned(float detune) { return "MultiSamplePart{Detune: RemoteableFloat{Value: " + Float(detune) + "}}"; }
 
-TEST(VersionSteps67To89, V75TurnsTheDetuneAround) {
+TEST(VersionSteps67To71And74To89, V75TurnsTheDetuneAround) {
     ExpectStepCases(&TranslateV75, {75},
                     {{Detuned(3.5f), Detuned(-3.5f)},
                      {Detuned(-12), Detuned(12)},
@@ -226,7 +226,7 @@ TEST(VersionSteps67To89, V75TurnsTheDetuneAround) {
                      {"MultiSamplePart{Detune: RemoteableFloat{}}", "", MissingMember("Value", "RemoteableFloat")}});
 }
 
-TEST(VersionSteps67To89, V76AndV77RemoveOnePreferenceEach) {
+TEST(VersionSteps67To71And74To89, V76AndV77RemoveOnePreferenceEach) {
     ExpectStepCases(
         &TranslateV76, {76},
         {{"OxilPreferences{PreferenceMembers: RemoteableList[A{}, ClosedFolders{X: Int 1}, ClosedFolders{}]}",
@@ -257,7 +257,7 @@ std::string Numbered(std::int32_t number) {
     return "MidiTrack{ReWireDeviceMidiTargetId: Int " + std::to_string(number) + "}";
 }
 
-TEST(VersionSteps67To89, V78NumbersTheMidiTracksPastEvery255) {
+TEST(VersionSteps67To71And74To89, V78NumbersTheMidiTracksPastEvery255) {
     std::vector<std::string> many;
     std::vector<std::string> numbered;
     for (std::int32_t i = 0; i < 257; ++i) {
@@ -272,7 +272,7 @@ TEST(VersionSteps67To89, V78NumbersTheMidiTracksPastEvery255) {
                      {"MidiSong{}", "", MissingMember("Tracks", "MidiSong")}});
 }
 
-TEST(VersionSteps67To89, V79ToV82MoveTheBranchSelectorRange) {
+TEST(VersionSteps67To71And74To89, V79ToV82MoveTheBranchSelectorRange) {
     for (const auto &[step, versions] :
          {std::pair{&TranslateV79, std::pair{79, 80}}, std::pair{&TranslateV81, std::pair{81, 82}}}) {
         const char *first = versions.first == 79 ? "MidiEffectBranch" : "MidiEffectBranchPreset";
@@ -294,7 +294,7 @@ std::string Routed(const std::string &tracks, const std::string &target) {
     return "Song{" + tracks + "Routing: Routable{Target: RemoteableString{Value: String \"" + target + "\"}}}";
 }
 
-TEST(VersionSteps67To89, V83RoutesMidiTrackOutputsToThePostEffectsOutput) {
+TEST(VersionSteps67To71And74To89, V83RoutesMidiTrackOutputsToThePostEffectsOutput) {
     const std::string tracks = "Tracks: RemoteableList[#1 AudioTrack{}, #4 MidiTrack{}], ";
     std::vector<TStepCase> cases;
     for (const char *target : {"MidiIn/Track.4/TrackOut", "MidiIn/Track. 4 /TrackOut", "MidiIn/Track.+4/TrackOut"})
@@ -326,7 +326,7 @@ std::string Interpolated(int mode) {
 
 std::string PartVolume(float value) { return "MultiSamplePart{Volume: UserFloat{Value: " + Float(value) + "}}"; }
 
-TEST(VersionSteps67To89, V84ToV87LimitMoveAndAdd) {
+TEST(VersionSteps67To71And74To89, V84ToV87LimitMoveAndAdd) {
     ExpectStepCases(&TranslateV84, {84},
                     {{Interpolated(5), Interpolated(3)},
                      {Interpolated(4), Interpolated(3)},
@@ -343,7 +343,7 @@ TEST(VersionSteps67To89, V84ToV87LimitMoveAndAdd) {
                     {{"VideoSong{X: Int 1}", "VideoSong{X: Int 1, CrossfadeCurve: RemoteableEnum{Value: Int 6}}"}});
 }
 
-TEST(VersionSteps67To89, FilterGainFactorFollowsThePositionOfTheFilterType) {
+TEST(VersionSteps67To71And74To89, FilterGainFactorFollowsThePositionOfTheFilterType) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float q, b, c, factor;
@@ -385,7 +385,7 @@ std::string Quellan(std::int32_t type, float resonance, std::initializer_list<fl
            "}, Globals: QuellanGlobals{Volume: " + TimeableFloats(volumes) + "}}";
 }
 
-TEST(VersionSteps67To89, V88CompensatesTheVolumeOfAResonantQuellanFilter) {
+TEST(VersionSteps67To71And74To89, V88CompensatesTheVolumeOfAResonantQuellanFilter) {
     const TPtr<TUFITConverterLevel> level = SLevelConverter(1);
     const auto compensated = [&level](float position, float factor) {
         float gain = level->Convert(position) / factor;
@@ -417,7 +417,7 @@ std::string Sampler(std::int32_t type, float q, float x, std::initializer_list<f
            ", X: " + TimeableFloats({x}) + "}, VolumeAndPan: VolumeAndPan{Volume: " + TimeableFloats(volumes) + "}}";
 }
 
-TEST(VersionSteps67To89, V89CompensatesTheVolumeOfAResonantSamplerFilter) {
+TEST(VersionSteps67To71And74To89, V89CompensatesTheVolumeOfAResonantSamplerFilter) {
     const auto compensated = [](float dB, float factor) {
         float gain = SFaderGainOfDb(dB) / factor;
         gain = gain < 0.015848929f ? 0.015848929f : gain > 63.095745f ? 63.095745f : gain;

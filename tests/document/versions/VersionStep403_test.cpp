@@ -1,5 +1,4 @@
 #include "document/versions/VersionSteps.h"
-#include "remoteable_texts.h"
 #include "step_cases.h"
 #include "step_errors.h"
 #include "step_testing.h"
@@ -15,10 +14,6 @@ namespace {
 
 using step_testing::AlreadyHasMember;
 using step_testing::ExpectStepCases;
-using step_testing::MissingMember;
-using step_testing::NewTimeable;
-using step_testing::RemoteableBool;
-using step_testing::RemoteableEnum;
 
 std::string Text(const std::string &name, const std::string &text) { return name + ": String \"" + text + "\""; }
 
@@ -34,7 +29,7 @@ std::string Dirs(const std::string &name, const std::string &elements) {
 
 std::string Dir(const std::string &dir) { return "PathHintElement{Dir: String \"" + dir + "\"}"; }
 
-TEST(VersionSteps403And11202And12010, V403MakesThePathTexts) {
+TEST(VersionStep403, V403MakesThePathTexts) {
     const zorvant::testing::TempFolder temp;
     temp.write("kick.wav", "RIFF");
     const std::string kick = temp.file("kick.wav");
@@ -78,37 +73,6 @@ TEST(VersionSteps403And11202And12010, V403MakesThePathTexts) {
           "Type mismatch: expected to get a value of type Int, but the document contained a value of type Bool"},
          {"FileRef{" + Text("Name", "x.wav") + ", Data: Int 3}", "",
           "Type mismatch: expected to get a value of type ArrayU8, but the document contained a value of type Int"}});
-}
-
-TEST(VersionSteps403And11202And12010, V11202MakesTheOscillatorsAndTheDepthTimeable) {
-    const std::string oscillators =
-        "Oscillator1_Type: " + RemoteableEnum(2) + ", Oscillator2_Type: " + RemoteableEnum(0);
-    const std::string timeableOscillators = "Oscillator1_Type: " + NewTimeable("Enum", "Int", "2") +
-                                            ", Oscillator2_Type: " + NewTimeable("Enum", "Int", "0");
-    ExpectStepCases(
-        &TranslateV11202, {11202},
-        {{"Tessirn{" + oscillators + ", Volume: Int 1, Global_PemmickDepth: RemoteableFloat{Value: Float 0.1}}",
-          "Tessirn{Volume: Int 1, " + timeableOscillators +
-              ", Global_PemmickDepth: " + NewTimeable("Float", "Float", "0.1") + "}"},
-         {"Tessirn{Oscillator1_Type: " + RemoteableEnum(3) + "}",
-          "Tessirn{Oscillator1_Type: " + NewTimeable("Enum", "Int", "3") + "}",
-          MissingMember("Oscillator2_Type", "Tessirn")},
-         {"Tessirn{" + oscillators + ", Global_PemmickDepth: RemoteableFloat{}}",
-          "Tessirn{Global_PemmickDepth: RemoteableFloat{}, " + timeableOscillators + "}",
-          MissingMember("Value", "RemoteableFloat")},
-         {"Tessirn{Oscillator1_Type: RemoteableEnum{Value: Float 1}}", "",
-          "Type mismatch: expected to get a value of type Int, but the document contained a value of type Float"}});
-}
-
-TEST(VersionSteps403And11202And12010, V12010MakesTheSongScaleSwitchTimeable) {
-    ExpectStepCases(
-        &TranslateV12010, {12010},
-        {{"MidiArpeggiator{UseSongScale: " + RemoteableBool(true) + ", Rate: Int 3}",
-          "MidiArpeggiator{Rate: Int 3, UseSongScale: " + NewTimeable("Bool", "Bool", "true") + "}"},
-         {"MidiArpeggiator{UseSongScale: " + RemoteableBool(false) + "}",
-          "MidiArpeggiator{UseSongScale: " + NewTimeable("Bool", "Bool", "false") + "}"},
-         {"MidiArpeggiator{Rate: Int 3}", ""},
-         {"MidiArpeggiator{UseSongScale: RemoteableBool{}}", "", MissingMember("Value", "RemoteableBool")}});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "document/versions/VersionSteps67To89.h"
+#include "document/versions/VersionSteps67To71And74To89.h"
 
 #include "document/versions/AUserFloatConverter.h"
 #include "document/versions/EventTypeChanges.h"

@@ -31,24 +31,4 @@ void TranslateV403(LAbstractNode *node, LAbstractNode *) {
     SAddString(*node, "Path", pathText);
 }
 
-void TranslateV11202(LAbstractNode *node, LAbstractNode *) {
-    for (const char *name : {"Oscillator1_Type", "Oscillator2_Type"}) {
-        const std::int32_t type = SGetValueAt<std::int32_t>(*node->Member(name), "Value");
-        node->RemoveMember(name);
-        SAddTimeableEnum(*node, name, type);
-    }
-    const float depth = SGetValueAt<float>(*node->Member("Global_PemmickDepth"), "Value");
-    node->RemoveMember("Global_PemmickDepth");
-    SAddTimeableFloat(*node, "Global_PemmickDepth", depth);
-}
-
-void TranslateV12010(LAbstractNode *node, LAbstractNode *) {
-    LAbstractNode *old = SMemberIfPresent(node, "UseSongScale");
-    if (old == nullptr)
-        return;
-    const bool useSongScale = SGetValueAt<bool>(*old, "Value");
-    node->RemoveMember("UseSongScale");
-    SAddTimeableBool(*node, "UseSongScale", useSongScale);
-}
-
 } // namespace NDocumentVersions

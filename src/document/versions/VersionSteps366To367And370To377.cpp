@@ -1,4 +1,4 @@
-#include "document/versions/VersionSteps366To377.h"
+#include "document/versions/VersionSteps366To367And370To377.h"
 
 #include "document/versions/EventValueRewriters.h"
 #include "document/versions/MemberValueHelpers.h"
