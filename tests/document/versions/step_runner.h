@@ -1,6 +1,8 @@
 #pragma once
-// The runner of the version-step tests: it upgrades a tree the way the document reader upgrades a
-// loaded document, so that a step is tested both on its own and inside the table.
+// The runner of the version-step tests, so that a step is tested both on its own and inside the table.
+// Nothing in the system runs the table over a document: the readers read an older document into a
+// node tree and stop there. The runner keeps the order that the steps rely on (a node before the
+// nodes below it, see VersionSteps368And369.h).
 
 #include "document/LAbstractNode.h"
 #include "document/TVersionStep.h"
