@@ -1,7 +1,7 @@
 // Whole scans through the scanner executable: real test modules in real folders, a real library
 // database read back through SQL.
 
-#include "scanner_run_support.h"
+#include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScannerScan : public ::testing::Test {
-protected:
-    zrv_test::TemporaryFolder mFolder;
-    fs::path mDb;
-
-    void SetUp() override { mDb = createDatabase(T()); }
-    const fs::path &T() const { return mFolder.path(); }
-
-    // A folder of the test with copies of fixture modules (VST2 files or VST3 bundles).
-    fs::path folderWith(const std::string &name, const std::vector<fs::path> &modules) {
-        const fs::path folder = T() / name;
-        fs::create_directories(folder);
-        for (const fs::path &module : modules)
-            fs::copy(module, folder / module.filename(), fs::copy_options::recursive);
-        return folder;
-    }
-    static fs::path vst2(const std::string &name) { return fixturesFolder() / "vst2" / ("zrv-vst2-" + name + ".so"); }
-    static fs::path vst3(const std::string &name) { return fixturesFolder() / "vst3" / (name + ".vst3"); }
-
-    RunResult scan(const std::vector<std::string> &arguments) {
-        std::vector<std::string> all{"--db", mDb.string(), "--verbose"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return runScanner(all, T());
-    }
-};
+class ScannerScan : public ScannerFolderTest {};
 
 } // namespace
 
@@ -176,12 +152,7 @@ TEST_F(ScannerScan, ModuleThatCrashesOnlyOnItsFirstLoadIsScannedByTheRetry) {
     const fs::path folder = folderWith("x", {vst2("crashonce"), vst2("synth")});
     const std::vector<std::string> arguments{"--vst2", "x=" + folder.string()};
     const std::vector<std::string> environment{"ZRV_FIXTURE_CRASH_MARK=" + (T() / "crashed").string()};
-    const auto run = [&] {
-        std::vector<std::string> all{"--db", mDb.string(), "--verbose"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        all.insert(all.begin(), scannerPath());
-        return runProgram(all, T(), std::chrono::seconds(60), environment);
-    };
+    const auto run = [&] { return scan(arguments, environment); };
     EXPECT_NE(run().mExitCode, 0);
     EXPECT_EQ(moduleStates(mDb).at("zrv-vst2-crashonce.so"), 0);
     const RunResult retry = run();
