@@ -396,6 +396,13 @@ void TDatabaseControl::MarkCorrupted() {
 
 bool TDatabaseControl::IsMarkedCorrupted() const { return !mConnection || mConnection->IsMarkedCorrupted(); }
 
+void TDatabaseControl::MarkConnectionLost() {
+    if (mConnection)
+        mConnection->MarkConnectionLost();
+}
+
+bool TDatabaseControl::IsConnectionLost() const { return mConnection && mConnection->IsConnectionLost(); }
+
 bool TDatabaseControl::IsSqlLoggingEnabledFor(bool optionExists, std::string_view optionText, std::string_view name) {
     if (!optionExists)
         return false;

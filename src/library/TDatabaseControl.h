@@ -132,7 +132,10 @@ public:
     void Execute(const char *sql);
     void Analyze() { Execute("ANALYZE"); }
     void MarkCorrupted();
+    // True also for a lost connection (IDatabase::MarkConnectionLost).
     bool IsMarkedCorrupted() const;
+    void MarkConnectionLost();
+    bool IsConnectionLost() const;
     zorvant::database::Transaction BeginExclusiveTransaction() { return BeginTransaction(true); }
     static void CommitTransaction(zorvant::database::Transaction &transaction) { SCommitTransaction(transaction); }
 

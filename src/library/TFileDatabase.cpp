@@ -75,6 +75,11 @@ void TFileDatabase::OnDatabaseOpened() {
 }
 
 void TFileDatabase::OnCorruption(std::error_code error) {
+    // The newer wrapper's word for damage that the file itself does not show.
+    if (error == zorvant::database::makeErrorCode(SQLITE_IOERR)) {
+        MarkConnectionLost();
+        throw SConnectionLostError(*GetConnection());
+    }
     MarkCorrupted();
     const bool notADatabase = error == zorvant::database::makeErrorCode(SQLITE_NOTADB);
     throw IDatabase::TDatabaseException(notADatabase ? kDbErrorNotADatabase : kDbErrorCorrupt,

@@ -60,19 +60,34 @@ bool runScan(const po::variables_map &options, const std::string &format, const 
     return true;
 }
 
-void runScans(const po::variables_map &options, IRunContext &runContext) {
+// A library whose connection no longer reads its file (plug-in code closed the scanner's file
+// descriptors) takes nothing more, while the file is sound: the run stops there, and its exit code
+// 1 tells that the scan did not get through.
+bool libraryLost() {
+    if (!LFileSystem::Instance()->IsDatabaseConnectionLost())
+        return false;
+    errorLine() << "The scan stops: the library database can no longer be read through its connection; the file "
+                   "is left as it is";
+    return true;
+}
+
+// False when the library was lost.
+bool runScans(const po::variables_map &options, IRunContext &runContext) {
     // The first scan of the run settles what earlier runs left unfinished, for both formats.
     const bool vst3Ran =
         runScan(options, "vst3", "Scanning VST3 failed: ",
                 [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
                     SScanVst3(runContext, plugins, reset, folders);
                 });
+    if (libraryLost())
+        return false;
     const TString language =
         options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
     runScan(options, "vst2", "Scanning VST2 failed: ",
             [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
                 SScanVst2(runContext, plugins, reset, language, folders, !vst3Ran);
             });
+    return !libraryLost();
 }
 
 } // namespace
@@ -136,7 +151,8 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     std::unique_ptr<IRunContext> runContext = SCreateRunContext(options);
     int exitCode = 0;
     if (SOpenDatabase(databasePath)) {
-        runScans(options, *runContext);
+        if (!runScans(options, *runContext))
+            exitCode = 1;
         runContext->Send(TString(u"scan"), TString(u"done"));
     } else {
         exitCode = 1;

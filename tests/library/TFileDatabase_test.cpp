@@ -46,7 +46,8 @@ TEST(TFileDatabase, CleanupRemovesUnreferencedDevicesOnlyWhenEnabled) {
     }
 }
 
-// Clean-ups at exit would only meet the damage again on a file already known to be corrupt.
+// Clean-ups at exit would only meet the damage again on a file already known to be corrupt. The file
+// here is sound, so the mark loses the connection instead and writes no marker; nothing runs either.
 TEST(TFileDatabase, CleanupSkipsADatabaseMarkedCorrupted) {
     TTempFolder folder;
     {
@@ -56,10 +57,11 @@ TEST(TFileDatabase, CleanupSkipsADatabaseMarkedCorrupted) {
         database->Execute("INSERT INTO devices (dev_identifier) VALUES ('device:vst3:instr:a')");
         database->MarkCorrupted();
         ASSERT_TRUE(database->IsMarkedCorrupted());
+        EXPECT_TRUE(database->IsConnectionLost());
         EXPECT_NO_THROW(database->CleanupIfEnabled());
     }
     EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT count(*) FROM devices"), "1");
-    EXPECT_TRUE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
 }
 
 TEST(TFileDatabase, FailedUpgradeKeepsTheRescanFlag) {

@@ -29,6 +29,14 @@ IDatabase::TDatabaseException::TDatabaseException(std::int32_t errorCode, const 
 IDatabase::TDatabaseException::TDatabaseException(std::int32_t errorCode, const TText &text, const TString &message)
     : TException(text, message), mErrorCode(errorCode) {}
 
+IDatabase::TDatabaseException SConnectionLostError(const IDatabase &database) {
+    const std::string file = database.GetPath().u8string();
+    return IDatabase::TDatabaseException(
+        kDbErrorIo, TString::FromUtf8("the connection no longer reads the file \"" + file +
+                                      "\" (its file descriptor was closed or taken over); the file itself checks "
+                                      "sound and is left as it is"));
+}
+
 TText SDatabaseText(const TText &registered) {
     if (!registered.Text().IsEmpty())
         return registered;

@@ -27,6 +27,7 @@ class TSchema;
 // The database error codes the system tests for by number.
 inline constexpr std::int32_t kDbErrorGeneric = 1;
 inline constexpr std::int32_t kDbErrorBusy = 5;
+inline constexpr std::int32_t kDbErrorIo = 10;
 inline constexpr std::int32_t kDbErrorCorrupt = 11;
 inline constexpr std::int32_t kDbErrorMisuse = 21;
 inline constexpr std::int32_t kDbErrorNotADatabase = 23;
@@ -88,8 +89,17 @@ public:
     virtual std::int64_t GetLastInsertRowId() const = 0;
     virtual std::int32_t GetChanges() const = 0;
     virtual TPtr<NDbSchema::TSchema> ReadSchema() = 0;
+    // Records the corruption once, with the marker beside the file, when a connection of its own
+    // confirms the file's damage (corruptionConfirmed); otherwise the connection is marked lost.
     virtual void MarkCorrupted() = 0;
+    // True also for a lost connection: neither is used again.
     virtual bool IsMarkedCorrupted() const = 0;
+    // The connection no longer reads its file (the file descriptor was closed and its number reused
+    // behind SQLite's back) while the file itself is sound: no marker is written, no statement runs
+    // on it again, and it is closed without the checkpoint that would write its WAL into whatever the
+    // descriptor leads to and remove the file's own. Lasts until the next Open.
+    virtual void MarkConnectionLost() = 0;
+    virtual bool IsConnectionLost() const = 0;
 };
 
 // Thrown when SQLite fails; carries the database error code beside the message.
@@ -109,6 +119,9 @@ public:
 private:
     std::int32_t mErrorCode;
 };
+
+// The error that a statement on a lost connection ends with: kDbErrorIo, naming the file.
+IDatabase::TDatabaseException SConnectionLostError(const IDatabase &database);
 
 // The registered database texts of "NDatabaseTexts", with this layer's English wording while no
 // language has given them one.

@@ -172,6 +172,10 @@ bool LDbStatement::Step() {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         database->MarkCorrupted();
+        if (database->IsConnectionLost()) {
+            Reset();
+            throw SConnectionLostError(*database);
+        }
         Fail(database->GetErrorCode());
     default:
         Fail(database->GetErrorCode());

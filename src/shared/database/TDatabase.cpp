@@ -128,6 +128,7 @@ void TDatabase::Open() {
     // ownership is not touched on an open connection.
     mOwnsConnection = true;
     mMarkedCorrupted = false;
+    mConnectionLost = false;
 
     const std::string name = mInMemory ? std::string(":memory:") : mPath.u8string();
     zorvant::logging::openInfoLine() << "Database: Open database '" << name << "' (key: " << mName << ", sqlite "
@@ -337,6 +338,8 @@ void TDatabase::Execute(const char *sql) {
     const TString message = TString::FromUtf8(SOrNull(GetErrorMessage()));
     if (code == kDbErrorCorrupt || code == kDbErrorNotADatabase)
         MarkCorrupted();
+    if (mConnectionLost)
+        throw SConnectionLostError(*this);
     // The exception puts the message into its text itself.
     throw TDatabaseException(code, message);
 }
@@ -374,6 +377,10 @@ TPtr<NDbSchema::TSchema> TDatabase::ReadSchema() { return NDbSchema::SReadSchema
 void TDatabase::MarkCorrupted() {
     if (mMarkedCorrupted)
         return;
+    if (!mPath.empty() && !zorvant::database::corruptionConfirmed(mPath)) {
+        MarkConnectionLost();
+        return;
+    }
     zorvant::logging::openLine(zorvant::logging::kWarn)
         << "Database: database corrupted; must be fixed on next start-up";
     SReportCorruptDatabaseFile(SFileNameOf(mPath));
@@ -383,4 +390,14 @@ void TDatabase::MarkCorrupted() {
         zorvant::logging::openErrorLine() << "Database: Failed to write corrupted database indicator file. Database "
                                              "will not be rebuilt on next start-up.";
     }
+}
+
+void TDatabase::MarkConnectionLost() {
+    if (mConnectionLost)
+        return;
+    mConnectionLost = true;
+    mMarkedCorrupted = true;
+    zorvant::database::logConnectionLost("Database: ", mPath);
+    if (mConnection != nullptr)
+        ::sqlite3_db_config(mConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }

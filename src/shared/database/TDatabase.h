@@ -2,7 +2,8 @@
 // TDatabase: the framework's connection to one SQLite database. It owns the SQLite handle it opened
 // (not one it was given with AttachConnection) and every statement prepared through it, maps SQLite's
 // results to database error codes, throws IDatabase::TDatabaseException on failures and, when SQLite
-// reports a corrupt file, marks the database for rebuilding at the next start-up.
+// reports a corrupt file that a connection of its own finds damaged too, marks the database for
+// rebuilding at the next start-up (otherwise the connection is lost, see IDatabase).
 //
 // The library database core builds a zorvant::database::Database over the same handle
 // (GetConnection). That Database must be destroyed before this connection closes the handle. The
@@ -54,6 +55,8 @@ public:
     TPtr<NDbSchema::TSchema> ReadSchema() override;
     void MarkCorrupted() override;
     bool IsMarkedCorrupted() const override { return mMarkedCorrupted; }
+    void MarkConnectionLost() override;
+    bool IsConnectionLost() const override { return mConnectionLost; }
 
     const TString &GetName() const noexcept { return mName; }
     std::int32_t GetStatementCount() const noexcept { return mStatements.Count(); }
@@ -83,5 +86,6 @@ private:
     TString mName;
     std::int32_t mBusyTimeout = 3600000;
     bool mMarkedCorrupted = false;
+    bool mConnectionLost = false;
     TPtr<TSqliteApi> mApi;
 };

@@ -1,6 +1,7 @@
 #include "shared/database/corruption_marker.h"
 
 #include "diagnostics/log_line.h"
+#include "shared/database/damage_check.h"
 #include "shared/database/database_error.h"
 #include "shared/database/db_impl.h"
 #include "shared/filesystem/copy.h"
@@ -43,6 +44,17 @@ bool createCorruptionMarker(const fs::path &database) {
     return false;
 }
 
+bool corruptionConfirmed(const fs::path &database) {
+    std::error_code ignored;
+    return fs::is_regular_file(corruptionMarkerPath(database), ignored) || fileFoundDamaged(database);
+}
+
+void logConnectionLost(std::string_view logPrefix, const fs::path &database) {
+    logging::openErrorLine() << logPrefix << "the connection no longer reads the file " << database
+                             << ": it met damage that a connection of its own does not find there. No corruption "
+                                "marker is written and the connection is not used again";
+}
+
 void removeCorruptionMarker(const fs::path &database) {
     std::error_code ignored;
     fs::remove(corruptionMarkerPath(database), ignored);
@@ -62,9 +74,20 @@ void deleteDatabaseFiles(const fs::path &database) {
 void DbImpl::checkCorruption(int result) {
     if ((result != SQLITE_CORRUPT && result != SQLITE_NOTADB) || mCorrupted)
         return;
+    const bool writesMarker = !mDatabasePath.empty() && (mOptions & kWriteCorruptionMarker) != 0;
+    if (writesMarker && !corruptionConfirmed(fs::path(mDatabasePath))) {
+        // Not the file's damage: the connection is not used again, and its owner hears of an I/O
+        // error, not of a corrupt file.
+        mCorrupted = true;
+        if (mCorruptionHandler)
+            mCorruptionHandler(makeErrorCode(SQLITE_IOERR));
+        else
+            logConnectionLost(mLogPrefix, fs::path(mDatabasePath));
+        return;
+    }
     logging::openLine(logging::kWarn) << mLogPrefix << "database corrupted; must be fixed on next start-up";
     mCorrupted = true;
-    if (!mDatabasePath.empty() && (mOptions & kWriteCorruptionMarker) != 0) {
+    if (writesMarker) {
         if (!createCorruptionMarker(fs::path(mDatabasePath))) {
             mCorrupted = false;
             logging::openErrorLine() << mLogPrefix

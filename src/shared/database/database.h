@@ -26,7 +26,10 @@ struct DbImpl;
 class Database {
 public:
     // On failure error is set and the object is only fit to be destroyed. Option bit 0 asks for
-    // the corruption marker file; the name prefixes every log line ("name: ").
+    // the corruption marker file; the name prefixes every log line ("name: "). The handler hears of
+    // a statement that met damage (SQLite's result 11 or 26); with the marker option, damage that a
+    // connection of its own does not find in the file is reported as SQLite's I/O error (10) instead,
+    // and no marker is written.
     Database(sqlite3 *connection, std::error_code &error, int options,
              const std::function<void(std::error_code)> &corruptionHandler, std::string name);
     Database(const Database &) = delete;

@@ -34,6 +34,8 @@ TFileDatabase *LFileSystem::GetOpenDatabase() const {
     return database;
 }
 
+bool LFileSystem::IsDatabaseConnectionLost() const { return mDatabase && mDatabase->IsConnectionLost(); }
+
 void LFileSystem::ReplaceDatabase(std::int32_t options) {
     mDatabase = new TFileDatabase(options);
     mDatabase->SetSqlTrace(TDatabaseControl::IsSqlLoggingEnabled(TString("FileSystem")));

@@ -67,6 +67,9 @@ public:
     // The held database while it has a connection that is not marked corrupted; null otherwise. Not
     // counted: valid while the front end holds the database.
     TFileDatabase *GetOpenDatabase() const;
+    // Whether the held database's connection no longer reads its file, which checks sound
+    // (IDatabase::MarkConnectionLost): the library is not damaged, but nothing more can be stored.
+    bool IsDatabaseConnectionLost() const;
     // The exit step: unregisters and releases the statistics trigger, then runs the library's
     // clean-ups when the database was opened with the clean-up option (never on a corrupted one).
     void PrepareExit();

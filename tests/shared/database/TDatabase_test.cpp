@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -141,6 +145,7 @@ TEST(TDatabase, ExecuteFailureThrowsWithTheDatabaseCode) {
 
 TEST(TDatabase, MarkedConnectionRunsNothingUntilItIsOpenedAgain) {
     TempFolder folder;
+    db::testing::makeDamagedDatabase(folder.file("files.db"));
     TPtr<TDatabase> database = openFile(folder, "files.db");
     database->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
     LogCapture capture;
@@ -153,6 +158,7 @@ TEST(TDatabase, MarkedConnectionRunsNothingUntilItIsOpenedAgain) {
     ASSERT_EQ(usage->mLines.size(), 1u);
     EXPECT_NE(usage->mLines[0].find("files.db"), std::string::npos) << usage->mLines[0];
     EXPECT_TRUE(std::filesystem::exists(folder.file("files.db-corrupted.txt")));
+    EXPECT_FALSE(database->IsConnectionLost());
     database->Execute("DELETE FROM t");
     database->Open();
     EXPECT_TRUE(database->IsMarkedCorrupted());
@@ -163,6 +169,78 @@ TEST(TDatabase, MarkedConnectionRunsNothingUntilItIsOpenedAgain) {
     EXPECT_EQ(countRows(*database, "t"), 1);
     database->Execute("DELETE FROM t");
     EXPECT_EQ(countRows(*database, "t"), 0);
+}
+
+// A sound file that a connection was told is damaged: the connection is lost, not the file.
+TEST(TDatabase, MarkOnASoundFileLosesTheConnectionWithoutAMarker) {
+    TempFolder folder;
+    TPtr<TDatabase> database = openFile(folder, "files.db");
+    database->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
+    LogCapture capture;
+    TPtr<UsageLines> usage(new UsageLines());
+    SInstallUsageDataWriter(usage.Get());
+    database->MarkCorrupted();
+    database->MarkCorrupted();
+    SInstallUsageDataWriter(nullptr);
+    EXPECT_TRUE(database->IsConnectionLost());
+    EXPECT_TRUE(database->IsMarkedCorrupted());
+    EXPECT_EQ(capture.count("database corrupted"), 0) << capture.lines();
+    EXPECT_EQ(capture.count("default|4|Database: the connection no longer reads the file "), 1) << capture.lines();
+    EXPECT_TRUE(usage->mLines.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("files.db-corrupted.txt")));
+    database->Execute("DELETE FROM t");
+
+    database->Close();
+    database->Open();
+    EXPECT_FALSE(database->IsConnectionLost());
+    EXPECT_EQ(countRows(*database, "t"), 1);
+}
+
+// What a plug-in that closes every descriptor and opens files of its own does to an open library:
+// SQLite's descriptors lead to the plug-in's text. The statement ends with the I/O error naming the
+// file, no marker is written, and the file and its WAL keep every committed row.
+TEST(TDatabase, DescriptorsTakenOverEndTheConnectionAndKeepTheFile) {
+    TempFolder folder;
+    const std::string file = folder.file("files.db");
+    TPtr<TDatabase> database = openFile(folder, "files.db");
+    database->Execute("PRAGMA journal_mode = WAL; CREATE TABLE t(x);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                      "INSERT INTO t SELECT printf('%0200d', i) FROM n");
+    ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+    TDbStatementRef statement(database->CreateStatement("SELECT count(*) FROM t"));
+    ASSERT_TRUE(statement);
+    std::ofstream(folder.file("own.txt")) << std::string(1 << 20, 'p');
+    const int own = ::open(folder.file("own.txt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    int replaced = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ignored);
+        if (target == std::filesystem::path(file) || target == std::filesystem::path(file + "-wal")) {
+            ASSERT_GE(::dup2(own, std::stoi(entry.path().filename().string())), 0);
+            ++replaced;
+        }
+    }
+    ::close(own);
+    ASSERT_EQ(replaced, 2);
+    ::sqlite3_db_release_memory(database->GetConnection());
+
+    LogCapture capture;
+    try {
+        statement->Next();
+        FAIL() << "read through a descriptor that is not the file's";
+    } catch (const IDatabase::TDatabaseException &exception) {
+        EXPECT_EQ(exception.GetErrorCode(), kDbErrorIo);
+        EXPECT_NE(exception.GetMessageUtf8().find("files.db"), std::string::npos) << exception.GetMessageUtf8();
+    }
+    EXPECT_TRUE(database->IsConnectionLost());
+    EXPECT_EQ(capture.count("database corrupted"), 0) << capture.lines();
+    statement = nullptr;
+    database->Close();
+    EXPECT_FALSE(std::filesystem::exists(file + "-corrupted.txt"));
+    RawConnection check(file);
+    EXPECT_EQ(check.text("PRAGMA quick_check"), "ok");
+    EXPECT_EQ(check.text("SELECT count(*) FROM t"), "2000");
 }
 
 TEST(TDatabase, InMemoryMarkStaysWithoutAMarker) {
@@ -287,6 +365,7 @@ TEST(TDatabase, SqlFunctionCallsTheRecord) {
 // framework connection, and the newer one goes before the framework connection closes the handle.
 TEST(TDatabase, SharedConnectionKeepsBothCorruptionStatesAndClosesInOrder) {
     TempFolder folder;
+    db::testing::makeDamagedDatabase(folder.file("files.db"));
     TPtr<TDatabase> connection = openFile(folder, "files.db");
     connection->Execute("CREATE TABLE t(x)");
     std::error_code error;

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace db = zorvant::database;
 namespace fs = zorvant::filesystem;
 using db::testing::LogCapture;
+using db::testing::makeDamagedDatabase;
 using db::testing::RawConnection;
 using db::testing::TempFolder;
 
@@ -20,30 +23,6 @@ namespace {
 bool exists(const std::string &file) { return std::filesystem::exists(file); }
 
 void writeFile(const std::string &file, const std::string &content = "") { std::ofstream(file) << content; }
-
-// A database file whose table "damaged" has its root page overwritten, so that reading the table
-// fails with SQLITE_CORRUPT while the schema on page 1 still reads.
-void makeDamagedDatabase(const std::string &file) {
-    int rootPage = 0;
-    {
-        RawConnection connection(file);
-        connection.exec("PRAGMA page_size = 4096; CREATE TABLE damaged(x TEXT);"
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
-                        "INSERT INTO damaged SELECT printf('%0100d', i) FROM n");
-        sqlite3_stmt *statement = nullptr;
-        ASSERT_EQ(::sqlite3_prepare_v2(connection.get(), "SELECT rootpage FROM sqlite_master WHERE name = 'damaged'",
-                                       -1, &statement, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(::sqlite3_step(statement), SQLITE_ROW);
-        rootPage = ::sqlite3_column_int(statement, 0);
-        ::sqlite3_finalize(statement);
-    }
-    ASSERT_GT(rootPage, 1);
-    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
-    stream.seekp(static_cast<std::streamoff>(rootPage - 1) * 4096);
-    const std::string garbage(4096, '\xee');
-    stream.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-}
 
 } // namespace
 
@@ -149,14 +128,15 @@ TEST(CorruptionMarker, CheckWithoutMarkerOptionOrPathStillCallsTheHandler) {
 
 TEST(CorruptionMarker, UnwritableMarkerWithdrawsTheMark) {
     TempFolder folder;
-    std::filesystem::create_directory(folder.file("lib"));
-    RawConnection connection(folder.file("lib/files.db"));
-    connection.exec("CREATE TABLE t(x)");
+    const std::string file = folder.file("files.db");
+    makeDamagedDatabase(file);
+    // Root may write anywhere: a link to a folder that does not exist stands in the marker's way.
+    std::filesystem::create_symlink(folder.file("gone/marker"), file + "-corrupted.txt");
+    RawConnection connection(file);
     int calls = 0;
     std::error_code error;
     db::Database database(
         connection.get(), error, 1, [&](std::error_code) { ++calls; }, "Lib");
-    std::filesystem::rename(folder.file("lib"), folder.file("moved"));
 
     LogCapture capture;
     database.impl()->checkCorruption(SQLITE_CORRUPT);
@@ -166,4 +146,30 @@ TEST(CorruptionMarker, UnwritableMarkerWithdrawsTheMark) {
                             "on next start-up."),
               1)
         << capture.lines();
+}
+
+// Damage that a connection of its own does not find in the file is not the file's: no marker, and
+// the handler hears of an I/O error. Without a handler the connection's loss is logged.
+TEST(CorruptionMarker, DamageTheFileDoesNotShowIsAnIoErrorWithoutAMarker) {
+    TempFolder folder;
+    const std::string file = folder.file("files.db");
+    RawConnection connection(file);
+    connection.exec("CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+    for (const bool withHandler : {true, false}) {
+        std::vector<std::error_code> handled;
+        std::error_code error;
+        std::function<void(std::error_code)> handler;
+        if (withHandler)
+            handler = [&](std::error_code code) { handled.push_back(code); };
+        db::Database database(connection.get(), error, 1, handler, "Lib");
+        LogCapture capture;
+        database.impl()->checkCorruption(SQLITE_NOTADB);
+        database.impl()->checkCorruption(SQLITE_CORRUPT);
+        EXPECT_TRUE(database.impl()->mCorrupted);
+        EXPECT_EQ(handled, withHandler ? std::vector{db::makeErrorCode(SQLITE_IOERR)} : std::vector<std::error_code>{});
+        EXPECT_EQ(capture.count("database corrupted"), 0) << capture.lines();
+        EXPECT_EQ(capture.count("|4|Lib: the connection no longer reads the file "), withHandler ? 0 : 1)
+            << capture.lines();
+    }
+    EXPECT_FALSE(exists(file + "-corrupted.txt"));
 }

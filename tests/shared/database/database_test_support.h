@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the database tests: a temporary folder per test, a capture of the lines the layer
-// logs, and a SQLite trace that records the statements a connection runs.
+// logs, a SQLite trace that records the statements a connection runs, and a damaged database file.
 
 #include "diagnostics/log_line.h"
 #include "shared/filesystem/path.h"
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,9 +68,43 @@ public:
             << (message ? message : "") << " in " << sql;
         ::sqlite3_free(message);
     }
+    // The first column of the first row as text; empty when there is no row.
+    std::string text(const std::string &sql) const {
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(::sqlite3_prepare_v2(mHandle, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        std::string result;
+        if (statement != nullptr && ::sqlite3_step(statement) == SQLITE_ROW && ::sqlite3_column_text(statement, 0))
+            result = reinterpret_cast<const char *>(::sqlite3_column_text(statement, 0));
+        ::sqlite3_finalize(statement);
+        return result;
+    }
 
 private:
     sqlite3 *mHandle = nullptr;
 };
+
+// A database file whose table "damaged" has its root page overwritten, so that reading the table
+// fails with SQLITE_CORRUPT while the schema on page 1 still reads.
+inline void makeDamagedDatabase(const std::string &file) {
+    int rootPage = 0;
+    {
+        RawConnection connection(file);
+        connection.exec("PRAGMA page_size = 4096; CREATE TABLE damaged(x TEXT);"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                        "INSERT INTO damaged SELECT printf('%0100d', i) FROM n");
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(::sqlite3_prepare_v2(connection.get(), "SELECT rootpage FROM sqlite_master WHERE name = 'damaged'",
+                                       -1, &statement, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(::sqlite3_step(statement), SQLITE_ROW);
+        rootPage = ::sqlite3_column_int(statement, 0);
+        ::sqlite3_finalize(statement);
+    }
+    ASSERT_GT(rootPage, 1);
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(rootPage - 1) * 4096);
+    const std::string garbage(4096, '\xee');
+    stream.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
 
 } // namespace zorvant::database::testing

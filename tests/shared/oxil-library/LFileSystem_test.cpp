@@ -180,15 +180,18 @@ TEST(LFileSystem, ADatabaseMarkedCorruptedIsHeldButNotUsable) {
     fileSystem->OpenDatabase(folder.FileU16("lib.db"), kCleanups, 1, 1);
     fileSystem->GetOpenDatabase()->Execute("INSERT INTO devices (dev_identifier) VALUES ('device:vst3:instr:a')");
 
+    EXPECT_FALSE(fileSystem->IsDatabaseConnectionLost());
     fileSystem->MarkDatabaseCorrupted();
     ExpectNoDatabase(*fileSystem);
     EXPECT_EQ(fileSystem->GetDatabasePath(), folder.FileU16("lib.db"));
     EXPECT_NO_THROW(fileSystem->MarkDatabaseCorrupted());
+    // The file itself is sound: the connection is lost, and no marker is written.
+    EXPECT_TRUE(fileSystem->IsDatabaseConnectionLost());
 
-    // The exit step leaves a corrupted file alone: the orphaned device row stays.
+    // The exit step leaves the file alone: the orphaned device row stays.
     EXPECT_NO_THROW(fileSystem->PrepareExit());
     EXPECT_EQ(SRawQuery(folder.File("lib.db"), "SELECT count(*) FROM devices"), "1");
-    EXPECT_TRUE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-corrupted.txt")));
 }
 
 // Only the clean-up option sets up the statistics trigger and the clean-ups of the exit step.
