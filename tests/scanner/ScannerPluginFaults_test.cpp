@@ -1,18 +1,53 @@
-// Whole scans through the scanner executable with a plug-in module that takes over the scanner's
-// file descriptors: the library is left as it is and the scan stops.
+// Whole scans through the scanner executable with plug-in modules that misbehave: code that forks
+// or takes over the scanner's file descriptors harms neither the other modules nor the library.
 
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 using namespace scantest;
 namespace fs = std::filesystem;
 
 namespace {
 
+using States = std::map<std::string, int>;
+
 class ScannerPluginFaults : public ScannerFolderTest {};
 
 } // namespace
+
+// A module whose entry forks returns in two processes. The copy ends as soon as it is back in the
+// scanner, so it neither scans on nor writes: every module has its rows once.
+TEST_F(ScannerPluginFaults, ACopyThatAPluginForksEndsAtOnce) {
+    // The copy, orphaned when the scanner ends, becomes this process's child to wait for.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const zrv_test::FixtureTrace trace;
+    const fs::path a = folderWith("a", {vst2("fork")});
+    const fs::path b = folderWith("b", {vst2("effect"), vst2("synth")});
+    const RunResult run = scan({"--vst2", "a=" + a.string() + ",b=" + b.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+
+    pid_t copy = -1;
+    for (const std::string &line : trace.lines())
+        if (line.rfind("forked ", 0) == 0)
+            copy = static_cast<pid_t>(std::stoi(line.substr(7)));
+    ASSERT_GT(copy, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const Rows rows = query(mDb, "SELECT m.path, count(p.plugin_id) FROM plugin_modules AS m "
+                                 "LEFT JOIN plugins AS p USING (module_id) GROUP BY m.module_id ORDER BY m.path");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto &row : rows)
+        EXPECT_EQ(row[1], "1") << row[0];
+    EXPECT_EQ(moduleStates(mDb),
+              (States{{"zrv-vst2-fork.so", 1}, {"zrv-vst2-effect.so", 1}, {"zrv-vst2-synth.so", 1}}));
+}
 
 // A plug-in that closes the scanner's file descriptors and opens files of its own leaves the
 // library's connection reading those files. The library file is sound: it gets no corruption marker,
