@@ -10,7 +10,10 @@
 #include "shared/base/TScopeExit.h"
 #include "shared/filesystem/path_utilities.h"
 
+#include <cxxabi.h>
+
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <unordered_set>
 #include <utility>
@@ -33,6 +36,16 @@ std::error_code recordError(platform::Vst2EffectCheck check) {
     }
     // Nothing in a record that is not an AEffect may be called, not even to close it.
     return plugins::make_error_code(plugins::PluginError::kInvalidSignature);
+}
+
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception &exception) {
+        return exception.what();
+    } catch (...) {
+        return "not a standard exception";
+    }
 }
 
 } // namespace
@@ -140,7 +153,20 @@ WinVst2Module::WinVst2Module(filesystem::path modulePath, const std::string &lan
         return;
     }
     mName = moduleName(modulePath);
-    ReadPlugins(language, hostVersionCode, ec);
+    try {
+        ReadPlugins(language, hostVersionCode, ec);
+    } catch (const abi::__forced_unwind &) {
+        throw;
+    } catch (...) {
+        // An exception out of the entry or the dispatcher is this module's failure alone: the scan
+        // goes on with the next module. What was read before it is dropped, and nothing more of the
+        // module is called, not even to close its plug-in.
+        mPlugins.clear();
+        mShell = false;
+        mEffect = nullptr;
+        mLoadError = "exception from plugin code: " + currentExceptionText();
+        ec = plugins::make_error_code(plugins::PluginError::kLoadFailed);
+    }
 }
 
 WinVst2Module::~WinVst2Module() {

@@ -24,8 +24,9 @@ public:
     virtual std::string Name() const = 0;
     virtual bool IsShell() const = 0;
     virtual std::vector<PluginInfo> Plugins() const = 0;
-    // Why the library could not be opened (the text of dlerror), for the log line that reports the
-    // "plugin" code 5 of such a module; empty otherwise.
+    // Why the library could not be opened (the text of dlerror) or why reading it stopped (an
+    // exception out of plug-in code), for the log line that reports the "plugin" code 5 of such a
+    // module; empty otherwise.
     virtual std::string LoadError() const = 0;
 };
 
@@ -69,8 +70,9 @@ inline constexpr std::size_t kMaxShellEntries = 4096;
 // The module as this platform loads it, through dlopen; the name is the one the program knows.
 class WinVst2Module final : public BaseVst2Module {
 public:
-    // ec after construction: clear on success; "plugin" 5 when the library cannot be opened (see
-    // LoadError), 2 without an entry, 3 or 4 when the entry gives no usable record.
+    // ec after construction: clear on success; "plugin" 5 when the library cannot be opened or its
+    // entry or dispatcher throws (see LoadError), 2 without an entry, 3 or 4 when the entry gives no
+    // usable record.
     WinVst2Module(filesystem::path modulePath, const std::string &language, std::int32_t hostVersionCode,
                   std::error_code &ec);
     ~WinVst2Module() override;

@@ -17,7 +17,7 @@ std::unique_ptr<zorvant::vst2::IModule> TModuleLoadAdapter::Load(const zorvant::
         return module;
     }
     // "couldn't load plugin" alone does not say why: the text of dlerror (a missing library, a file
-    // of another architecture) goes with it.
+    // of another architecture) or of the exception the plug-in threw goes with it.
     std::string reason;
     if (module != nullptr && ec == zorvant::plugins::PluginError::kLoadFailed) {
         reason = module->LoadError();

@@ -77,8 +77,8 @@ std::vector<ClassInfo> getClassInfos(Steinberg::IPluginFactory *factory) {
     classes.reserve(static_cast<std::size_t>(count));
 
     // Declared in this order so that the second is released first.
-    const InterfacePtr<Steinberg::IPluginFactory3> factory3 = queryInterface<Steinberg::IPluginFactory3>(factory);
-    const InterfacePtr<Steinberg::IPluginFactory2> factory2 = queryInterface<Steinberg::IPluginFactory2>(factory);
+    InterfacePtr<Steinberg::IPluginFactory3> factory3 = queryInterface<Steinberg::IPluginFactory3>(factory);
+    InterfacePtr<Steinberg::IPluginFactory2> factory2 = queryInterface<Steinberg::IPluginFactory2>(factory);
 
     Steinberg::PClassInfoW unicodeRecord;
     Steinberg::PClassInfo2 record2;
@@ -104,6 +104,9 @@ std::vector<ClassInfo> getClassInfos(Steinberg::IPluginFactory *factory) {
             classes.back().vendor = factoryVendor(getFactoryInfo(factory));
         }
     }
+    // Released here rather than by the destructors, so that a release that throws reaches the caller.
+    factory2.reset();
+    factory3.reset();
     return classes;
 }
 

@@ -14,7 +14,14 @@ public:
     InterfacePtr() = default;
     // Takes over a reference the caller was given (by "GetPluginFactory" or queryInterface).
     explicit InterfacePtr(Interface *adopted) : mInterface(adopted) {}
-    ~InterfacePtr() { reset(); }
+    // A release that throws while another exception unwinds would end the process; the caller that
+    // wants to see such a failure releases through reset() first.
+    ~InterfacePtr() {
+        try {
+            reset();
+        } catch (...) {
+        }
+    }
 
     InterfacePtr(InterfacePtr &&other) noexcept : mInterface(std::exchange(other.mInterface, nullptr)) {}
     InterfacePtr &operator=(InterfacePtr &&other) noexcept {

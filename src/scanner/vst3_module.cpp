@@ -45,7 +45,12 @@ filesystem::path resolveBundleLayout(const filesystem::path &candidate, std::err
 Module::~Module() = default;
 
 WinModule::~WinModule() {
-    mFactory.reset();
+    try {
+        mFactory.reset();
+    } catch (...) {
+        logging::openErrorLine() << "unloading plugin failed with exception: "
+                                 << boost::current_exception_diagnostic_information();
+    }
     if (mLibrary.is_open() && mExitDue) {
         if (auto exit = mLibrary.function<Steinberg::ModuleExitProc>(Steinberg::kModuleExitName)) {
             try {

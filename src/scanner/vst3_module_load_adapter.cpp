@@ -4,6 +4,10 @@
 #include "scanner/module_fingerprint.h"
 #include "scanner/vst3_module.h"
 
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <cxxabi.h>
+
 #include <memory>
 
 namespace NVst3 {
@@ -16,8 +20,19 @@ std::optional<TModuleInfo> TModuleLoadAdapter::Load(const zorvant::filesystem::p
         return std::nullopt;
     }
     TModuleInfo info;
-    info.mFactoryInfo = zorvant::vst3::getFactoryInfo(module->factory());
-    info.mClasses = zorvant::vst3::getClassInfos(module->factory());
+    try {
+        info.mFactoryInfo = zorvant::vst3::getFactoryInfo(module->factory());
+        info.mClasses = zorvant::vst3::getClassInfos(module->factory());
+    } catch (const abi::__forced_unwind &) {
+        throw;
+    } catch (...) {
+        // A factory that throws fails its own module, as one that throws while it is loaded does;
+        // the scan goes on with the next module.
+        zorvant::logging::openLine(zorvant::logging::kError, "cerr")
+            << "Failed to load plugin: reading the plugin factory failed with exception: "
+            << boost::current_exception_diagnostic_information();
+        return std::nullopt;
+    }
     return info;
 }
 

@@ -32,8 +32,8 @@ public:
 
 class TModuleLoadAdapter final : public IModuleLoadAdapter {
 public:
-    // A candidate that cannot be loaded is reported on "cerr" as "Failed to load plugin: " and the
-    // loader's reason.
+    // A candidate that cannot be loaded, or whose factory throws while it is read, is reported on
+    // "cerr" as "Failed to load plugin: " and the reason.
     std::optional<TModuleInfo> Load(const zorvant::filesystem::path &candidate) override;
     // ModuleFingerprint of the candidate.
     std::string Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) override;

@@ -1,5 +1,5 @@
-// Whole scans through the scanner executable with plug-in modules that misbehave: code that forks
-// or takes over the scanner's file descriptors harms neither the other modules nor the library.
+// Whole scans through the scanner executable with plug-in modules that misbehave: code that throws,
+// forks or takes over the scanner's file descriptors harms neither the other modules nor the library.
 
 #include "scanner_folder_test.h"
 
@@ -19,6 +19,36 @@ using States = std::map<std::string, int>;
 class ScannerPluginFaults : public ScannerFolderTest {};
 
 } // namespace
+
+// An exception out of a VST2 entry or a VST3 factory fails that module alone; the scan goes on with
+// the next module, and the module is not loaded again while it is unchanged.
+TEST_F(ScannerPluginFaults, PluginCodeThatThrowsFailsOnlyItsModule) {
+    const fs::path two = folderWith("vst2", {vst2("throw"), vst2("effect"), vst2("synth")});
+    const fs::path three = folderWith("vst3", {vst3("ZrvThrows"), vst3("ZrvFactory2")});
+    const std::vector<std::string> arguments{"--vst3", "x=" + three.string(), "--vst2", "x=" + two.string()};
+    const RunResult run = scan(arguments);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-throw.so", 3},
+                                         {"zrv-vst2-effect.so", 1},
+                                         {"zrv-vst2-synth.so", 1},
+                                         {"ZrvThrows.vst3", 3},
+                                         {"ZrvFactory2.vst3", 1}}));
+    EXPECT_FALSE(run.ErrHas("Scanning VST2 failed")) << run.mErr;
+    EXPECT_FALSE(run.ErrHas("Scanning VST3 failed")) << run.mErr;
+    EXPECT_TRUE(run.ErrHas("error: VST2: Failed to load plugin: couldn't load plugin (exception from plugin code: the "
+                           "licence of Flint Gate was not found)"))
+        << run.mErr;
+    EXPECT_TRUE(run.ErrHas("error: Failed to load plugin: reading the plugin factory failed with exception: "))
+        << run.mErr;
+    // What the throwing factory gave before it threw is not kept.
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
+                            "WHERE m.scanstate = 3"),
+              "0");
+
+    const RunResult again = scan(arguments);
+    EXPECT_EQ(again.mExitCode, 0) << again.mErr;
+    EXPECT_FALSE(again.OutHas("check plugin at path")) << again.mOut;
+}
 
 // A module whose entry forks returns in two processes. The copy ends as soon as it is back in the
 // scanner, so it neither scans on nor writes: every module has its rows once.
