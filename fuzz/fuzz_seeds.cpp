@@ -16,6 +16,7 @@
 #include "document/TXmlWriter.h"
 #include "library/device_id.h"
 #include "scanner/ipc_wire_format.h"
+#include "scanner/plugin_crash_record.h"
 #include "shared/string/uri_utils.h"
 
 #include <cfloat>
@@ -294,6 +295,17 @@ void WriteHostLinkSeeds() {
     Put("ipc_frame_fuzzer", "scan-done", frame("scan", u"done"));
 }
 
+void WritePluginCrashRecordSeeds() {
+    std::string records;
+    for (const NPlugins::TModuleCrash &crash :
+         {NPlugins::TModuleCrash{12, 15, 0}, NPlugins::TModuleCrash{7, 7, 4}, NPlugins::TModuleCrash{3, 0, 0}}) {
+        char line[NPlugins::kPluginCrashRecordLineSize];
+        records.append(line, NPlugins::SFormatPluginCrashRecord(crash, line));
+    }
+    Put("plugin_crash_record_fuzzer", "records", records);
+    Put("plugin_crash_record_fuzzer", "odd-lines", "12 15\n-1 2 0\n5 6 3\n2147483648 1 0\n 9  9 4 \n8 0 0");
+}
+
 void WriteUriSeeds() {
     namespace ol = zorvant::oxil_library;
     Put("uri_fuzzer", "instrument",
@@ -343,6 +355,7 @@ int main(int argc, char **argv) {
     WriteDocumentSeeds();
     WriteXmlSeeds();
     WriteHostLinkSeeds();
+    WritePluginCrashRecordSeeds();
     WriteUriSeeds();
     WriteBrowserIdSeeds();
     WriteUserKeywordsSeeds();

@@ -19,6 +19,7 @@
 namespace {
 
 TCrashHandlingHooks gHooks;
+std::atomic<TFaultObserver> gFaultObserver{nullptr};
 std::int32_t gDumpType = kCrashDumpNormal;
 std::filesystem::path gDumpPath;
 int gDumpFile = -1;
@@ -98,6 +99,9 @@ void ReadDumpTypeOption() {
 
 void OnFault(const zorvant::platform::fault_info &fault) {
     zorvant::platform::arm_hang_guard(kFaultHandlingSeconds);
+    if (const TFaultObserver observer = gFaultObserver.load()) {
+        observer(fault);
+    }
     TCrashException exception;
     exception.mCode = SExceptionCodeOfFault(fault.kind);
     exception.mSignal = fault.signal;
@@ -117,6 +121,8 @@ void AppendHex(char *buffer, std::size_t size, const char *label, std::uintptr_t
 } // namespace
 
 void SSetCrashHandlingHooks(const TCrashHandlingHooks &hooks) { gHooks = hooks; }
+
+void SSetFaultObserver(TFaultObserver observer) { gFaultObserver.store(observer); }
 
 void SInstallCrashHandling() {
     ReadDumpTypeOption();

@@ -36,6 +36,12 @@ struct TCrashHandlingHooks {
 
 void SSetCrashHandlingHooks(const TCrashHandlingHooks &hooks);
 
+// Sees every fault signal first, on the faulting thread and inside the signal handler (so it may do
+// only what is safe there), before the fault is logged and the process ends. The scanner notes there
+// whose code faulted. Absent (null, the initial state): nothing is called.
+using TFaultObserver = void (*)(const zorvant::platform::fault_info &fault) noexcept;
+void SSetFaultObserver(TFaultObserver observer);
+
 inline constexpr std::int32_t kCrashDumpNormal = 0;
 inline constexpr std::int32_t kCrashDumpMedium = 1;
 inline constexpr std::int32_t kCrashDumpFull = 2;

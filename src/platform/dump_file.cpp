@@ -29,6 +29,17 @@ bool write_dump_text(int descriptor, std::string_view text) noexcept {
     return true;
 }
 
+bool append_record(const char *path, std::string_view text) noexcept {
+    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return false;
+    }
+    // One write call, so that the line lands whole.
+    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(descriptor);
+    return written;
+}
+
 void prepare_backtrace() noexcept {
     void *frames[4];
     backtrace(frames, 4);

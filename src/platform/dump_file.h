@@ -11,6 +11,10 @@ int create_dump_file(const char *path) noexcept;
 void close_dump_file(int descriptor) noexcept;
 // Writes all bytes, retrying after interruptions; false on an error.
 bool write_dump_text(int descriptor, std::string_view text) noexcept;
+// Appends the text to the file, creating it; the file is opened and closed here, so that no
+// descriptor needs to stay open (a plug-in may have closed it) until a fault comes. A text of at most
+// PIPE_BUF bytes is appended whole even when several processes append at once.
+bool append_record(const char *path, std::string_view text) noexcept;
 // Loads the unwinder ahead of time, as its first use may allocate.
 void prepare_backtrace() noexcept;
 // One line per frame of the calling thread's stack.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
@@ -49,7 +50,22 @@ bool is_stack_overflow(const siginfo_t *info) {
     return address + margin >= tStack.low && address < tStack.low + 64 * 1024;
 }
 
-void on_fault(int signal, siginfo_t *info, void *) {
+const void *faulting_instruction(const void *context) {
+    if (context == nullptr) {
+        return nullptr;
+    }
+    const auto *state = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+    return reinterpret_cast<const void *>(state->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return reinterpret_cast<const void *>(state->uc_mcontext.pc);
+#else
+    (void)state;
+    return nullptr;
+#endif
+}
+
+void on_fault(int signal, siginfo_t *info, void *context) {
     if (tInHandler) {
         // A fault while reporting a fault: nothing more can be said safely.
         terminate_process(1);
@@ -65,6 +81,7 @@ void on_fault(int signal, siginfo_t *info, void *) {
     fault.signal = signal;
     fault.code = info->si_code;
     fault.address = info->si_addr;
+    fault.instruction = faulting_instruction(context);
     fault.stack_overflow = is_stack_overflow(info);
     fault.kind = classify_fault(signal, info->si_code, fault.stack_overflow);
     if (const fault_handler handler = gHandler.load()) {

@@ -33,7 +33,10 @@ struct fault_info {
     int signal = 0;                // SIGSEGV, SIGBUS, SIGFPE, SIGILL or SIGTRAP
     int code = 0;                  // si_code
     const void *address = nullptr; // si_addr: the faulting address or instruction
-    bool stack_overflow = false;   // a SIGSEGV at the guard of the thread's own stack
+    // The instruction the fault stopped at (the program counter of the signal context), which tells
+    // whose code was running: for a jump into memory that holds no code, the address jumped to.
+    const void *instruction = nullptr;
+    bool stack_overflow = false; // a SIGSEGV at the guard of the thread's own stack
     fault_kind kind = fault_kind::access_violation;
 };
 

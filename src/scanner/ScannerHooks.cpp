@@ -1,7 +1,9 @@
 #include "scanner/ScannerHooks.h"
 
+#include "diagnostics/crash_handling.h"
 #include "document/versions/VersionStepHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
+#include "scanner/plugin_fault_blame.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
 
@@ -18,4 +20,5 @@ void SInstallScannerHooks() {
     SInstallLibraryFrontEndHooks();
     SInstallVersionStepHooks();
     SSetDeviceIdsByGlob(&deviceIdsByGlob);
+    SSetFaultObserver(&NPlugins::SRecordPluginFault);
 }

@@ -17,6 +17,7 @@
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
+#include "scanner/plugin_crash_record.h"
 #include "scanner/vst2_scan.h"
 #include "scanner/vst3_scan.h"
 #include "shared/base/TException.h"
@@ -151,6 +152,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     std::unique_ptr<IRunContext> runContext = SCreateRunContext(options);
     int exitCode = 0;
     if (SOpenDatabase(databasePath)) {
+        NPlugins::SSetPluginCrashRecordFile(databasePath);
         if (!runScans(options, *runContext))
             exitCode = 1;
         runContext->Send(TString(u"scan"), TString(u"done"));

@@ -32,6 +32,7 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
     }
     if (checked.mModule.mScanState == kScanStateMarkedForRetry) {
         plugins.SetModuleScanState(checked.mModule.mModuleId, kScanStateMarkedForRetry);
+        checked.mStateWhileChecked = kScanStateMarkedForRetry;
     }
     transaction.Commit();
     return checked;

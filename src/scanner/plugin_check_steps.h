@@ -20,6 +20,8 @@ using TStoredPlugins = std::map<TString, TPluginData>;
 struct TCheckedModule {
     TFindModuleResult mModule;
     TStoredPlugins mStored;
+    // What the module's row holds while the module is loaded: 0, or 4 for a module marked for retry.
+    std::int32_t mStateWhileChecked = kScanStateUnfinished;
 };
 
 // States whose scan had not ended: the scan of such a module or plug-in is taken up again, with its

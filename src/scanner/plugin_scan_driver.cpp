@@ -1,6 +1,8 @@
 #include "scanner/plugin_scan_driver.h"
 
 #include "diagnostics/log_line.h"
+#include "scanner/plugin_crash_record.h"
+#include "scanner/unfinished_scan_settling.h"
 
 #include <exception>
 #include <map>
@@ -93,7 +95,7 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
     const std::uint32_t total = countCandidates(domains);
 
     if (format.mSettleUnfinishedScans) {
-        plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
+        SettleUnfinishedScans(plugins, STakePluginCrashRecords());
     }
     if (reset) {
         resetDomains(plugins, domains, scanner, format);

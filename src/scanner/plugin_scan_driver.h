@@ -43,7 +43,8 @@ struct TScanFormat {
     std::int32_t mArch = 0;
     // The unfinished scans of earlier runs are settled once per run, by the first scan of the run:
     // the statements do not tell the formats apart, so a second settling would turn a module that the
-    // first one just marked for retry into failed before it was retried.
+    // first one just marked for retry into failed before it was retried. The crash records of the
+    // library go into that settling (SettleUnfinishedScans).
     bool mSettleUnfinishedScans = true;
     // Where a fingerprint that cannot be computed for a known module is logged, at warn.
     std::string_view mFingerprintFailureCategory;

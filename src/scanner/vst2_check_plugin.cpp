@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "library/device_id.h"
+#include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/canonical.h"
 
 #include <memory>
@@ -45,6 +46,8 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     const NPlugins::TCheckedModule checked = NPlugins::FindCheckedModule(plugins, "VST2", kPluginFormatVst2, domainId,
                                                                          modulePath, fingerprint, relativePath);
     const std::int32_t moduleId = checked.mModule.mModuleId;
+    // Until the module is unloaded again, a crash of plug-in code interrupts this module's check.
+    const NPlugins::TModuleCheckScope checking(moduleId, checked.mStateWhileChecked);
 
     scanner.ReportCurrentPlugin(ModuleDisplayName(modulePath), TString());
 

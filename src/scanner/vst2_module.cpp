@@ -6,6 +6,7 @@
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
+#include "scanner/plugin_fault_blame.h"
 #include "scanner/vst2_host_callback.h"
 #include "shared/base/TScopeExit.h"
 #include "shared/filesystem/path_utilities.h"
@@ -144,6 +145,7 @@ WinVst2Module::WinVst2Module(filesystem::path modulePath, const std::string &lan
         ec = plugins::make_error_code(plugins::PluginError::kLoadFailed);
         return;
     }
+    mCodeSpan = NPlugins::SNoteLoadedModuleCode(mLibrary.handle());
     mEntry = mLibrary.function<EntryProc>(kEntryName);
     if (mEntry == nullptr) {
         mEntry = mLibrary.function<EntryProc>(kLegacyEntryName);
@@ -172,6 +174,7 @@ WinVst2Module::WinVst2Module(filesystem::path modulePath, const std::string &lan
 WinVst2Module::~WinVst2Module() {
     // Unloading runs the module's static destructors.
     plugins::callPluginCode([this] { mLibrary.close(); });
+    NPlugins::SKeepUnloadedModuleCodeReserved(mCodeSpan);
 }
 
 std::intptr_t WinVst2Module::Dispatch(AEffect *effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,

@@ -5,6 +5,7 @@
 // loaded until it is destroyed. No plug-in is ever opened or started.
 
 #include "platform/dynamic_module.h"
+#include "platform/module_code_map.h"
 #include "platform/vst2_abi.h"
 #include "scanner/vst2_plugin_info.h"
 #include "shared/filesystem/path.h"
@@ -83,6 +84,7 @@ public:
 
 private:
     platform::DynamicModule mLibrary;
+    platform::code_span mCodeSpan;
 };
 
 // Always a module, also on failure; success means ec is clear.

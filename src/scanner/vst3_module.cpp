@@ -4,6 +4,7 @@
 #include "platform/vst3_bundle.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
+#include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <boost/exception/diagnostic_information.hpp>
@@ -63,6 +64,7 @@ WinModule::~WinModule() {
     }
     // Unloading runs the module's static destructors.
     plugins::callPluginCode([this] { mLibrary.close(); });
+    NPlugins::SKeepUnloadedModuleCodeReserved(mCodeSpan);
 }
 
 bool WinModule::Load(const filesystem::path &candidate, std::string &errorText) {
@@ -79,6 +81,7 @@ bool WinModule::Load(const filesystem::path &candidate, std::string &errorText) 
             errorText = "loading dll " + moduleFile.u8string() + " failed: " + mLibrary.error();
             return false;
         }
+        mCodeSpan = NPlugins::SNoteLoadedModuleCode(mLibrary.handle());
 
         auto getFactory = mLibrary.function<Steinberg::GetFactoryProc>(Steinberg::kGetFactoryProcName);
         if (getFactory == nullptr) {

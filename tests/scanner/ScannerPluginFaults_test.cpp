@@ -1,12 +1,15 @@
 // Whole scans through the scanner executable with plug-in modules that misbehave: code that throws,
-// forks or takes over the scanner's file descriptors harms neither the other modules nor the library.
+// forks, crashes outside its own call or takes over the scanner's file descriptors is blamed on its
+// own module, or on nobody, and harms neither the other modules nor the library.
 
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace scantest;
@@ -16,7 +19,14 @@ namespace {
 
 using States = std::map<std::string, int>;
 
-class ScannerPluginFaults : public ScannerFolderTest {};
+class ScannerPluginFaults : public ScannerFolderTest {
+protected:
+    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
+
+    static void touch(const fs::path &module) {
+        fs::last_write_time(module, fs::last_write_time(module) + std::chrono::hours(1));
+    }
+};
 
 } // namespace
 
@@ -77,6 +87,80 @@ TEST_F(ScannerPluginFaults, ACopyThatAPluginForksEndsAtOnce) {
         EXPECT_EQ(row[1], "1") << row[0];
     EXPECT_EQ(moduleStates(mDb),
               (States{{"zrv-vst2-fork.so", 1}, {"zrv-vst2-effect.so", 1}, {"zrv-vst2-synth.so", 1}}));
+}
+
+// A thread that a module leaves behind crashes while the next module is being loaded, with the
+// crasher still loaded (in its own code) or unloaded already (returning into code that is gone). The
+// crasher is failed; the module being loaded is checked again and kept, also when the crasher's file
+// changes and it crashes once more.
+TEST_F(ScannerPluginFaults, AThreadCrashIsBlamedOnItsModuleNotOnTheModuleBeingLoaded) {
+    for (const std::string how : {"loaded", "unloaded"}) {
+        SCOPED_TRACE(how);
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2("threadcrash")});
+        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
+        // The sleeping module's entry opens it; the crasher's thread waits for that.
+        const fs::path signal = T() / ("entered-" + how);
+        if (how == "unloaded") {
+            ASSERT_EQ(::mkfifo(signal.c_str(), 0600), 0);
+        }
+        const std::vector<std::string> crashing{
+            "ZRV_FIXTURE_THREAD_CRASH=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
+            "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"};
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+        const auto forget = [&] {
+            if (how == "loaded")
+                fs::remove(signal);
+        };
+
+        const RunResult first = scan(arguments, crashing);
+        EXPECT_NE(first.mExitCode, 0);
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+        EXPECT_TRUE(fs::exists(crashRecord()));
+        forget();
+
+        touch(a / "zrv-vst2-threadcrash.so");
+        const RunResult second = scan(arguments, crashing);
+        EXPECT_NE(second.mExitCode, 0);
+        EXPECT_TRUE(second.OutHas("VST2: plugin already scanned. Rescan")) << second.mOut;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+        forget();
+
+        const RunResult third = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+        EXPECT_EQ(third.mExitCode, 0) << third.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+        EXPECT_FALSE(third.OutHas("zrv-vst2-threadcrash.so\" [")) << third.mOut;
+        EXPECT_FALSE(fs::exists(crashRecord()));
+        EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
+                                "WHERE m.path LIKE '%sleep.so' AND p.scanstate = 1 AND p.enabled = 1"),
+                  "1");
+    }
+}
+
+// A module that crashes while it is unloaded, after its rows were written, is retried once and then
+// failed; the module after it is scanned.
+TEST_F(ScannerPluginFaults, AModuleThatCrashesInItsUnloadIsRetriedOnceThenFailed) {
+    for (const std::string how : {"destructor", "atexit"}) {
+        SCOPED_TRACE(how);
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2("unloadcrash")});
+        const fs::path b = folderWith("b-" + how, {vst2("effect")});
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+        const std::vector<std::string> environment{"ZRV_FIXTURE_UNLOAD_CRASH=" + how};
+
+        const RunResult first = scan(arguments, environment);
+        EXPECT_NE(first.mExitCode, 0);
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-unloadcrash.so", 1}}));
+
+        const RunResult retry = scan(arguments, environment);
+        EXPECT_NE(retry.mExitCode, 0);
+        EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
+
+        const RunResult third = scan(arguments, environment);
+        EXPECT_EQ(third.mExitCode, 0) << third.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-unloadcrash.so", 2}, {"zrv-vst2-effect.so", 1}}));
+        EXPECT_EQ(countLines(third.mOut, "VST2: check plugin at path: "), 1) << third.mOut;
+    }
 }
 
 // A plug-in that closes the scanner's file descriptors and opens files of its own leaves the

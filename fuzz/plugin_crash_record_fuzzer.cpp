@@ -1,0 +1,30 @@
+// The reader of the plug-in crash records that a run leaves beside the library, on any bytes. It
+// reads at most its limit of records, each of three numbers in range; a crash, a sanitizer report or
+// an exception is a finding, and so is a record that does not come back the same through its own
+// line.
+
+#include "scanner/plugin_crash_record.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::vector<NPlugins::TModuleCrash> crashes = NPlugins::SParsePluginCrashRecords(text);
+    if (crashes.size() > NPlugins::kMaxPluginCrashRecords)
+        __builtin_trap();
+    for (const NPlugins::TModuleCrash &crash : crashes) {
+        if (crash.mCrashedModuleId <= 0 || crash.mCheckedModuleId < 0 ||
+            (crash.mCheckedModuleState != 0 && crash.mCheckedModuleState != 4))
+            __builtin_trap();
+        char line[NPlugins::kPluginCrashRecordLineSize];
+        const std::size_t length = NPlugins::SFormatPluginCrashRecord(crash, line);
+        const std::vector<NPlugins::TModuleCrash> again =
+            NPlugins::SParsePluginCrashRecords(std::string_view(line, length));
+        if (again.size() != 1 || !(again.front() == crash))
+            __builtin_trap();
+    }
+    return 0;
+}
