@@ -16,8 +16,9 @@ namespace NPlugins {
 namespace {
 
 struct TDomainCandidates {
-    TCandidateMap mCandidates;
-    bool mFoldersOpened = true;
+    // Checked in the order the walks found them.
+    TCandidateList mCandidates;
+    bool mWalksComplete = true;
 };
 
 // Ordered by TString::operator<, which decides the order in which the domains are scanned.
@@ -44,11 +45,11 @@ TDomainMap collectDomains(const std::vector<TPluginFolder> &folders, IScannerAda
             domain.mCandidates = std::move(found.mCandidates);
         } else {
             // A candidate found before keeps its relative path.
-            for (auto &[candidate, relativePath] : found.mCandidates) {
-                domain.mCandidates.emplace(candidate, relativePath);
+            for (const auto &[candidate, relativePath] : found.mCandidates) {
+                domain.mCandidates.Add(candidate, relativePath);
             }
         }
-        domain.mFoldersOpened = domain.mFoldersOpened && found.mFolderOpened;
+        domain.mWalksComplete = domain.mWalksComplete && found.mWalkComplete;
         scanner.ReportProgress(countCandidates(domains), 0);
     }
     return domains;
@@ -73,7 +74,7 @@ void removeStaleModules(IFileSystemPlugins &plugins, const TString &domainId, co
     if (stale.empty()) {
         return;
     }
-    if (!domain.mFoldersOpened) {
+    if (!domain.mWalksComplete) {
         openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << domainId
                         << ": its folder could not be read";
         return;
@@ -110,7 +111,7 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
         skipped.reserve(rows.size());
         std::vector<std::int32_t> stale;
         for (const TPluginModuleRow &row : rows) {
-            if (!domain.mCandidates.contains(row.mPath)) {
+            if (!domain.mCandidates.Contains(row.mPath)) {
                 stale.push_back(row.mModuleId);
                 continue;
             }

@@ -10,6 +10,7 @@
 #include "library/IFileSystemPlugins.h"
 #include "scanner/IScannerAdapter.h"
 #include "scanner/TPluginFolder.h"
+#include "scanner/candidate_list.h"
 #include "shared/filesystem/path.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,16 +25,15 @@ namespace NPlugins {
 
 using TCandidatePaths =
     std::unordered_set<zorvant::filesystem::path, zorvant::filesystem::path_hasher, zorvant::filesystem::path_equal_to>;
-// Candidate path to the relative path of the sub-folder it was found in (always empty for VST3).
-using TCandidateMap = std::unordered_map<zorvant::filesystem::path, zorvant::filesystem::path,
-                                         zorvant::filesystem::path_hasher, zorvant::filesystem::path_equal_to>;
 
 // What the walk of one folder item found.
 struct TFolderCandidates {
-    TCandidateMap mCandidates;
-    // False when the item's folder itself could not be opened (not there, not a folder, not
-    // readable): its domain's stored modules must not then be taken for gone.
-    bool mFolderOpened = true;
+    TCandidateList mCandidates;
+    // False when a folder on the walk, the item's own or one at any depth below it, could not be
+    // listed or entered (not there, not a folder, not readable, not searchable, a listing that failed
+    // half way): a module the walk did not find may then be in that folder, so its domain's stored
+    // modules must not be taken for gone.
+    bool mWalkComplete = true;
 };
 
 struct TScanFormat {
@@ -56,7 +55,7 @@ struct TScanFormat {
 };
 
 // Two guards keep the user's stored modules (their rows and enabled switches): a domain one of whose
-// folders could not be opened has no stale modules, and once the host has stopped the run
+// walks was not complete has no stale modules, and once the host has stopped the run
 // (IScannerAdapter::StopWasRequested) neither the reset nor any removal of stale modules runs, in
 // this scan or a later one. Each skip is logged at warn.
 void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,

@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "scanner/TScannerAdapter.h"
+#include "scanner/folder_walk.h"
 #include "scanner/vst2_check_plugin.h"
 #include "shared/filesystem/canonical.h"
 #include "shared/filesystem/directory_iterator.h"
@@ -38,14 +39,6 @@ bool isModuleFile(const fs::path &p, const fs::file_status &status) {
     return zorvant::string::to_lower_utf8(fs::to_utf8(p.extension())) == kModuleExtension;
 }
 
-// What the listing itself says of an entry (the type of its directory record, no system call):
-// a plain file or folder, not a link.
-bool isPlainEntry(const fs::directory_entry &entry) {
-    std::error_code ignored;
-    const fs::file_type type = entry.symlink_status(ignored).type;
-    return type == fs::file_type::regular || type == fs::file_type::directory;
-}
-
 // On this platform both formats' modules end in ".so": the module inside a ".vst3" bundle is the
 // VST3 scan's, never a VST2 module, so the walk does not enter bundles (named as the VST3 walk
 // names them, that exact extension).
@@ -65,7 +58,7 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
     format.mFingerprintFailureCategory = "plugscan";
     format.mCollectCandidates = [](const fs::path &folder) {
         NPlugins::TFolderCandidates found;
-        found.mCandidates = CollectCandidates({folder}, found.mFolderOpened);
+        found.mCandidates = CollectCandidates({folder}, found.mWalkComplete);
         return found;
     };
     format.mFingerprint = [&loader](const fs::path &module, std::error_code &ec) {
@@ -77,76 +70,82 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
     NPlugins::ScanPluginFolders(plugins, reset, folders, scanner, format);
 }
 
-NPlugins::TCandidateMap CollectCandidates(const std::vector<fs::path> &folders, bool &foldersOpened) {
-    NPlugins::TCandidateMap result;
+NPlugins::TCandidateList CollectCandidates(const std::vector<fs::path> &folders, bool &walkComplete) {
+    NPlugins::TCandidateList result;
     TFolderWorkList workList;
     for (const fs::path &folder : folders) {
-        workList.emplace_back(folder, fs::path());
+        // Every folder of the work list is canonical, so that the canonical path of a plain entry is
+        // its folder's and its name; sub-folders are queued so.
+        std::error_code ec;
+        const fs::path canonicalFolder = fs::native_form(fs::canonical(folder, ec));
+        if (ec) {
+            openLine(kWarn) << "VST2: Failed to scan folder: " << folder << " (" << ec.message() << ")";
+            walkComplete = false;
+            continue;
+        }
+        workList.emplace_back(canonicalFolder, fs::path());
     }
-    // The folders of the list come first in the work list, so the first walks are theirs.
-    std::size_t roots = folders.size();
     NPlugins::TCandidatePaths walked;
     while (!workList.empty()) {
         const auto [folder, relativePath] = std::move(workList.front());
         workList.pop_front();
-        const bool root = roots > 0;
-        roots -= root ? 1 : 0;
         if (!walked.insert(folder).second) {
             continue;
         }
-        if (!ScanFolder(folder, relativePath, result, workList) && root) {
-            foldersOpened = false;
+        if (!ScanFolder(folder, relativePath, result, workList)) {
+            walkComplete = false;
         }
     }
     return result;
 }
 
-bool ScanFolder(const fs::path &folder, const fs::path &relativePath, NPlugins::TCandidateMap &result,
+bool ScanFolder(const fs::path &folder, const fs::path &relativePath, NPlugins::TCandidateList &result,
                 TFolderWorkList &workList) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    const bool opened = !ec;
-    // A plain entry's canonical path is the folder's canonical path and its name, and its status is
-    // the type the listing gave: that spares a status read of every element of every entry's path,
-    // which is most of a rescan's cost. Links, and entries of a folder that cannot be made
-    // canonical, are resolved element by element.
-    std::error_code folderError;
-    const fs::path canonicalFolder = opened ? fs::native_form(fs::canonical(folder, folderError)) : fs::path();
+    bool first = true;
     for (; !it.at_end(); it.increment(ec)) {
         const fs::directory_entry &entry = *it;
         if (ec) {
             openLine(kWarn) << "Failed to scan folder: " << entry.path() << " (" << ec.message() << ")";
-            return opened;
+            return false;
         }
-        fs::path resolved;
-        fs::file_status status;
-        if (!opened || folderError || !isPlainEntry(entry)) {
-            resolved = fs::native_form(fs::canonical(entry.path(), ec));
-            if (ec) {
-                openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
-                continue; // the next step of the listing clears the code when it succeeds
+        if (first) {
+            first = false;
+            if (!NPlugins::EntriesAreReachable(entry, ec)) {
+                break;
             }
+        }
+        const fs::path resolved = NPlugins::CanonicalEntryPath(entry, folder, ec);
+        if (ec) {
+            openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
+            continue; // the next step of the listing clears the code when it succeeds
+        }
+        // A plain entry's status is the one its entry holds; only a link's target needs a read of
+        // its own.
+        fs::file_status status;
+        if (NPlugins::IsPlainEntry(entry)) {
+            std::error_code ignored;
+            status = entry.symlink_status(ignored);
+        } else {
             std::error_code statusError;
             status = fs::status(resolved, statusError);
             if (statusError) {
                 continue;
             }
-        } else {
-            resolved = canonicalFolder / fs::filename_of(entry.path());
-            std::error_code ignored;
-            status = entry.symlink_status(ignored);
         }
         if (status.type == fs::file_type::directory && !isVst3Bundle(resolved)) {
             workList.emplace_back(resolved, relativePath / fs::without_lnk_extension(fs::filename_of(entry.path())));
         }
         if (isModuleFile(resolved, status)) {
-            result.emplace(resolved, relativePath);
+            result.Add(resolved, relativePath);
         }
     }
     if (ec) {
         openLine(kWarn) << "VST2: Failed to scan folder: " << folder << " (" << ec.message() << ")";
+        return false;
     }
-    return opened;
+    return true;
 }
 
 } // namespace NVst2

@@ -30,18 +30,20 @@ namespace NVst2 {
 void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
                  IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner, bool settleUnfinishedScans = true);
 
-// Folders still to walk, each with its relative path; first in, first out.
+// Folders still to walk, each by its canonical path with its relative path; first in, first out.
 using TFolderWorkList = std::deque<std::pair<zorvant::filesystem::path, zorvant::filesystem::path>>;
 
 // Breadth first below each folder; symbolic links are followed to folders and to module files, and
 // a sub-folder reached through a link takes the link's name as its relative path. No folder is
-// walked twice, and a module found twice keeps the relative path found first. foldersOpened turns
-// false when a folder of the list cannot be opened at all.
-NPlugins::TCandidateMap CollectCandidates(const std::vector<zorvant::filesystem::path> &folders, bool &foldersOpened);
+// walked twice, and a module found twice keeps the relative path found first; the candidates come in
+// the order the walk finds them. A folder that cannot be listed or entered, at any depth, is logged
+// at warn with its path, and walkComplete turns false; the walk goes on with the other folders.
+NPlugins::TCandidateList CollectCandidates(const std::vector<zorvant::filesystem::path> &folders, bool &walkComplete);
 
-// One level of a folder: modules go into the result, sub-folders to the end of the work list.
-// False when the folder cannot be opened.
+// One level of a folder, given by its canonical path: modules go into the result, sub-folders to the
+// end of the work list. False when the folder cannot be opened, its entries cannot be reached (a
+// folder that may be read but not searched) or its listing fails half way.
 bool ScanFolder(const zorvant::filesystem::path &folder, const zorvant::filesystem::path &relativePath,
-                NPlugins::TCandidateMap &result, TFolderWorkList &workList);
+                NPlugins::TCandidateList &result, TFolderWorkList &workList);
 
 } // namespace NVst2

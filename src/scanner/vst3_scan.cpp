@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "scanner/TScannerAdapter.h"
+#include "scanner/folder_walk.h"
 #include "scanner/vst3_check_plugin.h"
 #include "shared/filesystem/canonical.h"
 #include "shared/filesystem/directory_iterator.h"
@@ -30,9 +31,7 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
     format.mFingerprintFailureCategory = defaultCategory().mDefault;
     format.mCollectCandidates = [](const fs::path &folder) {
         NPlugins::TFolderCandidates found;
-        for (const fs::path &candidate : CollectCandidates({folder}, found.mFolderOpened)) {
-            found.mCandidates.emplace(candidate, fs::path());
-        }
+        found.mCandidates = CollectCandidates({folder}, found.mWalkComplete);
         return found;
     };
     format.mFingerprint = [&loader](const fs::path &module, std::error_code &ec) {
@@ -44,30 +43,76 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
     NPlugins::ScanPluginFolders(plugins, reset, folders, scanner, format);
 }
 
-NPlugins::TCandidatePaths CollectCandidates(const std::vector<fs::path> &folders, bool &foldersOpened) {
+namespace {
+
+void warnFolderNotScanned(const fs::path &folder, const std::error_code &ec) {
+    openLine(kWarn) << "VST3: Failed to scan folder: " << folder << " (" << ec.message() << ")";
+}
+
+// Steps the walk on. A step that fails leaves the iteration where it was, with the error, and the
+// next step goes on past the failure. A folder that cannot be opened is the entry the iteration
+// stays on; a folder that may be read but not searched fails at each of its entries, whose own
+// status cannot be read: either is named once, and the walk is not complete.
+void advance(fs::recursive_directory_iterator &it, std::error_code &ec, fs::path &lastFailed, bool &walkComplete) {
+    it.increment(ec);
+    while (ec && !it.at_end()) {
+        const fs::directory_entry &entry = *it;
+        std::error_code lookupError;
+        entry.symlink_status(lookupError);
+        const fs::path folder = lookupError ? entry.path().parent_path() : entry.path();
+        if (folder.compare(lastFailed) != 0) {
+            warnFolderNotScanned(folder, ec);
+            lastFailed = folder;
+        }
+        walkComplete = false;
+        ec.clear();
+        it.increment(ec);
+    }
+}
+
+} // namespace
+
+NPlugins::TCandidateList CollectCandidates(const std::vector<fs::path> &folders, bool &walkComplete) {
     static const fs::path kBundleExtension(u".vst3");
     constexpr fs::directory_options kOptions =
         fs::directory_options::follow_directory_symlink | fs::directory_options::follow_shortcuts;
 
-    NPlugins::TCandidatePaths result;
+    NPlugins::TCandidateList result;
     for (const fs::path &folder : folders) {
         std::error_code ec;
         NPlugins::TCandidatePaths seenFolders;
         fs::recursive_directory_iterator it(folder, kOptions, ec);
         if (ec) {
-            foldersOpened = false;
+            walkComplete = false;
+            warnFolderNotScanned(folder, ec);
         }
-        for (; !it.at_end(); it.increment(ec)) {
+        // The canonical form of each folder the walk is inside, one per depth from the item's folder
+        // down, found once per folder: the canonical path of a plain entry is its folder's and its
+        // name. Empty where it is not known, and then the folder's entries are resolved one by one.
+        std::vector<fs::path> inside(1);
+        if (!it.at_end()) {
+            std::error_code ignored;
+            inside[0] = fs::native_form(fs::canonical(folder, ignored));
+        }
+        fs::path lastFailed;
+        while (!it.at_end()) {
             const fs::directory_entry &entry = *it;
-            const fs::path resolved = fs::native_form(fs::canonical(entry.path(), ec));
-            if (ec) {
-                openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << ec.message() << ")";
-                ec.clear();
-                continue;
-            }
+            const std::size_t depth = it.depth();
+            std::error_code resolveError;
+            const fs::path resolved = NPlugins::CanonicalEntryPath(entry, inside[depth], resolveError);
             std::error_code statusError;
             const fs::file_type type = entry.status(statusError).type;
             const bool isFolder = type == fs::file_type::directory;
+            if (isFolder) {
+                // The entries that follow at the next depth, if any, are this folder's.
+                inside.resize(depth + 2);
+                inside[depth + 1] = resolved;
+            }
+            if (resolveError) {
+                openLine(kWarn) << "Can't resolve path: " << entry.path() << " (" << resolveError.message() << ")";
+                advance(it, ec, lastFailed, walkComplete);
+                continue;
+            }
             if (isFolder && !seenFolders.insert(resolved).second) {
                 it.disable_recursion_pending();
             }
@@ -76,19 +121,18 @@ NPlugins::TCandidatePaths CollectCandidates(const std::vector<fs::path> &folders
                 if (isFolder) {
                     it.disable_recursion_pending();
                 }
-                if (statusError) {
-                    continue;
-                }
                 // Loading opens the file: a FIFO there would block the scan before any plug-in
                 // code runs, and a device is no module either.
-                if (!isFolder && type != fs::file_type::regular) {
+                if (!statusError && !isFolder && type != fs::file_type::regular) {
                     openLine(kWarn) << "VST3: passing over " << resolved << ": neither a folder nor a regular file";
-                    continue;
+                } else if (!statusError) {
+                    result.Add(resolved, fs::path());
                 }
-                result.insert(resolved);
             }
+            advance(it, ec, lastFailed, walkComplete);
         }
         if (ec) {
+            walkComplete = false;
             openLine(kError) << "Reading directory failed: " << ec.message();
         }
     }

@@ -27,8 +27,9 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
                  IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner);
 
 // Every ".vst3" bundle folder or file below the folders, exactly that extension, by its canonical
-// path; the walk follows links to folders, enters no bundle and no folder twice. foldersOpened
-// turns false when a folder of the list cannot be opened at all.
-NPlugins::TCandidatePaths CollectCandidates(const std::vector<zorvant::filesystem::path> &folders, bool &foldersOpened);
+// path, in the order the walk finds them; the walk follows links to folders, enters no bundle and no
+// folder twice. A folder it cannot list or enter, at any depth, is logged at warn with its path
+// ("VST3: Failed to scan folder: "), and walkComplete turns false; the walk goes on with the rest.
+NPlugins::TCandidateList CollectCandidates(const std::vector<zorvant::filesystem::path> &folders, bool &walkComplete);
 
 } // namespace NVst3

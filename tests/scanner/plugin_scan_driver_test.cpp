@@ -33,11 +33,11 @@ struct FakeFormat {
             NPlugins::TFolderCandidates found;
             const auto listed = mFolders.find(text(folder));
             if (listed == mFolders.end()) {
-                found.mFolderOpened = false;
+                found.mWalkComplete = false;
                 return found;
             }
             for (const auto &[candidate, relativePath] : listed->second) {
-                found.mCandidates.emplace(zfs::u8path(candidate), zfs::u8path(relativePath));
+                found.mCandidates.Add(zfs::u8path(candidate), zfs::u8path(relativePath));
             }
             return found;
         };
@@ -83,13 +83,13 @@ TEST(ScanPluginFolders, ScansTheDomainsInAscendingOrderOfTheirIds) {
                                         "ModulesInDomain(3,b)"}));
 }
 
-TEST(ScanPluginFolders, ACandidateCountsOncePerDomainAndKeepsTheRelativePathFoundFirst) {
+TEST(ScanPluginFolders, CandidatesCountOncePerDomainKeepTheRelativePathFoundFirstAndAreCheckedInWalkOrder) {
     FakeFormat fake;
     fake.mFolders = {{"/x", {{"/m/1", "Sub"}, {"/m/2", ""}}}, {"/y", {{"/m/1", "Other"}}}};
     FakePluginTables tables;
     FakeScannerAdapter scanner;
     NPlugins::ScanPluginFolders(tables, false, items({{"d", "/x"}, {"d", "/y"}, {"e", "/y"}}), scanner, fake.format());
-    std::sort(fake.mChecks.begin(), fake.mChecks.end());
+    // In the order the walks found them.
     EXPECT_EQ(fake.mChecks, (std::vector<std::string>{"d:/m/1:Sub", "d:/m/2:", "e:/m/1:Other"}));
     // The total after each walk, then one step per candidate.
     EXPECT_EQ(scanner.mProgress,

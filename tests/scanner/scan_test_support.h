@@ -35,6 +35,16 @@ inline void writeFile(const std::filesystem::path &file, const std::string &cont
     std::ofstream(file, std::ios::binary) << content;
 }
 
+// A chain of folders each named "d", depth levels below root: the folder of each level, root first.
+inline std::vector<std::filesystem::path> makeFolderChain(const std::filesystem::path &root, int depth) {
+    std::vector<std::filesystem::path> levels{root};
+    for (int level = 1; level <= depth; ++level) {
+        levels.push_back(levels.back() / "d");
+    }
+    std::filesystem::create_directories(levels.back());
+    return levels;
+}
+
 // The plug-in tables in memory. A module belongs to a set of domains; one that loses its last
 // domain goes with its plug-ins, as in the library.
 class FakePluginTables final : public IFileSystemPlugins {

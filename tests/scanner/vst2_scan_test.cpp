@@ -100,6 +100,31 @@ TEST(Vst2CollectCandidates, LinksStandForShortcutsToFoldersAndToModules) {
                              }));
 }
 
+// A chain some hundreds of folders deep, with links on the way (one back up the chain, one to a module
+// found before): each module once, in the order of the breadth-first walk, shallowest first, with the
+// relative path of its folder.
+TEST(Vst2CollectCandidates, ADeepChainGivesEachModuleInWalkOrder) {
+    zrv_test::TemporaryFolder folder;
+    constexpr int kDepth = 300;
+    const std::vector<fs::path> levels = zrv_test::makeFolderChain(folder.path() / "root", kDepth);
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const int depth : {1, 2, 150, kDepth - 1, kDepth}) {
+        const fs::path module = levels[depth] / ("m" + std::to_string(depth) + ".so");
+        writeFile(module);
+        expected.emplace_back(realPath(module), levels[depth].lexically_relative(levels[0]).string());
+    }
+    fs::create_directory_symlink(levels[100], levels[200] / "up");
+    fs::create_symlink(levels[1] / "m1.so", levels[250] / "alias.so");
+
+    bool opened = true;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto &[candidate, relativePath] : NVst2::CollectCandidates({ourPath(levels[0])}, opened)) {
+        found.emplace_back(text(candidate), text(relativePath));
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Vst2CollectCandidates, FailuresAreLoggedAndTheWalkGoesOn) {
     zrv_test::TemporaryFolder folder;
     zorvant::testing::LogCapture capture;

@@ -25,7 +25,8 @@ namespace {
 std::vector<std::string> collect(const fs::path &folder, bool &opened) {
     opened = true;
     std::vector<std::string> found;
-    for (const zfs::path &candidate : NVst3::CollectCandidates({ourPath(folder)}, opened)) {
+    for (const auto &[candidate, relativePath] : NVst3::CollectCandidates({ourPath(folder)}, opened)) {
+        EXPECT_TRUE(relativePath.empty());
         found.push_back(text(candidate));
     }
     std::sort(found.begin(), found.end());
@@ -62,6 +63,34 @@ TEST(Vst3CollectCandidates, FollowsLinksToFoldersAndFindsEachBundleOnce) {
     fs::create_directory_symlink(root / "Here.vst3", root / "Alias.vst3");
     // The bundles by their canonical paths: the alias is the bundle it points at.
     EXPECT_EQ(collect(root), (std::vector<std::string>{realPath(other / "There.vst3"), realPath(root / "Here.vst3")}));
+}
+
+// A chain some hundreds of folders deep, with links on the way (one back up the chain, one to a bundle
+// found before): each bundle once, in walk order, shallowest first, and none inside the bundle at
+// the bottom.
+TEST(Vst3CollectCandidates, ADeepChainGivesEachBundleInWalkOrder) {
+    zrv_test::TemporaryFolder folder;
+    constexpr int kDepth = 300;
+    const std::vector<fs::path> levels = zrv_test::makeFolderChain(folder.path() / "root", kDepth);
+    std::vector<std::string> expected;
+    // Bundle files beside each level's sub-folder: a folder's files come before its sub-folders.
+    for (const int depth : {1, 2, 150, kDepth - 1}) {
+        const fs::path bundle = levels[depth] / ("M" + std::to_string(depth) + ".vst3");
+        writeFile(bundle);
+        expected.push_back(realPath(bundle));
+    }
+    fs::create_directories(levels[kDepth] / "Bottom.vst3" / "Inner.vst3");
+    expected.push_back(realPath(levels[kDepth] / "Bottom.vst3"));
+    fs::create_directory_symlink(levels[100], levels[200] / "up");
+    fs::create_symlink(levels[1] / "M1.vst3", levels[250] / "Alias.vst3");
+
+    bool opened = true;
+    std::vector<std::string> found;
+    for (const auto &[candidate, relativePath] : NVst3::CollectCandidates({ourPath(levels[0])}, opened)) {
+        found.push_back(text(candidate));
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(found, expected);
 }
 
 TEST(Vst3CollectCandidates, AFolderThatCannotBeOpenedIsLoggedAndReported) {

@@ -380,6 +380,10 @@ public:
 
     bool atEnd() const { return mBase.at_end() && mCurrentLevel == 0; }
 
+    // The entries of the listing in mLevels[n] and the folders queued there both lie in the folder
+    // n - 1 levels below the started one.
+    size_t depth() const { return mCurrentLevel - 1; }
+
     const directory_entry &current() const {
         if (!mBase.at_end()) {
             return *mBase;
@@ -560,6 +564,11 @@ void recursive_directory_iterator::disable_recursion_pending() {
     if (mImpl) {
         mImpl->mRecursionPending = false;
     }
+}
+
+size_t recursive_directory_iterator::depth() const {
+    ZRV_ASSERT(mImpl);
+    return mImpl->depth();
 }
 
 bool recursive_directory_iterator::at_end() const { return !mImpl || mImpl->atEnd(); }

@@ -148,6 +148,9 @@ public:
     recursive_directory_iterator &increment(std::error_code &ec);
     // The current entry, if it is a folder, is not entered at the next increment.
     void disable_recursion_pending();
+    // How far below the started folder the current entry's folder lies: 0 for the started folder's
+    // own entries. Lets a caller keep what it knows of each folder it is inside, once per folder.
+    size_t depth() const;
     bool at_end() const;
 
     // Copies share the walk; the end iterator equals any iterator whose walk has finished.

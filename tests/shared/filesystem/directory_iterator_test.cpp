@@ -100,6 +100,21 @@ TEST_F(Tree, DisablingRecursionSkipsTheFoldersContents) {
     EXPECT_EQ(walk(mTemp, it, "y"), expected);
 }
 
+TEST_F(Tree, TheDepthOfAnEntryIsThatOfItsFolder) {
+    makeFolder(mTemp, "x/z");
+    mTemp.write("x/z/3", "");
+    mTemp.write("x/z/4", "");
+    std::error_code ec;
+    fs::recursive_directory_iterator it(mTemp.root(), ec);
+    const size_t prefix = mTemp.utf8().size() + 1;
+    size_t entries = 0;
+    for (; !it.at_end(); it.increment(ec), ++entries) {
+        const std::string relative = (*it).path().u8string().substr(prefix);
+        EXPECT_EQ(it.depth(), size_t(std::count(relative.begin(), relative.end(), '/'))) << relative;
+    }
+    EXPECT_EQ(entries, mExpected.size() + 3);
+}
+
 TEST_F(Tree, CopiesShareTheWalkAndTheEndEqualsAFinishedWalk) {
     std::error_code ec;
     fs::recursive_directory_iterator it(mTemp.root(), ec);

@@ -1,0 +1,146 @@
+// Whole scans through the scanner executable, run as a user who may not enter some of the plug-in
+// folders: what the walk cannot see into is never taken for gone. Real test modules, a real library
+// database read back through SQL.
+
+#include "scanner_run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace scantest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kSetpriv = "/usr/bin/setpriv";
+
+// Permissions do not bite for root, so a test run as root runs the scanner as nobody.
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+class ScannerFolderAccess : public ::testing::Test {
+protected:
+    zrv_test::TemporaryFolder mFolder;
+    fs::path mDb;
+
+    void SetUp() override {
+        if (runningAsRoot() && (::access(kSetpriv, X_OK) != 0 || !::getpwnam("nobody") || !::getgrnam("nogroup")))
+            GTEST_SKIP() << "running as root without setpriv, or without the user nobody";
+        mDb = createDatabase(T());
+        fs::create_directories(T() / "home");
+    }
+    const fs::path &T() const { return mFolder.path(); }
+
+    // The whole tree belongs to the user the scanner runs as, so that only the modes set below bite.
+    void handOver() const {
+        if (!runningAsRoot())
+            return;
+        const uid_t user = ::getpwnam("nobody")->pw_uid;
+        const gid_t group = ::getgrnam("nogroup")->gr_gid;
+        ASSERT_EQ(::lchown(T().c_str(), user, group), 0);
+        for (const auto &entry : fs::recursive_directory_iterator(T()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+    }
+
+    RunResult scan(const std::vector<std::string> &arguments) const {
+        std::vector<std::string> all{scannerPath(), "--db", mDb.string(), "--verbose"};
+        if (runningAsRoot())
+            all.insert(all.begin(), {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runProgram(all, T());
+    }
+
+    std::string logFile() const {
+        for (const auto &entry : fs::recursive_directory_iterator(T() / "home"))
+            if (entry.path().filename() == "VudivaVadezaz.txt")
+                return ipctest::readFile(entry.path());
+        return {};
+    }
+
+    // Each module with its state, fingerprint and domains, and each of its plug-ins with its state and
+    // enabled switch.
+    Rows stored() const {
+        return query(mDb, "SELECT m.path, m.arch, m.scanstate, m.fingerprint, d.id, d.relpath, d.enabled, "
+                          "(SELECT group_concat(p.plugin_id || ':' || p.dev_identifier || ':' || p.scanstate || ':' "
+                          "|| p.enabled, ' ') FROM plugins AS p WHERE p.module_id = m.module_id) "
+                          "FROM plugin_modules AS m JOIN plugin_domains AS d USING (module_id) ORDER BY m.path, d.id");
+    }
+
+    static void copy(const fs::path &module, const fs::path &into) {
+        fs::create_directories(into);
+        fs::copy(module, into / module.filename(), fs::copy_options::recursive);
+    }
+    static fs::path vst2(const std::string &name) { return fixturesFolder() / "vst2" / ("zrv-vst2-" + name + ".so"); }
+    static fs::path vst3(const std::string &name) { return fixturesFolder() / "vst3" / (name + ".vst3"); }
+};
+
+} // namespace
+
+// Sub-folders that may not be entered (mode 000), one further down, a sub-folder and a plug-in folder
+// that may be read but not searched (mode 0644), for both formats: the rescan keeps every stored
+// module with its rows, states and switches, and names each such folder in a warning.
+TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRows) {
+    const fs::path v3 = T() / "vst3", v3Flat = T() / "vst3-flat";
+    copy(vst3("ZrvFactory2"), v3);
+    copy(vst3("ZrvFactory3"), v3 / "closed");
+    copy(vst3("ZrvNoFactory"), v3 / "a" / "b" / "locked");
+    copy(vst3("ZrvEntryFails"), v3 / "nosearch");
+    copy(vst3("ZrvNegativeCount"), v3Flat);
+    const fs::path v2 = T() / "vst2", v2Flat = T() / "vst2-flat";
+    copy(vst2("effect"), v2);
+    copy(vst2("synth"), v2 / "closed");
+    copy(vst2("shell"), v2 / "a" / "b" / "locked");
+    copy(vst2("synth"), v2 / "nosearch");
+    copy(vst2("noentry"), v2Flat);
+    copy(vst2("effect"), v2Flat / "sub");
+    const std::vector<std::string> arguments{"--vst3", "v3=" + v3.string() + ",flat3=" + v3Flat.string(), "--vst2",
+                                             "v2=" + v2.string() + ",flat2=" + v2Flat.string()};
+    handOver();
+
+    const RunResult first = scan(arguments);
+    ASSERT_EQ(first.mExitCode, 0) << first.mErr;
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "11");
+    // Not plug-ins: no factory, a failing entry, no entry.
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE scanstate = 3"), "3");
+    // A switch of the user's, which the rescan must keep too.
+    execute(mDb, "UPDATE plugins SET enabled = 0 WHERE name = 'Glacier Reverb'");
+    const Rows before = stored();
+    ASSERT_EQ(before.size(), 11u);
+
+    const struct {
+        std::string mFormat;
+        fs::path mFolder;
+        fs::perms mMode;
+    } barred[] = {
+        {"VST3", v3 / "closed", fs::perms::none},   {"VST3", v3 / "a" / "b" / "locked", fs::perms::none},
+        {"VST3", v3 / "nosearch", fs::perms(0644)}, {"VST3", v3Flat, fs::perms(0644)},
+        {"VST2", v2 / "closed", fs::perms::none},   {"VST2", v2 / "a" / "b" / "locked", fs::perms::none},
+        {"VST2", v2 / "nosearch", fs::perms(0644)}, {"VST2", v2Flat, fs::perms(0644)},
+    };
+    for (const auto &folder : barred)
+        fs::permissions(folder.mFolder, folder.mMode);
+    const RunResult rescan = scan(arguments);
+    for (const auto &folder : barred)
+        fs::permissions(folder.mFolder, fs::perms(0755));
+    EXPECT_EQ(rescan.mExitCode, 0) << rescan.mErr;
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(rescan.OutHas("check plugin at path")) << rescan.mOut;
+    const std::string log = logFile();
+    for (const auto &folder : barred)
+        EXPECT_NE(log.find("warning: " + folder.mFormat + ": Failed to scan folder: \"" + folder.mFolder.string() +
+                           "\" (Permission denied)"),
+                  std::string::npos)
+            << folder.mFolder << "\n"
+            << log;
+    for (const char *domain : {"v3", "flat3", "v2", "flat2"})
+        EXPECT_NE(log.find("keeping the stored modules of domain " + std::string(domain)), std::string::npos) << domain;
+
+    // Readable again: nothing was lost, so nothing is loaded again.
+    const RunResult after = scan(arguments);
+    EXPECT_EQ(after.mExitCode, 0) << after.mErr;
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(after.OutHas("check plugin at path")) << after.mOut;
+}
