@@ -2,7 +2,7 @@
 // folders: what the walk cannot see into is never taken for gone. Real test modules, a real library
 // database read back through SQL.
 
-#include "scanner_run_support.h"
+#include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,14 @@ constexpr const char *kSetpriv = "/usr/bin/setpriv";
 // Permissions do not bite for root, so a test run as root runs the scanner as nobody.
 bool runningAsRoot() { return ::geteuid() == 0; }
 
-class ScannerFolderAccess : public ::testing::Test {
+class ScannerFolderAccess : public ScannerFolderTest {
 protected:
-    zrv_test::TemporaryFolder mFolder;
-    fs::path mDb;
-
     void SetUp() override {
         if (runningAsRoot() && (::access(kSetpriv, X_OK) != 0 || !::getpwnam("nobody") || !::getgrnam("nogroup")))
             GTEST_SKIP() << "running as root without setpriv, or without the user nobody";
-        mDb = createDatabase(T());
+        ScannerFolderTest::SetUp();
         fs::create_directories(T() / "home");
     }
-    const fs::path &T() const { return mFolder.path(); }
 
     // The whole tree belongs to the user the scanner runs as, so that only the modes set below bite.
     void handOver() const {
@@ -45,7 +41,8 @@ protected:
             ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
     }
 
-    RunResult scan(const std::vector<std::string> &arguments) const {
+    // A verbose run on the test's library as the user that owns the tree.
+    RunResult scanAsUser(const std::vector<std::string> &arguments) const {
         std::vector<std::string> all{scannerPath(), "--db", mDb.string(), "--verbose"};
         if (runningAsRoot())
             all.insert(all.begin(), {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -68,13 +65,6 @@ protected:
                           "|| p.enabled, ' ') FROM plugins AS p WHERE p.module_id = m.module_id) "
                           "FROM plugin_modules AS m JOIN plugin_domains AS d USING (module_id) ORDER BY m.path, d.id");
     }
-
-    static void copy(const fs::path &module, const fs::path &into) {
-        fs::create_directories(into);
-        fs::copy(module, into / module.filename(), fs::copy_options::recursive);
-    }
-    static fs::path vst2(const std::string &name) { return fixturesFolder() / "vst2" / ("zrv-vst2-" + name + ".so"); }
-    static fs::path vst3(const std::string &name) { return fixturesFolder() / "vst3" / (name + ".vst3"); }
 };
 
 } // namespace
@@ -83,24 +73,22 @@ protected:
 // that may be read but not searched (mode 0644), for both formats: the rescan keeps every stored
 // module with its rows, states and switches, and names each such folder in a warning.
 TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRows) {
-    const fs::path v3 = T() / "vst3", v3Flat = T() / "vst3-flat";
-    copy(vst3("ZrvFactory2"), v3);
-    copy(vst3("ZrvFactory3"), v3 / "closed");
-    copy(vst3("ZrvNoFactory"), v3 / "a" / "b" / "locked");
-    copy(vst3("ZrvEntryFails"), v3 / "nosearch");
-    copy(vst3("ZrvNegativeCount"), v3Flat);
-    const fs::path v2 = T() / "vst2", v2Flat = T() / "vst2-flat";
-    copy(vst2("effect"), v2);
-    copy(vst2("synth"), v2 / "closed");
-    copy(vst2("shell"), v2 / "a" / "b" / "locked");
-    copy(vst2("synth"), v2 / "nosearch");
-    copy(vst2("noentry"), v2Flat);
-    copy(vst2("effect"), v2Flat / "sub");
+    const fs::path v3 = folderWith("vst3", {vst3("ZrvFactory2")});
+    folderWith("vst3/closed", {vst3("ZrvFactory3")});
+    folderWith("vst3/a/b/locked", {vst3("ZrvNoFactory")});
+    folderWith("vst3/nosearch", {vst3("ZrvEntryFails")});
+    const fs::path v3Flat = folderWith("vst3-flat", {vst3("ZrvNegativeCount")});
+    const fs::path v2 = folderWith("vst2", {vst2("effect")});
+    folderWith("vst2/closed", {vst2("synth")});
+    folderWith("vst2/a/b/locked", {vst2("shell")});
+    folderWith("vst2/nosearch", {vst2("synth")});
+    const fs::path v2Flat = folderWith("vst2-flat", {vst2("noentry")});
+    folderWith("vst2-flat/sub", {vst2("effect")});
     const std::vector<std::string> arguments{"--vst3", "v3=" + v3.string() + ",flat3=" + v3Flat.string(), "--vst2",
                                              "v2=" + v2.string() + ",flat2=" + v2Flat.string()};
     handOver();
 
-    const RunResult first = scan(arguments);
+    const RunResult first = scanAsUser(arguments);
     ASSERT_EQ(first.mExitCode, 0) << first.mErr;
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules"), "11");
     // Not plug-ins: no factory, a failing entry, no entry.
@@ -122,7 +110,7 @@ TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRo
     };
     for (const auto &folder : barred)
         fs::permissions(folder.mFolder, folder.mMode);
-    const RunResult rescan = scan(arguments);
+    const RunResult rescan = scanAsUser(arguments);
     for (const auto &folder : barred)
         fs::permissions(folder.mFolder, fs::perms(0755));
     EXPECT_EQ(rescan.mExitCode, 0) << rescan.mErr;
@@ -139,7 +127,7 @@ TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRo
         EXPECT_NE(log.find("keeping the stored modules of domain " + std::string(domain)), std::string::npos) << domain;
 
     // Readable again: nothing was lost, so nothing is loaded again.
-    const RunResult after = scan(arguments);
+    const RunResult after = scanAsUser(arguments);
     EXPECT_EQ(after.mExitCode, 0) << after.mErr;
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(after.OutHas("check plugin at path")) << after.mOut;
