@@ -7,6 +7,7 @@
 #include "shared/base/TNarrowString.h"
 #include "shared/database/DbSchemaReader.h"
 #include "shared/database/LibrarySqlFunctions.h"
+#include "shared/database/SqliteProcessSettings.h"
 #include "shared/database/corruption_marker.h"
 #include "shared/filesystem/operations.h"
 #include "shared/system/Timing.h"
@@ -134,6 +135,7 @@ void TDatabase::Open() {
     zorvant::logging::openInfoLine() << "Database: Open database '" << name << "' (key: " << mName << ", sqlite "
                                      << SOrNull(mApi->sqlite3_libversion()) << ")";
 
+    SApplySqliteProcessSettings();
     sqlite3 *handle = nullptr;
     const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const std::string fileName = mInMemory ? name : SPlainFileName(name);
