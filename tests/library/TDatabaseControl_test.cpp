@@ -221,6 +221,44 @@ TEST(TDatabaseControl, RefusedFileIsLeftAsItWas) {
     }
 }
 
+// Every statement the library and its components register is prepared by the open itself: a file
+// whose schema lacks a column that one of them names (one of the file database's own statements, one
+// of the plug-in scan component's) is refused as it is, and rebuilt by an opener that may create.
+TEST(TDatabaseControl, OpenFailsWhenARegisteredStatementDoesNotPrepare) {
+    const struct {
+        const char *tamper;
+        const char *message;
+        const char *restored;
+    } cases[] = {
+        {"ALTER TABLE files DROP COLUMN use_count", "no such column: f.use_count",
+         "SELECT count(*) FROM pragma_table_info('files') WHERE name = 'use_count'"},
+        {"ALTER TABLE plugins DROP COLUMN sdk_version", "no such column: sdk_version",
+         "SELECT count(*) FROM pragma_table_info('plugins') WHERE name = 'sdk_version'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tamper);
+        TTempFolder folder;
+        const auto file = folder.File("lib.db");
+        SCreateFile(folder.FileU16("lib.db"));
+        SRawExecute(file, c.tamper);
+        ASSERT_EQ(SRawQuery(file, c.restored), "0");
+        const auto bytes = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string before = bytes();
+
+        EXPECT_EQ(SOpenError(folder.FileU16("lib.db"), KDbOptionWalJournal),
+                  std::string("Database error: Prepare Statement: ") + c.message);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-wal")));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("lib.db-shm")));
+
+        EXPECT_EQ(SOpenError(folder.FileU16("lib.db"), KDbOptionMayCreate | KDbOptionWalJournal), "");
+        EXPECT_EQ(SRawQuery(file, c.restored), "1");
+    }
+}
+
 TEST(TDatabaseControl, FileThatIsNotADatabaseIsRebuiltOnlyWhenCreating) {
     TTempFolder folder;
     const auto file = folder.File("lib.db");
