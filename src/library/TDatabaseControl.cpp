@@ -3,7 +3,7 @@
 #include "appenv/DebugOptions.h"
 #include "diagnostics/log_line.h"
 #include "shared/base/RegisteredTexts.h"
-#include "shared/base/SFormat.h"
+#include "shared/base/TNarrowString.h"
 #include "shared/filesystem/operations.h"
 
 #include <mutex>
@@ -436,8 +436,14 @@ bool TDatabaseControl::IsSqlLoggingEnabled(const TString &name) {
 }
 
 void TDatabaseControl::RegisterStatement(TStatementRegistry &registry, const TStatementDef &definition) {
-    const TString text = SFormat(TFormatter("/*$1*/$2").Arg(Utf8Text(definition.mName)).Arg(Utf8Text(definition.mSql)));
-    TPtr<TDbStatement> statement = PrepareStatement(registry, text);
+    // The text "/*$1*/$2" formats, put together in UTF-8 as SQLite takes it: every open registers
+    // all the library's statements, and a round trip through UTF-16 for each costs the open time.
+    const std::string_view name = definition.mName ? definition.mName : "";
+    const std::string_view sql = definition.mSql ? definition.mSql : "";
+    std::string text;
+    text.reserve(name.size() + sql.size() + 4);
+    text.append("/*").append(name).append("*/").append(sql);
+    TPtr<TDbStatement> statement = PrepareStatement(registry, text.c_str());
     registry.GetMap()[definition.mSql] = statement;
 }
 
@@ -446,11 +452,11 @@ TDbStatement *TDatabaseControl::FindStatement(TStatementRegistry &registry, cons
     return found == registry.GetMap().end() ? nullptr : found->second.Get();
 }
 
-TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &registry, const TString &sql) {
+TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &registry, const char *sql) {
     IDatabase *connection = registry.GetOwner()->GetConnection();
     TPtr<TDbStatement> statement;
     try {
-        statement = connection->CreateStatement(sql);
+        statement = connection->CreateStatement(sql ? sql : "");
     } catch (const TException &) {
         statement = nullptr;
     }
@@ -458,7 +464,7 @@ TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &regist
         return statement;
     const char *message = connection->GetErrorMessage();
     openLine(kError) << "Registry: Failed: " << message;
-    openLine(kError, "dev") << "Registry: Bad stmt: " << sql;
+    openLine(kError, "dev") << "Registry: Bad stmt: " << (sql ? sql : "");
     const TString text = TString("Prepare Statement: ") += Utf8Text(message);
     // A statement that fails because the file is locked or the disk fails says nothing about the
     // file's schema: keep the code, so that the open does not take it for an unusable file.
@@ -467,6 +473,6 @@ TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &regist
     throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), text);
 }
 
-TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &registry, const char *sql) {
-    return PrepareStatement(registry, Utf8Text(sql));
+TPtr<TDbStatement> TDatabaseControl::PrepareStatement(TStatementRegistry &registry, const TString &sql) {
+    return PrepareStatement(registry, sql.ToUtf8().Data());
 }
