@@ -5,10 +5,15 @@
 # as the floor. Also the scanner's peak memory for N and for N/10, which must not grow with N (modules
 # are unloaded as they are read); the durable commits of the first scan as fdatasync/fsync calls per
 # module (counted with strace -f -c when strace is installed); and the fixed cost of a run (start-up,
-# opening the library, exit: a scan of an empty folder) as the median of ZRV_FIXED_RUNS runs (11 unless
-# set). When Debian's VST2 modules are there (/usr/lib/vst and /usr/lib/lxvst below ZRV_DEBIAN_ROOT,
-# which is / unless set), the same figures for a scan of them. The goals: a rescan with nothing changed
-# costs at most 3 times the bare walk; a first scan makes at most two durable commits per module.
+# opening the library, exit: a scan of an empty folder) as the median of ZRV_FIXED_RUNS runs (15 unless
+# set), each alternated with a run that only prints the usage (--help). Once per call, that fixed cost
+# against a new library beside --help, and the time the open of an existing library takes with the
+# statements it prepares (bench/library_open_bench, when the benchmarks are built). When Debian's VST2
+# modules are there (/usr/lib/vst and /usr/lib/lxvst below ZRV_DEBIAN_ROOT, which is / unless set), the
+# same figures for a scan of them, and when Ardour 7's scanner is installed (Debian's package ardour),
+# a rescan of them against its rescan of the same files, medians of ZRV_FIXED_RUNS alternated runs. The
+# goals: a rescan with nothing changed costs at most 3 times the bare walk; a first scan makes at most
+# two durable commits per module; a scan of an empty folder costs at most 2.5 times --help.
 #
 #   bench/scan-bench.sh [N...]     (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder;
 #                                  N=0 scans no copies, for the Debian figures alone)
@@ -25,7 +30,7 @@ cd "$(dirname "$0")/.."
 build_dir=${ZRV_BUILD_DIR:-build}
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1000)
-fixed_runs=${ZRV_FIXED_RUNS:-11}
+fixed_runs=${ZRV_FIXED_RUNS:-15}
 scanner="$build_dir/bin/VudivaVadezaz"
 create_db="$build_dir/bin/create-library-db"
 module="$build_dir/fixtures/vst2/zrv-vst2-effect.so"
@@ -47,7 +52,8 @@ make_tree() {
     done
 }
 
-now() { date +%s.%N; }
+# Bash's own clock: a date process per reading would add its start-up to every time taken.
+now() { echo "${EPOCHREALTIME/,/.}"; }
 # Seconds of one command; its peak resident memory in KiB goes to the file named by $2.
 timed() {
     local start end
@@ -70,18 +76,27 @@ syncs_of() {
     awk '$NF == "fdatasync" || $NF == "fsync" { n += $4 } END { print n + 0 }' "$work/strace.txt"
 }
 
-# Milliseconds of a scan of an empty folder: the median of $fixed_runs runs.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# Milliseconds of one run of a command.
+run_ms() {
+    local start=${EPOCHREALTIME/,/.} end
+    "$@" >/dev/null 2>&1 || true
+    end=${EPOCHREALTIME/,/.}
+    echo "($end - $start) * 1000" | bc -l
+}
+
+# Milliseconds of a scan of an empty folder: the median of $fixed_runs runs, each beside a run that
+# only prints the usage, whose median goes to $work/help-ms. Alternating them spreads whatever else
+# the machine does over both alike.
 fixed_cost_ms() {
-    local db=$1 i times=()
+    local db=$1 i times=() helps=()
     mkdir -p "$work/empty"
     for ((i = 0; i < fixed_runs; i++)); do
-        local start end
-        start=$(now)
-        "$scanner" --db "$db" --vst2 "empty=$work/empty" >/dev/null 2>&1 || true
-        end=$(now)
-        times+=("$(echo "($end - $start) * 1000" | bc -l)")
+        helps+=("$(run_ms "$scanner" --help)")
+        times+=("$(run_ms "$scanner" --db "$db" --vst2 "empty=$work/empty")")
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    printf '%s\n' "${helps[@]}" | median >"$work/help-ms"
+    printf '%s\n' "${times[@]}" | median
 }
 
 # First scan, rescan and syncs of one set of folders ("domain=folder" items), n modules.
@@ -124,7 +139,28 @@ run_size() {
     rm -rf "$tree"
 }
 
-echo "machine: $(nproc) cores"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The fixed cost of a run against a new library, and the open of an existing one on its own.
+"$create_db" "$work/lib-new.db" >/dev/null
+fixed=$(fixed_cost_ms "$work/lib-new.db")
+help=$(cat "$work/help-ms")
+printf 'start-up: a scan of an empty folder, median of %d runs alternated with --help\n' "$fixed_runs"
+printf '  --help       %8.2f ms\n' "$help"
+printf '  empty folder %8.2f ms, %.2f times --help (goal: at most 2.5)\n' "$fixed" "$(echo "$fixed / $help" | bc -l)"
+open_bench="$build_dir/bench/library_open_bench"
+if [ -x "$open_bench" ]; then
+    # Medians of five repetitions; the statements counter is the registry's size after the open.
+    "$open_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv \
+        2>/dev/null >"$work/open.csv" || true
+    awk -F, '$1 == "\"BM_OpenExistingLibrary_median\"" { open = $3; statements = $NF }
+             $1 == "\"BM_PrepareOneRegisteredStatement_median\"" { one = $3 }
+             END { if (open != "") printf "  library open %8.2f ms, %d statements prepared, %.1f us each on average\n",
+                                          open / 1000, statements, one }' "$work/open.csv"
+else
+    echo "  library open n/a ($open_bench is not built)"
+fi
+
 for n in "${sizes[@]}"; do
     # N=0 runs none of the copies, for the Debian figures alone.
     ((n > 0)) || continue
@@ -136,15 +172,41 @@ for n in "${sizes[@]}"; do
     run_size "$n"
 done
 
+# The rescan of the Debian modules (the library lib-debian.db that scan_figures left) beside Ardour 7's
+# VST2 scanner on the same files, which it rescans from the cache that its first run leaves in ~/.cache:
+# the figure a user compares. Medians of $fixed_runs alternated runs.
+ardour_scanner=/usr/lib/ardour7/ardour-vst-scanner
+ardour_comparison() {
+    local items=$1
+    [ -x "$ardour_scanner" ] || { echo "  against Ardour: n/a ($ardour_scanner is not installed: apt-get install ardour)"; return; }
+    local files=() folder file i ours=() theirs=()
+    for folder in "${debian_folders[@]}"; do
+        while IFS= read -r -d '' file; do files+=("$file"); done < <(find -L "$folder" -name '*.so' -type f -print0)
+    done
+    local ardour=(env "LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$ardour_scanner" -q)
+    "${ardour[@]}" "${files[@]}" >/dev/null 2>&1 || true
+    for ((i = 0; i < fixed_runs; i++)); do
+        ours+=("$(run_ms "$scanner" --db "$work/lib-debian.db" --vst2 "$items")")
+        theirs+=("$(run_ms "${ardour[@]}" "${files[@]}")")
+    done
+    local mine other
+    mine=$(printf '%s\n' "${ours[@]}" | median)
+    other=$(printf '%s\n' "${theirs[@]}" | median)
+    printf '  rescan %8.1f ms against Ardour 7 %8.1f ms (%.2f times), %d files, medians of %d alternated runs\n' \
+        "$mine" "$other" "$(echo "$mine / $other" | bc -l)" "${#files[@]}" "$fixed_runs"
+}
+
 # Debian's real VST2 modules, when installed or unpacked below ZRV_DEBIAN_ROOT.
 debian_root=${ZRV_DEBIAN_ROOT:-}
 debian_items=()
+debian_folders=()
 debian_count=0
 for folder in "$debian_root/usr/lib/vst" "$debian_root/usr/lib/lxvst"; do
     [ -d "$folder" ] || continue
     count=$(find -L "$folder" -name '*.so' -type f | wc -l)
     ((count > 0)) || continue
     debian_items+=("$(basename "$folder")=$folder")
+    debian_folders+=("$folder")
     debian_count=$((debian_count + count))
 done
 if ((${#debian_items[@]})); then
@@ -157,6 +219,7 @@ if ((${#debian_items[@]})); then
             export LD_LIBRARY_PATH="$debian_root/usr/lib/x86_64-linux-gnu${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     fi
     scan_figures "debian" "$(IFS=,; echo "${debian_items[*]}")" "$debian_count"
+    ardour_comparison "$(IFS=,; echo "${debian_items[*]}")"
 else
     echo "debian: no modules in $debian_root/usr/lib/vst or $debian_root/usr/lib/lxvst (unpack or install" \
         "dpf-plugins-vst, zam-plugins, lsp-plugins-vst)"
