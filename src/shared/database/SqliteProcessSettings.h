@@ -3,8 +3,9 @@
 // until it has initialised itself, so a process that used SQLite directly before (a test opening a
 // file through the C interface) keeps SQLite's defaults, which work as well, only slower.
 //
-// Nothing reads SQLite's memory statistics, and keeping them counts every allocation under a
-// process-wide mutex: with them off, each statement prepared costs about a sixth less, and every
-// open of the library prepares all its statements.
+// Every open of the library prepares all its statements, and preparing is mostly making and freeing
+// small blocks of memory. They come from the block cache of SqliteBlockCache.h. Nothing reads
+// SQLite's memory statistics, and keeping them counts every allocation under a process-wide mutex:
+// they are off, which makes each open about a sixth cheaper.
 
 void SApplySqliteProcessSettings();
