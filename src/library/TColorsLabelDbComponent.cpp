@@ -242,22 +242,29 @@ TDbStatementRef SBindColorsQuery(TFileDatabase &database, std::int32_t index, co
         BindPresetTypes(*query);
         return query;
     }
+    // The same order with a search as without one: a drum-pad chain, then an instrument, then a file
+    // kind, so that a file-kind filter whose value is an instrument searches as an instrument.
+    const bool byFileKind = filter.mKind == THotSwapFilter::kFileKind || filter.mKind == THotSwapFilter::kFileKindOther;
     if (searches) {
+        if (filter.mKind == THotSwapFilter::kChainInRack || filter.mValue == THotSwapFilter::kInstrument) {
+            TDbStatementRef query = SearchStatement(database,
+                                                    filter.mKind == THotSwapFilter::kChainInRack
+                                                        ? KHotSwapDevicesInInstrumentChainColors_FilteredQuery
+                                                        : KHotSwapDevicesInInstrumentColors_FilteredQuery,
+                                                    index, pattern);
+            query->BindInt(":devicetype", filter.mValue).BindInt(":filekind", kinds);
+            BindPresetTypes(*query);
+            return query;
+        }
         // Kind 3 searches as kind 2, as it lists without a search.
-        if (filter.mKind == THotSwapFilter::kFileKind || filter.mKind == THotSwapFilter::kFileKindOther) {
+        if (byFileKind) {
             TDbStatementRef query = SearchStatement(database, KHotSwapByFileTypeColors_FilteredQuery, index, pattern);
             query->BindInt(":filekind", kinds);
             return query;
         }
-        const char *sql =
-            filter.mKind == THotSwapFilter::kChainInRack   ? KHotSwapDevicesInInstrumentChainColors_FilteredQuery
-            : filter.mValue == THotSwapFilter::kInstrument ? KHotSwapDevicesInInstrumentColors_FilteredQuery
-                                                           : KHotSwapDevicesColors_FilteredQuery;
-        TDbStatementRef query = SearchStatement(database, sql, index, pattern);
+        TDbStatementRef query = SearchStatement(database, KHotSwapDevicesColors_FilteredQuery, index, pattern);
         query->BindInt(":devicetype", filter.mValue);
         BindPresetTypes(*query);
-        if (sql != KHotSwapDevicesColors_FilteredQuery)
-            query->BindInt(":filekind", kinds);
         return query;
     }
     if (filter.mKind == THotSwapFilter::kChainInRack || filter.mValue == THotSwapFilter::kInstrument) {
@@ -269,7 +276,7 @@ TDbStatementRef SBindColorsQuery(TFileDatabase &database, std::int32_t index, co
         query->BindInt(":devicetype", filter.mValue).BindInt(":filekind", kinds);
         return query;
     }
-    if (filter.mKind == THotSwapFilter::kFileKind || filter.mKind == THotSwapFilter::kFileKindOther) {
+    if (byFileKind) {
         TDbStatementRef query = ColorStatement(database, KHotSwapByFileTypeColorsQuery, index);
         query->BindInt(":filekind", kinds);
         return query;

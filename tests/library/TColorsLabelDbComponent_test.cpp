@@ -183,6 +183,9 @@ TEST_F(TColorsLabelDbComponentTest, AHotSwapKeepsWhatTheTargetTakes) {
           "Vexa Instrument:1"},
          {"Synth One"}},
         {{0, 1, 0}, "Lead", {ZRV_DRUM_KIT_NAME ":0", "Operator:0", "Sounds:0"}, {}},
+        // A file-kind filter whose value is an instrument searches as an instrument, as it lists without
+        // a search: the folder that holds an instrument preset is found, not only the devices.
+        {{2, 1, 0x4}, "Lead", {ZRV_DRUM_KIT_NAME ":0", "Operator:0", "Sounds:0"}, {}},
         // A chain in a drum pad: never the drum-group device or its presets; an instrument takes the
         // target's file kinds, any other device type the samples.
         {{1, 1, 0}, "", {"Operator:1", "Pad Soft.xpr:1", "Sounds:1", "Vexa Instrument:1"}, {"Synth One"}},
