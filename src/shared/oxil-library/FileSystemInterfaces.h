@@ -108,7 +108,8 @@ public:
     virtual std::int32_t GetHighestUseCount() = 0;
     virtual std::vector<std::int32_t> FetchUserFolders(const THotSwapFilter &filter) = 0;
 
-    // Colours. A change made here marks the item pending export.
+    // Colours. A change made here marks the item pending export. A colour index is 0 to 31; any other
+    // names no colour and is answered as without a database.
     virtual void SetColor(std::int32_t fileId, std::int32_t colorIndex, bool set) = 0;
     virtual void SetAllColors(std::int32_t fileId, std::int32_t colors) = 0;
     virtual void ResetColorForItemAndNonFolderChildren(std::int32_t folderId) = 0;
@@ -116,7 +117,7 @@ public:
     virtual void ClearUserKeywords(const std::vector<std::int32_t> &fileIds) = 0;
     virtual void SetColorAsync(std::int32_t fileId, std::int32_t colorIndex, bool set) = 0;
     virtual void SetAllColorsAsync(std::int32_t fileId, std::int32_t colors) = 0;
-    // Some item carries the colour; false for a negative index.
+    // Some item carries the colour.
     virtual bool IsColorUsed(std::int32_t colorIndex) = 0;
     virtual std::vector<TFileData> FilesForColor(std::int32_t index, const std::string &pattern,
                                                  const THotSwapFilter &filter) = 0;

@@ -16,6 +16,11 @@ namespace {
 // The file type of Vexa device files ('xvp-').
 constexpr AFileTypes::TFileType kVexaDeviceFileType = 51;
 
+// A colour is one of the 32 bits of the colours column. Any other index names no colour: the operations
+// answer it as they answer without a database, and the colour components, which assert on a negative
+// index and take the others modulo 32, never see it.
+bool IsColorIndex(std::int32_t index) { return index >= 0 && index < 32; }
+
 } // namespace
 
 std::int32_t LFileSystem::IncrementUseCount(std::int32_t fileId) {
@@ -63,7 +68,7 @@ std::vector<std::int32_t> LFileSystem::FetchUserFolders(const THotSwapFilter &fi
 }
 
 void LFileSystem::SetColor(std::int32_t fileId, std::int32_t colorIndex, bool set) {
-    if (fileId > 0)
+    if (fileId > 0 && IsColorIndex(colorIndex))
         OnOpenDatabase(
             [&](TFileDatabase &database) { database.GetImportExportComponent().SetColor(fileId, colorIndex, set); });
 }
@@ -111,8 +116,7 @@ void LFileSystem::SetAllColorsAsync(std::int32_t fileId, std::int32_t colors) {
 }
 
 bool LFileSystem::IsColorUsed(std::int32_t colorIndex) {
-    // A negative index names no colour; the statement is not run for it.
-    if (colorIndex < 0)
+    if (!IsColorIndex(colorIndex))
         return false;
     return OnOpenDatabase(
         [&](TFileDatabase &database) { return database.GetImportExportComponent().FileWithColorExists(colorIndex); });
@@ -120,6 +124,8 @@ bool LFileSystem::IsColorUsed(std::int32_t colorIndex) {
 
 std::vector<TFileData> LFileSystem::FilesForColor(std::int32_t index, const std::string &pattern,
                                                   const THotSwapFilter &filter) {
+    if (!IsColorIndex(index))
+        return {};
     return OnOpenDatabase([&](TFileDatabase &database) {
         return database.GetColorsLabelComponent().FilesForColor(index, pattern, filter);
     });

@@ -390,6 +390,22 @@ TEST_F(TLibraryInterfaceTest, AColourIsUsedWhenSomeItemHasItsBit) {
         EXPECT_EQ(Library().IsColorUsed(c.mIndex), c.mUsed) << c.mIndex;
 }
 
+// The colours are the 32 bits of the colours column: any other index names no colour and is answered
+// as without a database, never handed on to the colour components.
+TEST_F(TLibraryInterfaceTest, AColourIndexOutsideTheThirtyTwoIsNoColour) {
+    const std::int32_t file = Add("lib/a.wav");
+    Library().SetAllColors(file, 1 | 8);
+    ASSERT_EQ(Library().FilesForColor(3, "", {}).size(), 1u);
+    for (const std::int32_t index : {-1, 32, 35, -29}) {
+        EXPECT_TRUE(Library().FilesForColor(index, "", {}).empty()) << index;
+        EXPECT_TRUE(Library().FilesForColor(index, "Lead", {1, 1, 0}).empty()) << index;
+        EXPECT_FALSE(Library().IsColorUsed(index)) << index;
+        Library().SetColor(file, index, false);
+        Library().SetColorAsync(file, index, true);
+        EXPECT_EQ(Of(file, "colors"), "9") << index;
+    }
+}
+
 TEST_F(TLibraryInterfaceTest, UseCountsCountUpToTheLimit) {
     EXPECT_EQ(Library().GetHighestUseCount(), 0);
     const std::int32_t file = Add("lib/a.wav");
