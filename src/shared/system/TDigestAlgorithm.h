@@ -28,8 +28,8 @@ public:
     virtual TString GetHexDigest() const;
 
     // Reads up to the given number of bytes into the buffer and answers how many it read; 0 or less
-    // ends the feeding early (end of data or a failed read). The stream devices adapt to this, so
-    // this layer needs nothing of theirs.
+    // ends the feeding early (end of data or a failed read). The stream devices adapt to this
+    // (UpdateFromDevice in streams/UpdateFromDevice.h), so this layer needs nothing of theirs.
     using TReader = std::function<std::int64_t(std::uint8_t *buffer, std::int64_t count)>;
     // Feeds the next count bytes of the reader, 4096 at a time.
     void UpdateFromReader(const TReader &reader, std::int64_t count);
