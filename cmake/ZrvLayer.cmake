@@ -15,6 +15,21 @@ function(zrv_write_layer_graph file)
     file(WRITE ${file} "${text}\n")
 endfunction()
 
+# Records a target built from sources outside src/ (a test executable, a fuzz target, a benchmark, a
+# tool): the folder or file below the project root that holds its sources and what it links. The
+# layer-graph test fails on a file there that reaches a header of a layer the target does not link.
+function(zrv_declare_layer_user path target)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    list(JOIN ARG_LINKS " " links)
+    set_property(GLOBAL APPEND PROPERTY ZRV_LAYER_USERS "${path} ${target} ${links}")
+endfunction()
+
+function(zrv_write_layer_users file)
+    get_property(lines GLOBAL PROPERTY ZRV_LAYER_USERS)
+    list(JOIN lines "\n" text)
+    file(WRITE ${file} "${text}\n")
+endfunction()
+
 # One library target per source folder. Sources are collected from the folder itself
 # (not its sub-folders, which are layers of their own), so adding a file needs no edit here.
 # DEPENDS names every layer whose headers the folder includes, besides outside libraries.
@@ -42,6 +57,8 @@ function(zrv_add_tests label)
         return()
     endif()
     set(target tests_${label})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    zrv_declare_layer_user(${folder} ${target} LINKS ${ARG_DEPENDS})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
