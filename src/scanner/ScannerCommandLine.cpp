@@ -8,7 +8,11 @@
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/string/split.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace po = boost::program_options;
 
@@ -80,10 +84,22 @@ void SPrintUsage(const po::options_description &description) {
     zorvant::logging::openLine(zorvant::logging::kInfo, "cout") << text.str();
 }
 
+zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts() {
+    zorvant::process_control::Watchdog::Timeouts timeouts;
+    if (const char *text = std::getenv("ZRV_TEST_LAUNCH_TIMEOUT_MS")) {
+        const std::string_view digits(text);
+        std::uint32_t milliseconds = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
+        if (error == std::errc() && end == digits.data() + digits.size() && milliseconds > 0)
+            timeouts.mLaunch = milliseconds;
+    }
+    return timeouts;
+}
+
 std::unique_ptr<IRunContext> SCreateRunContext(const po::variables_map &options) {
     if (!options.count("cid"))
         return std::make_unique<TNullRunContext>();
-    auto context = std::make_unique<TRunContext>(options["cid"].as<std::string>());
+    auto context = std::make_unique<TRunContext>(options["cid"].as<std::string>(), SRunContextTimeouts());
     context->Start();
     return context;
 }

@@ -5,6 +5,7 @@
 
 #include "scanner/IRunContext.h"
 #include "scanner/TPluginFolder.h"
+#include "scanner/watchdog.h"
 #include "shared/filesystem/path.h"
 
 #include <boost/program_options.hpp>
@@ -35,7 +36,11 @@ std::vector<std::string> SWithEmptyDatabaseValues(std::vector<std::string> argum
 zorvant::filesystem::path SDatabasePath(const boost::program_options::variables_map &options);
 // The usage text as one info line on "cout".
 void SPrintUsage(const boost::program_options::options_description &description);
-// TRunContext for "cid", started once; TNullRunContext without it.
+// The watchdog's times of the run context: the designed ones, except that the end-to-end tests may
+// shorten the wait for a host that never binds through ZRV_TEST_LAUNCH_TIMEOUT_MS (a positive count of
+// milliseconds; anything else is ignored). Hosts never set it.
+zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts();
+// TRunContext for "cid" with SRunContextTimeouts, started once; TNullRunContext without it.
 std::unique_ptr<IRunContext> SCreateRunContext(const boost::program_options::variables_map &options);
 // Opens the library database through the library front end, never creating it; a TException is
 // logged on "cerr" as "Error opening Database: " + its message and gives false.

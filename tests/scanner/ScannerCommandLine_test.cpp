@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace po = boost::program_options;
@@ -88,4 +89,21 @@ TEST(ScannerCommandLine, UsageTextPutsEveryDescriptionInColumn25) {
                          "                         'all', 'vst2', 'vst3'\n"),
               std::string::npos)
         << usage;
+}
+
+// The designed wait for a host is what a run gets; only a positive count in the tests' variable
+// shortens it.
+TEST(ScannerCommandLine, TheRunContextWaitsTheDesignedLaunchTimeoutUnlessATestShortensIt) {
+    ::unsetenv("ZRV_TEST_LAUNCH_TIMEOUT_MS");
+    EXPECT_EQ(SRunContextTimeouts().mLaunch, 20000u);
+    EXPECT_EQ(SRunContextTimeouts().mRunning, 5000u);
+    const struct {
+        const char *mValue;
+        std::uint32_t mLaunch;
+    } cases[] = {{"300", 300}, {"0", 20000}, {"", 20000}, {"12x", 20000}, {"-5", 20000}, {"99999999999", 20000}};
+    for (const auto &c : cases) {
+        ::setenv("ZRV_TEST_LAUNCH_TIMEOUT_MS", c.mValue, 1);
+        EXPECT_EQ(SRunContextTimeouts().mLaunch, c.mLaunch) << c.mValue;
+    }
+    ::unsetenv("ZRV_TEST_LAUNCH_TIMEOUT_MS");
 }

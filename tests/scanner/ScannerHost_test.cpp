@@ -59,11 +59,11 @@ std::vector<std::string> hexFrames(const std::string &output) {
 TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
     ipctest::ChildProcess host({"nanocat", "--pair", "--bind", "ipc://" + mChannel, "--hex", "-D", "\x01", "-i", "1"},
                                T() / "nanocat.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannel));
     const RunResult run = scan(mChannel);
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     // nanocat writes each frame in hex: wait for the bytes of "done".
-    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65", 5s)) << host.Output();
+    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65")) << host.Output();
     const std::vector<std::string> frames = hexFrames(host.Output());
     ASSERT_GE(frames.size(), 4u);
     EXPECT_EQ(frames.front(), std::string(1, '\0'));
@@ -99,12 +99,12 @@ TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
         ipctest::ChildProcess host(
             {ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1", "--big-frame", bigFrame},
             T() / (std::string("host-") + bigFrame + ".txt"));
-        ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+        ASSERT_TRUE(ipctest::waitForPath(mChannel));
         const RunResult run = runProgram(
             {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
             T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=3000"});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-        ASSERT_EQ(host.Wait(20s), 0) << host.Output();
+        ASSERT_EQ(host.Wait(), 0) << host.Output();
         const std::string output = host.Output();
         EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
         EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
@@ -116,7 +116,7 @@ TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--delay", "2000"}, T() / "host.txt");
     const RunResult run = scan(mChannel);
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    ASSERT_EQ(host.Wait(5s), 0);
+    ASSERT_EQ(host.Wait(), 0);
     const std::string output = host.Output();
     EXPECT_NE(output.find("update 2 2"), std::string::npos) << output;
     EXPECT_NE(output.find("scan done"), std::string::npos) << output;
@@ -127,17 +127,18 @@ TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
 TEST_F(ScannerHost, BusyHostStillGetsTheLastFrames) {
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--pause-after", "4", "--pause", "1000"},
                                T() / "host.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannel));
     EXPECT_EQ(scan(mChannel).mExitCode, 0);
-    ASSERT_EQ(host.Wait(20s), 0) << host.Output();
+    ASSERT_EQ(host.Wait(), 0) << host.Output();
     EXPECT_NE(host.Output().find("update 2 2\nscan done"), std::string::npos) << host.Output();
 }
 
+// With the launch timeout shortened: the designed 20 s are checked where the run context gets them.
 TEST_F(ScannerHost, NoHostAtAllEndsAfterTheLaunchTimeout) {
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult run = scan(mChannel, 60s);
+    const RunResult run =
+        runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T(),
+                   zorvant::testing::kPatience, {"ZRV_TEST_LAUNCH_TIMEOUT_MS=300"});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 40s);
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "2");
 }
 
@@ -153,9 +154,9 @@ TEST_F(ScannerHost, OverlongChannelIdScansWithoutALink) {
 TEST_F(ScannerHost, RescanLoadsNothingAndStillReportsEveryCandidate) {
     ASSERT_EQ(runScanner({"--db", mDb.string(), "--vst2", "lx=" + mModules.string()}, T()).mExitCode, 0);
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel}, T() / "host.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannel));
     EXPECT_EQ(scan(mChannel).mExitCode, 0);
-    ASSERT_EQ(host.Wait(5s), 0);
+    ASSERT_EQ(host.Wait(), 0);
     const std::string output = host.Output();
     EXPECT_NE(output.find("update 2 0\nupdate 2 1\nupdate 2 2\nscan done"), std::string::npos) << output;
     EXPECT_EQ(output.find("current-plugin"), std::string::npos) << output;
@@ -164,10 +165,10 @@ TEST_F(ScannerHost, RescanLoadsNothingAndStillReportsEveryCandidate) {
 // Without a database path the run ends before a run context exists: the host hears nothing.
 TEST_F(ScannerHost, NoDatabasePathSendsNothing) {
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--limit", "1500"}, T() / "host.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannel, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannel));
     const RunResult run = runScanner({"--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T());
     EXPECT_EQ(run.mExitCode, 1);
     EXPECT_EQ(run.mErr, "error: No database path\n");
-    host.Wait(5s);
+    host.Wait();
     EXPECT_EQ(host.Output(), "bound\nreceive ended: Connection timed out\n");
 }

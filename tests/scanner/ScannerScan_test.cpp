@@ -210,14 +210,22 @@ TEST_F(ScannerScan, TwoScannersAtOnceAddEachModuleOnce) {
     }
 }
 
-// Modules nobody here wrote: Debian's reverb plug-ins, when they are installed.
+// Modules nobody here wrote: Debian's reverb plug-ins, when they are installed, copied into a folder
+// of the test's own, so that other VST2 packages of the machine do not count.
 TEST_F(ScannerScan, DebianLinuxVstPlugins) {
-    const fs::path lxvst = "/usr/lib/lxvst";
-    if (!fs::exists(lxvst / "DragonflyRoomReverb-vst.so"))
+    const fs::path installed = "/usr/lib/lxvst";
+    if (!fs::exists(installed / "DragonflyRoomReverb-vst.so"))
         GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    const fs::path lxvst = T() / "lxvst";
+    fs::create_directories(lxvst);
     int modules = 0;
-    for (const auto &entry : fs::directory_iterator(lxvst))
-        modules += entry.path().extension() == ".so" ? 1 : 0;
+    for (const auto &entry : fs::directory_iterator(installed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Dragonfly", 0) == 0 && entry.path().extension() == ".so") {
+            fs::copy_file(entry.path(), lxvst / name);
+            ++modules;
+        }
+    }
     const RunResult run = scan({"--vst2", "lx=" + lxvst.string()});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(countLines(run.mOut, "VST2: found: "), modules) << run.mOut;

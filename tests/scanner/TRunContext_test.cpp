@@ -44,14 +44,14 @@ protected:
         mChannelId = (mFolder / "h.ipc").string();
     }
 
-    // Processes messages until the predicate holds, at most the limit.
+    // Processes messages until the predicate holds.
     template <class Predicate> static bool ProcessUntil(TRunContext &context, Predicate done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
+        return zorvant::testing::WaitUntil([&] {
+            if (done())
+                return true;
             context.ProcessMessages();
-            std::this_thread::sleep_for(10ms);
-        }
-        return done();
+            return done();
+        });
     }
 
     std::filesystem::path mFolder;
@@ -64,11 +64,11 @@ protected:
 TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
     ipctest::ChildProcess host({"nanocat", "--pair", "--bind", "ipc://" + mChannelId, "--hex", "-D", "\x01", "-i", "1"},
                                mFolder / "nanocat.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannelId, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannelId));
     {
         TRunContext context(mChannelId);
         ASSERT_TRUE(context.HasChannel());
-        EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
+        EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1));
         context.Start();
         context.ReportCurrentPlugin(TString("VST2: mod.so [Plug]"));
         context.ReportProgress(3, 1);
@@ -80,7 +80,7 @@ TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
     // Destroying the context stopped and joined the reader thread.
     EXPECT_EQ(ipctest::countThreadsNamed("IPC Channel Rea"), 0);
     // The last frame ends in "done" and its zero byte.
-    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"", 5s)) << host.Output();
+    ASSERT_TRUE(host.WaitForOutput("\\x64\\x6f\\x6e\\x65\\x00\"")) << host.Output();
     host.Kill();
     const auto lines = ipctest::splitLines(host.Output());
     ASSERT_FALSE(lines.empty());
@@ -101,7 +101,7 @@ TEST_F(TRunContextTest, NanocatSeesTheSyncThenReportsThenScanDone) {
 TEST_F(TRunContextTest, StopFromTheHostEndsGoingOnAndDoneStillArrives) {
     ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannelId, "--stop-after", "2"},
                                mFolder / "host.txt");
-    ASSERT_TRUE(ipctest::waitForPath(mChannelId, 5s));
+    ASSERT_TRUE(ipctest::waitForPath(mChannelId));
     TRunContext context(mChannelId);
     context.Start();
     context.ReportProgress(0, 0);
@@ -122,7 +122,7 @@ TEST_F(TRunContextTest, StopFromTheHostEndsGoingOnAndDoneStillArrives) {
     context.ProcessMessages();
     EXPECT_FALSE(context.ShouldContinue());
     context.Send(TString("scan"), TString("done"));
-    ASSERT_EQ(host.Wait(5s), 0) << host.Output();
+    ASSERT_EQ(host.Wait(), 0) << host.Output();
     EXPECT_EQ(host.Output(), "bound\n"
                              "sync\n"
                              "update 0 0\n"
@@ -143,7 +143,7 @@ TEST_F(TRunContextTest, AHostThatBindsLateStillGetsTheMessages) {
     context.Start();
     context.ReportProgress(1, 1);
     context.Send(TString("scan"), TString("done"));
-    ASSERT_EQ(host.Wait(10s), 0) << host.Output();
+    ASSERT_EQ(host.Wait(), 0) << host.Output();
     EXPECT_EQ(host.Output(), "bound\nsync\nupdate 1 1\nscan done\n");
     EXPECT_FALSE(mLines.contains("Failed to send sync"));
 }

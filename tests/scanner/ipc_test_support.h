@@ -6,6 +6,7 @@
 #include "diagnostics/log_line.h"
 #include "support/log_capture.h"
 #include "support/test_folder.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
@@ -76,21 +77,17 @@ public:
 
     bool Started() const { return mPid > 0; }
 
-    // The exit status, or -1 when the child did not end in time.
-    int Wait(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (mPid > 0) {
+    // Waits for the child's end: its exit status, or -1 when it never ended.
+    int Wait() {
+        const bool ended = zorvant::testing::WaitUntil([this] {
             int status = 0;
-            if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+            if (mPid > 0 && ::waitpid(mPid, &status, WNOHANG) == mPid) {
                 mPid = -1;
                 mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-                break;
             }
-            if (std::chrono::steady_clock::now() >= end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return mStatus;
+            return mPid <= 0;
+        });
+        return ended ? mStatus : -1;
     }
 
     void Kill() {
@@ -104,15 +101,9 @@ public:
 
     std::string Output() const { return readFile(mOutput); }
 
-    // Waits until the output holds the text, at most the limit.
-    bool WaitForOutput(const std::string &text, std::chrono::milliseconds limit) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+    // Waits until the output holds the text.
+    bool WaitForOutput(const std::string &text) const {
+        return zorvant::testing::WaitUntil([&] { return Output().find(text) != std::string::npos; });
     }
 
 private:
@@ -133,25 +124,16 @@ inline int countThreadsNamed(const std::string &name) {
     return count;
 }
 
-// A thread names itself once it runs: waits for the count, at most the limit.
-inline bool waitForThreadsNamed(const std::string &name, int count, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (countThreadsNamed(name) != count && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return countThreadsNamed(name) == count;
+// A thread names itself once it runs: waits for the count.
+inline bool waitForThreadsNamed(const std::string &name, int count) {
+    return zorvant::testing::WaitUntil([&] { return countThreadsNamed(name) == count; });
 }
 
 inline std::string fakeHostPath() { return std::string(ZRV_TEST_BINARY_DIR) + "/tests/scanner_fake_host"; }
 
-// Waits until the path exists (a host has bound its socket), at most the limit.
-inline bool waitForPath(const std::filesystem::path &path, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (std::filesystem::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+// Waits until the path exists (a host has bound its socket).
+inline bool waitForPath(const std::filesystem::path &path) {
+    return zorvant::testing::WaitUntil([&] { return std::filesystem::exists(path); });
 }
 
 } // namespace ipctest

@@ -31,11 +31,12 @@ struct RunResult {
 };
 
 // Runs a program with its outputs in files of the folder and the log files below it (HOME and
-// XDG_STATE_HOME point there), at most the limit; a child still running then is killed (-1). An
+// XDG_STATE_HOME point there) and waits for its end; a child still running after the limit, which is
+// only there so that a hung child cannot hang the test, is killed (-1). An
 // entry "NAME=value" of the extra environment replaces the variable, a bare "NAME" removes it. The
 // child runs in the working folder when one is given.
 inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
-                            std::chrono::milliseconds limit = std::chrono::seconds(60),
+                            std::chrono::milliseconds limit = zorvant::testing::kPatience,
                             const std::vector<std::string> &extraEnvironment = {},
                             const std::filesystem::path &workingFolder = {}) {
     // Several children may be started at once from threads of the test.
@@ -76,19 +77,13 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
     pid_t pid = -1;
     RunResult result;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (true) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= end) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool ended = zorvant::testing::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        if (ended) {
+            result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -98,7 +93,7 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
 }
 
 inline RunResult runScanner(std::vector<std::string> arguments, const std::filesystem::path &folder,
-                            std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                            std::chrono::milliseconds limit = zorvant::testing::kPatience) {
     arguments.insert(arguments.begin(), scannerPath());
     return runProgram(arguments, folder, limit);
 }

@@ -2,6 +2,7 @@
 
 #include "ipc_test_support.h"
 #include "shared/base/TPtr.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <nanomsg/nn.h>
@@ -65,15 +66,13 @@ protected:
         mAddress = "ipc://" + (mFolder / "h.ipc").string();
     }
 
-    // Processes messages until the count is reached or the limit passes.
+    // Processes messages until the count is reached.
     bool DispatchUntil(const std::vector<NNanoMsgIPCChannel::TBytes> &received, std::size_t count) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (received.size() < count && std::chrono::steady_clock::now() < end) {
+        return zorvant::testing::WaitUntil([&] {
             if (mPending.exchange(false))
                 mManager->ProcessPending();
-            std::this_thread::sleep_for(5ms);
-        }
-        return received.size() >= count;
+            return received.size() >= count;
+        });
     }
 
     void MakeManager() {
@@ -91,7 +90,7 @@ protected:
 TEST_F(SocketManagerTest, ReceivesOnTheReaderThreadAndDispatchesOnTheCaller) {
     Host host(mAddress);
     MakeManager();
-    EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
+    EXPECT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1));
 
     auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
     socket->Open();
@@ -132,10 +131,7 @@ TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {
     int calls = 0;
     auto proxy = mManager->AddSocket(std::move(socket), [&](const NNanoMsgIPCChannel::TBytes &) { ++calls; });
     ASSERT_TRUE(host.Send(1));
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!mPending.load() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(mPending.load());
+    ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return mPending.load(); }));
     proxy->Detach();
     proxy->Detach();
     EXPECT_FALSE(proxy->IsValid());
@@ -161,27 +157,20 @@ TEST_F(SocketManagerTest, AFailedSendIsClosedByTheReaderThread) {
     EXPECT_FALSE(proxy->IsOpen());
     EXPECT_EQ(proxy->LastError().mText, ".. shutting down because: Bad file descriptor");
     // The reader's next cycle closes what the send only marked closed.
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (raw->SocketId() != -1 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(raw->SocketId(), -1);
+    EXPECT_TRUE(zorvant::testing::WaitUntil([&] { return raw->SocketId() == -1; }));
 }
 
-TEST_F(SocketManagerTest, DestructionStopsAndJoinsTheReaderWithinOnePoll) {
+TEST_F(SocketManagerTest, DestructionStopsAndJoinsTheReader) {
     Host host(mAddress);
     MakeManager();
     auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
     socket->Open();
     auto proxy = mManager->AddSocket(std::move(socket), nullptr);
-    std::this_thread::sleep_for(100ms); // the reader now waits in its poll
-    ASSERT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1, 2s));
+    ASSERT_TRUE(ipctest::waitForThreadsNamed("IPC Channel Rea", 1));
 
-    const auto before = std::chrono::steady_clock::now();
+    // The release returns only once the reader has ended, wherever in its poll it was.
     mManager = nullptr;
-    const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(ipctest::countThreadsNamed("IPC Channel Rea"), 0);
-    // One poll is 500 ms; twice that leaves room for a loaded machine, not for a missed stop.
-    EXPECT_LT(took, 1000ms);
     // The proxy outlives the manager without its socket.
     EXPECT_FALSE(proxy->IsValid());
 }

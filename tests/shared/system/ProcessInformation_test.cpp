@@ -1,4 +1,5 @@
 #include "shared/system/ProcessInformation.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,7 @@ TEST(ProcessInformation, OrphanedOnceTheParentHasGone) {
             // Returns when the middle process has ended and closed its end.
             while (read(parentGone[0], &ignored, 1) > 0) {
             }
-            for (int i = 0; i < 200 && !SIsOrphaned(); ++i) {
-                usleep(10000);
-            }
+            zorvant::testing::WaitUntil([] { return SIsOrphaned(); });
             const char afterParentExited = SIsOrphaned() ? 'T' : 'F';
             const char reply[2] = {whileParentLives, afterParentExited};
             (void)!write(answers[1], reply, 2);

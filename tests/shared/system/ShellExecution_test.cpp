@@ -5,6 +5,7 @@
 #include "shared/system/SystemRegistry.h"
 #include "support/shared_memory_file.h"
 #include "support/test_folder.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,9 @@ protected:
         SShellOpener() = mSavedOpener;
     }
 
-    // What the opener was given; empty when it did not run within a few seconds.
+    // What the opener was given, once it has run; empty when it never ran.
     std::string Opened() {
-        for (int i = 0; i < 500 && ::access((mFolder + "/opened").c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        zorvant::testing::WaitUntil([&] { return ::access((mFolder + "/opened").c_str(), F_OK) == 0; });
         std::ifstream in(mFolder + "/opened");
         std::stringstream text;
         text << in.rdbuf();

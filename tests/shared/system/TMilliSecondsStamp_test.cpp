@@ -40,12 +40,12 @@ TEST(TMilliSecondsStamp, ClearedStampIsNotSet) {
     EXPECT_LT(stamp.GetElapsedMs(), 1000u);
 }
 
-TEST(Timing, SleepWaitsAtLeastItsTimeAndNotAtAllForNothing) {
-    TMicroSecondsStamp start;
+// How soon a sleep of nothing returns is a speed goal, not something a loaded machine can promise a
+// test; that it returns is.
+TEST(Timing, SleepWaitsAtLeastItsTimeAndReturnsForNothing) {
     SSleep(0);
     SSleep(-5);
-    EXPECT_LT(start.ElapsedMs(), 5.0);
-    start.SetToNow();
+    TMicroSecondsStamp start;
     SSleep(20);
     EXPECT_GE(start.ElapsedMs(), 20.0);
 }

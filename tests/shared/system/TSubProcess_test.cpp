@@ -1,6 +1,7 @@
 #include "shared/system/TSubProcess.h"
 
 #include "support/test_folder.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@
 namespace {
 
 bool WaitUntilEnded(TSubProcess &process) {
-    for (int i = 0; i < 500; ++i) {
-        if (!process.IsRunning())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return zorvant::testing::WaitUntil([&] { return !process.IsRunning(); });
 }
 
 TEST(TSubProcess, TheParameterLineQuotesEachArgument) {

@@ -1,4 +1,5 @@
 #include "shared/system/TThread.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,7 @@ TEST(TThread, JoinFromTheThreadItselfThrows) {
     ASSERT_TRUE(thread.Start());
     // The thread must make its attempt before this one joins it; on a loaded machine it can
     // take a while to be scheduled at all.
-    for (int i = 0; i < 30000 && !tried; ++i) {
-        usleep(1000);
-    }
+    zorvant::testing::WaitUntil([&] { return tried.load(); });
     thread.Join();
     EXPECT_TRUE(threw.load());
 }
