@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace db = zorvant::database;
 using db::testing::LogCapture;
@@ -43,6 +45,16 @@ TPtr<TDatabase> openMemory(bool readOnly = false) {
     database->SetReadOnly(readOnly);
     database->Open();
     return database;
+}
+
+// Marks the connection corrupted twice; the usage lines that the marks reported.
+std::vector<std::string> markTwice(TDatabase &database) {
+    TPtr<UsageLines> usage(new UsageLines());
+    SInstallUsageDataWriter(usage.Get());
+    database.MarkCorrupted();
+    database.MarkCorrupted();
+    SInstallUsageDataWriter(nullptr);
+    return usage->mLines;
 }
 
 std::int32_t countRows(IDatabase &database, const char *table) {
@@ -149,14 +161,10 @@ TEST(TDatabase, MarkedConnectionRunsNothingUntilItIsOpenedAgain) {
     TPtr<TDatabase> database = openFile(folder, "files.db");
     database->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
     LogCapture capture;
-    TPtr<UsageLines> usage(new UsageLines());
-    SInstallUsageDataWriter(usage.Get());
-    database->MarkCorrupted();
-    database->MarkCorrupted();
-    SInstallUsageDataWriter(nullptr);
+    const std::vector<std::string> usage = markTwice(*database);
     EXPECT_EQ(capture.count("default|3|Database: database corrupted; must be fixed on next start-up"), 1);
-    ASSERT_EQ(usage->mLines.size(), 1u);
-    EXPECT_NE(usage->mLines[0].find("files.db"), std::string::npos) << usage->mLines[0];
+    ASSERT_EQ(usage.size(), 1u);
+    EXPECT_NE(usage[0].find("files.db"), std::string::npos) << usage[0];
     EXPECT_TRUE(std::filesystem::exists(folder.file("files.db-corrupted.txt")));
     EXPECT_FALSE(database->IsConnectionLost());
     database->Execute("DELETE FROM t");
@@ -177,16 +185,12 @@ TEST(TDatabase, MarkOnASoundFileLosesTheConnectionWithoutAMarker) {
     TPtr<TDatabase> database = openFile(folder, "files.db");
     database->Execute("CREATE TABLE t(x); INSERT INTO t VALUES(1)");
     LogCapture capture;
-    TPtr<UsageLines> usage(new UsageLines());
-    SInstallUsageDataWriter(usage.Get());
-    database->MarkCorrupted();
-    database->MarkCorrupted();
-    SInstallUsageDataWriter(nullptr);
+    const std::vector<std::string> usage = markTwice(*database);
     EXPECT_TRUE(database->IsConnectionLost());
     EXPECT_TRUE(database->IsMarkedCorrupted());
     EXPECT_EQ(capture.count("database corrupted"), 0) << capture.lines();
     EXPECT_EQ(capture.count("default|4|Database: the connection no longer reads the file "), 1) << capture.lines();
-    EXPECT_TRUE(usage->mLines.empty());
+    EXPECT_TRUE(usage.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.file("files.db-corrupted.txt")));
     database->Execute("DELETE FROM t");
 
