@@ -44,7 +44,7 @@ void crashLogFiltered(std::u16string_view message, std::u16string_view key) {
 
 bool isOxil() { return SIsOxilApplication(); }
 
-bool isNotAcceptanceTestRun() { return SRunMode() != kAcceptanceTestRunMode; }
+bool isAcceptanceTestRun() { return SRunMode() == kAcceptanceTestRunMode; }
 
 } // namespace
 
@@ -53,7 +53,7 @@ void SSetApplicationSetupHooks(const TApplicationSetupHooks &hooks) { gSetupHook
 void SInstallAppEnvHooks() {
     SInstallExceptionLoggingHooks();
     SSetDefaultFatalErrorHook(&SAbortWithMessage);
-    SSetAcceptanceTestRunQuery(&isNotAcceptanceTestRun);
+    SSetIsAcceptanceTestRunQuery(&isAcceptanceTestRun);
     TCrashHandlingHooks crashHooks;
     crashHooks.mIsOxilApplication = &isOxil;
     crashHooks.mTempFolder = &crashTempFolder;

@@ -11,6 +11,8 @@
 #include "appenv_test_support.h"
 #include "shared/base/FatalExit.h"
 #include "shared/base/TException.h"
+#include "shared/system/SystemRegistry.h"
+#include "streams/LanguageTexts.h"
 
 namespace {
 
@@ -21,12 +23,14 @@ void prepareLibraryExitThrows() {
     throw TException(TText(u"library busy"));
 }
 
-// The scanner's start: records, options, environment, message handler.
-void startLikeTheScanner(const std::filesystem::path &home) {
+// The scanner's start: records, options (from the file, when one is named), environment, message handler.
+void startLikeTheScanner(const std::filesystem::path &home, const std::filesystem::path &debugOptions = {}) {
     setenv("HOME", home.c_str(), 1);
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OXILDEBUGOPTIONS",
                              "ADDITIONALOXILDEBUGOPTIONS"})
         unsetenv(name);
+    if (!debugOptions.empty())
+        setenv("OXILDEBUGOPTIONS", debugOptions.c_str(), 1);
     SSetThreadState(kMainThreadState);
     SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
     SLoadDebugOptions();
@@ -65,6 +69,29 @@ TEST(SSetupApplication, SetUpThenExitInOrderWithAnExceptionLoggedOnce) {
         EXPECT_EQ(SExecutors(), nullptr);
         EXPECT_EQ(gSteps, (std::vector<std::string>{"comparator", "folder reader", "prepare", "clear readers"}));
     });
+}
+
+// After the set-up a normal run answers in the user's language and opens what it is asked to open;
+// only the debug option "AcceptanceTestsRun" makes the run an acceptance-test run.
+TEST(SSetupApplication, OnlyTheAcceptanceTestOptionMakesAnAcceptanceTestRun) {
+    struct Case {
+        const char *mOptions;
+        bool mNotAcceptanceTestRun;
+        const char *mLanguage;
+    };
+    for (const Case &c : {Case{"-Other\n", true, "FR"}, Case{"-AcceptanceTestsRun\n", false, "EN"}}) {
+        const auto home = appenv_test::freshFolder();
+        appenv_test::writeFile(home / "options.txt", c.mOptions);
+        appenv_test::inChild([&] {
+            for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+                unsetenv(name);
+            setenv("LANG", "fr_FR.UTF-8", 1);
+            startLikeTheScanner(home, home / "options.txt");
+            appenv_test::captured(SSetupApplication);
+            EXPECT_EQ(SIsNotAcceptanceTestRun(), c.mNotAcceptanceTestRun) << c.mOptions;
+            EXPECT_EQ(SCurrentLanguage().ToStdString(), c.mLanguage) << c.mOptions;
+        });
+    }
 }
 
 TEST(FatalPaths, FatalErrorAfterTheSetUpLogsAndExitsWithOne) {

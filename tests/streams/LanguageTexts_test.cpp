@@ -70,7 +70,7 @@ TEST(LanguageTexts, SourcesAreAskedInOrder) {
         ::unsetenv(name);
     ::setenv("LANG", "ja_JP.UTF-8", 1);
     SInstallDebugOptionLookup(&LookUp);
-    SSetAcceptanceTestRunQuery(&IsAcceptanceTestRun);
+    SSetIsAcceptanceTestRunQuery(&IsAcceptanceTestRun);
 
     EXPECT_EQ(SDecideLanguage(folder.root()).ToStdString(), "JA");
     folder.write("Language.cfg", "FRANCAIS");
@@ -91,7 +91,7 @@ TEST(LanguageTexts, SourcesAreAskedInOrder) {
 
     gAcceptanceTests = false;
     gLanguageOption.clear();
-    SSetAcceptanceTestRunQuery(nullptr);
+    SSetIsAcceptanceTestRunQuery(nullptr);
     SInstallDebugOptionLookup(nullptr);
 }
 

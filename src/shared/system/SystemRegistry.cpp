@@ -7,7 +7,7 @@
 
 namespace {
 
-bool (*gAcceptanceTestRunQuery)() = nullptr;
+TIsAcceptanceTestRunQuery gIsAcceptanceTestRun = nullptr;
 
 TString Utf8(const std::string &text) { return TString::FromUtf8(text); }
 
@@ -61,6 +61,8 @@ bool SMemoryChangedSignificantly(std::uint64_t value, std::uint64_t reference) {
     return v > r * 1.1 || v < r * 0.9;
 }
 
-void SSetAcceptanceTestRunQuery(bool (*query)()) { gAcceptanceTestRunQuery = query; }
+void SSetIsAcceptanceTestRunQuery(TIsAcceptanceTestRunQuery isAcceptanceTestRun) {
+    gIsAcceptanceTestRun = isAcceptanceTestRun;
+}
 
-bool SIsNotAcceptanceTestRun() { return gAcceptanceTestRunQuery == nullptr || !gAcceptanceTestRunQuery(); }
+bool SIsNotAcceptanceTestRun() { return gIsAcceptanceTestRun == nullptr || !gIsAcceptanceTestRun(); }

@@ -37,5 +37,7 @@ void SLogMemoryUsage();
 bool SMemoryChangedSignificantly(std::uint64_t value, std::uint64_t reference);
 
 // The application environment tells whether this is an acceptance-test run; without it, it is not.
-void SSetAcceptanceTestRunQuery(bool (*query)());
+// The query answers true for an acceptance-test run; SIsNotAcceptanceTestRun gives the negation.
+using TIsAcceptanceTestRunQuery = bool (*)();
+void SSetIsAcceptanceTestRunQuery(TIsAcceptanceTestRunQuery isAcceptanceTestRun);
 bool SIsNotAcceptanceTestRun();

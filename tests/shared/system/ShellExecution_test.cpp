@@ -35,13 +35,13 @@ protected:
         ::chmod((mFolder + "/opener").c_str(), 0700);
         mSavedOpener = SShellOpener();
         SShellOpener() = mFolder + "/opener";
-        SSetAcceptanceTestRunQuery(&IsAcceptanceTestRun);
+        SSetIsAcceptanceTestRunQuery(&IsAcceptanceTestRun);
         mSavedText = NTexts::AAppLauncher::sErrorCantOpenUrl.Text();
         NTexts::AAppLauncher::sErrorCantOpenUrl.SetText(TString("Can't open $1: $2"));
     }
     void TearDown() override {
         NTexts::AAppLauncher::sErrorCantOpenUrl.SetText(mSavedText);
-        SSetAcceptanceTestRunQuery(nullptr);
+        SSetIsAcceptanceTestRunQuery(nullptr);
         gAcceptanceTests = false;
         SShellOpener() = mSavedOpener;
     }

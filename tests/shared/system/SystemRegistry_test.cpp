@@ -59,7 +59,7 @@ TEST(SystemRegistry, MemoryLine) {
 
 TEST(SystemRegistry, AcceptanceTestRun) {
     EXPECT_TRUE(SIsNotAcceptanceTestRun());
-    SSetAcceptanceTestRunQuery(Yes);
+    SSetIsAcceptanceTestRunQuery(Yes);
     EXPECT_FALSE(SIsNotAcceptanceTestRun());
-    SSetAcceptanceTestRunQuery(nullptr);
+    SSetIsAcceptanceTestRunQuery(nullptr);
 }
