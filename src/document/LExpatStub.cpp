@@ -1,11 +1,13 @@
 #include "document/LExpatStub.h"
 
+#include "document/TDocumentNestingScope.h"
 #include "document/TXmlParser.h"
 #include "shared/base/SFormat.h"
 #include "shared/base/TBaseException.h"
 #include "shared/base/TException.h"
 #include "streams/AStreamDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -58,16 +60,26 @@ void LExpatStub::Parse(AStreamDevice *source) {
 
     if (TXmlParser *owner = mOwner.Get())
         owner->OnBeginDocument();
+    mDepth = 0;
+    std::int64_t handed = 0;
+    std::int32_t piece = mReadSize;
+    bool atEnd = false;
     for (;;) {
-        void *buffer = XML_GetBuffer(mParser, mReadSize);
+        auto *buffer = static_cast<char *>(XML_GetBuffer(mParser, piece));
         if (buffer == nullptr) {
             Report(-1, "Internal error (out of memory)");
             return;
         }
+        // The device is read mReadSize bytes at a time; only the piece handed to expat grows.
         std::int32_t count = 0;
-        if (!ReadFrom(source, buffer, count)) {
-            Report(-1, "Parse error (IO error)");
-            return;
+        while (!atEnd && count < piece) {
+            std::int32_t got = 0;
+            if (!ReadFrom(source, buffer + count, std::min(mReadSize, piece - count), got)) {
+                Report(-1, "Parse error (IO error)");
+                return;
+            }
+            atEnd = got == 0;
+            count += got;
         }
         if (XML_ParseBuffer(mParser, count, count == 0) != XML_STATUS_OK) {
             const XML_Error error = XML_GetErrorCode(mParser);
@@ -84,27 +96,46 @@ void LExpatStub::Parse(AStreamDevice *source) {
                 owner->OnEndDocument();
             return;
         }
+        handed += count;
+        piece = NextPieceSize(handed, piece);
     }
 }
 
-bool LExpatStub::ReadFrom(AStreamDevice *source, void *buffer, std::int32_t &count) {
+// This expat (2.5.0) keeps an unfinished token, a long attribute value or comment for instance, and
+// scans it again from its start with every piece it is handed: with pieces of mReadSize bytes a
+// token of n bytes costs n * n / mReadSize. A piece at least as large as what expat still has to
+// scan again keeps the work of each call below twice its new bytes, and so the whole parse linear
+// in the input; once the token is done, the pieces are small again.
+std::int32_t LExpatStub::NextPieceSize(std::int64_t handed, std::int32_t last) const {
+    const XML_Index parsed = XML_GetCurrentByteIndex(mParser);
+    // Without a position (none is known), as if nothing had been parsed of the last piece either.
+    const std::int64_t unparsed = parsed >= 0 && parsed <= handed ? handed - parsed : std::int64_t{2} * last;
+    // Whole reads: the device is still read in pieces of the read size.
+    const std::int64_t readSize = std::max(mReadSize, 1);
+    const std::int64_t wanted = std::clamp<std::int64_t>(unparsed, readSize, kLargestPiece);
+    return static_cast<std::int32_t>((wanted + readSize - 1) / readSize * readSize);
+}
+
+bool LExpatStub::ReadFrom(AStreamDevice *source, void *buffer, std::int32_t length, std::int32_t &count) {
     if (source == nullptr)
         return false;
     // A device that throws counts as a failed read: the reader reports its failures, it never throws.
     try {
-        if (!source->Read(buffer, mReadSize, &count))
+        if (!source->Read(buffer, length, &count))
             return false;
     } catch (const TBaseException &) {
         return false;
     } catch (const std::exception &) {
         return false;
     }
-    return count >= 0 && count <= mReadSize;
+    return count >= 0 && count <= length;
 }
 
 void LExpatStub::InstallHandlers() {
-    if (mElementsOn)
-        XML_SetElementHandler(mParser, &StartElement, &EndElement);
+    // Installed whatever the switch says: they count the open elements, which expat keeps with their
+    // names; a document nested deeper than the limit is refused, so that its memory stays in
+    // proportion to the input.
+    XML_SetElementHandler(mParser, &StartElement, &EndElement);
     if (mCharacterDataOn)
         XML_SetCharacterDataHandler(mParser, &CharacterData);
     if (mProcessingInstructionsOn)
@@ -168,6 +199,12 @@ void LExpatStub::Report(int code, const TString &text) {
 }
 
 void XMLCALL LExpatStub::StartElement(void *data, const XML_Char *name, const XML_Char **attributes) {
+    LExpatStub *stub = StubOf(data);
+    if (stub->mDepth >= kMaxDocumentNesting)
+        return stub->StopWithError(SDocumentNestingError());
+    ++stub->mDepth;
+    if (!stub->mElementsOn)
+        return;
     TXmlAttributes pairs;
     pairs.mPairs = attributes;
     if (attributes != nullptr)
@@ -177,6 +214,10 @@ void XMLCALL LExpatStub::StartElement(void *data, const XML_Char *name, const XM
 }
 
 void XMLCALL LExpatStub::EndElement(void *data, const XML_Char *name) {
+    LExpatStub *stub = StubOf(data);
+    --stub->mDepth;
+    if (!stub->mElementsOn)
+        return;
     Forward(data, [&](TXmlParser &owner) { owner.OnEndElement(Ref(name)); });
 }
 

@@ -2,6 +2,7 @@
 // LExpatStub: the owner of the expat parser under a TXmlParser. It keeps the handler switches, the
 // read size and the stop state, makes a new expat parser for each Parse and forwards expat's
 // callbacks to its owner, which it refers to weakly so that a parser forgotten mid-way gets no calls.
+// Elements nested deeper than kMaxDocumentNesting end the parse with the document readers' error.
 
 #include "shared/base/TForgetable.h"
 #include "shared/base/TString.h"
@@ -30,6 +31,8 @@ public:
     // expansions pass the activation threshold.
     static constexpr float kMaximumAmplification = 100.0f;
     static constexpr unsigned long long kAmplificationThreshold = 8 * 1024 * 1024;
+    // The largest piece handed to expat at once (NextPieceSize).
+    static constexpr std::int32_t kLargestPiece = 256 * 1024 * 1024;
 
     explicit LExpatStub(TXmlParser *owner);
     ~LExpatStub() override;
@@ -56,7 +59,9 @@ public:
 private:
     void InstallHandlers();
     // Read (not RawRead alone) so that a descrambling key is undone by the device's own rule.
-    bool ReadFrom(AStreamDevice *source, void *buffer, std::int32_t &count);
+    bool ReadFrom(AStreamDevice *source, void *buffer, std::int32_t length, std::int32_t &count);
+    // The size of the next piece handed to expat, after handed bytes of which the last piece was last.
+    std::int32_t NextPieceSize(std::int64_t handed, std::int32_t last) const;
     // Formats "text (at line L, column C)" and hands it to the owner's OnError.
     void Report(int code, const char *text);
     void Report(int code, const TString &text);
@@ -86,6 +91,8 @@ private:
     TWeakPtr<TXmlParser> mOwner;
     TString mStopMessage;
     bool mStoppedQuietly = false;
+    // The elements open in the running parse.
+    std::int32_t mDepth = 0;
 };
 
 // The stop message of a document that declares an entity.

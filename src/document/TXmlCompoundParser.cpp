@@ -7,7 +7,6 @@
 #include "document/LGrowingMemory.h"
 #include "document/SDocumentWorkHook.h"
 #include "document/SMakeCompactArray.h"
-#include "document/TDocumentNestingScope.h"
 #include "document/TDocumentSchema.h"
 #include "document/VersionStepQueries.h"
 #include "document/XmlReaderTools.h"
@@ -108,11 +107,9 @@ void TXmlCompoundParser::OnCharacterData(const TXmlStringRef &text) {
 
 void TXmlCompoundParser::StartElement(const TXmlStringRef &rawName, const TXmlAttributes &attributes) {
     SCallDocumentWorkHook();
+    // The frames need no bound of their own: the XML reader underneath refuses elements nested
+    // deeper than the document readers' limit, the root element included.
     const TString name = SXmlNameToString(rawName);
-    // Checked as elements open, skipped ones included: each open element holds a frame, and expat
-    // its name.
-    if (mFrames.size() >= static_cast<std::size_t>(kMaxDocumentNesting))
-        SThrowXmlReadError(SDocumentNestingError());
     if (!mFrames.empty()) {
         TFrame &top = mFrames.back();
         if (top.mSkip) {

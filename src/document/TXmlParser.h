@@ -9,7 +9,11 @@
 //
 // The documents it reads come from outside the program (preset files, schema files), so the stub
 // refuses entity declarations and external entity references and keeps expat's protection against
-// entity amplification; the five predefined entities and character references still work.
+// entity amplification; the five predefined entities and character references still work. Elements
+// nested deeper than the document readers' limit (kMaxDocumentNesting, 1000) end the parse with
+// "Document nested deeper than 1000 levels", whether or not the element handlers are on. The
+// device is read in pieces of the stub's read size; a token longer than that (a long attribute
+// value or comment) is handed to expat in growing pieces, so that the parse stays linear in time.
 
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"

@@ -371,11 +371,11 @@ TEST_F(XmlCompoundParser, ElementsNestedBeyondTheLimitStopTheParseWithinTheMemor
         });
         EXPECT_THAT(outcome, HasSubstr(SDocumentNestingError().ToStdString())) << c.mName;
     }
-    // At the limit itself a document still reads.
+    // At the limit itself a document still reads; the root element "Zorvant" is one of its levels.
     std::string body = "<Song><Info>";
-    for (int level = 0; level < kMaxDocumentNesting - 2; ++level)
+    for (int level = 0; level < kMaxDocumentNesting - 3; ++level)
         body += "<Unknown>";
-    for (int level = 0; level < kMaxDocumentNesting - 2; ++level)
+    for (int level = 0; level < kMaxDocumentNesting - 3; ++level)
         body += "</Unknown>";
     Parse(body + "</Info></Song>", R"(MajorVersion="5" MinorVersion="xr-7" SchemaChangeCount="8")");
     EXPECT_FALSE(mParser->HasError()) << Error();

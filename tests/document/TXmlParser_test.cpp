@@ -1,13 +1,16 @@
 #include "document/TXmlParser.h"
 
 #include "document/LExpatStub.h"
+#include "document/TDocumentNestingScope.h"
 #include "shared/base/TException.h"
 #include "shared/base/TText.h"
 #include "streams/LRawMemory.h"
+#include "support/address_space_limit.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,6 +79,7 @@ public:
     }
     bool RawRead(void *buffer, std::int32_t length, std::int32_t *count) override {
         ++mReads;
+        mLargestRead = std::max(mLargestRead, length);
         if (mFailAtRead == mReads)
             return false;
         if (mThrowAtRead == mReads)
@@ -85,6 +89,7 @@ public:
 
     std::string mBytes;
     int mReads = 0;
+    std::int32_t mLargestRead = 0;
     int mFailAtRead = 0;
     int mThrowAtRead = 0;
 };
@@ -125,6 +130,59 @@ TEST(TXmlParser, ReadsLongDocumentsInPiecesWithTheSameEvents) {
     EXPECT_EQ(parse.Run(), expected);
     // One read per 1024 bytes and the final empty one.
     EXPECT_EQ(parse.mDevice->mReads, static_cast<int>(parse.mDevice->mBytes.size() / LExpatStub::kDefaultReadSize) + 2);
+}
+
+// A token far longer than a read (an attribute value, a comment, a processing instruction) still
+// comes whole, and the device is still read in pieces of the read size, however large the pieces
+// that expat is handed grow.
+TEST(TXmlParser, TokensLongerThanAReadComeWholeFromReadsOfTheReadSize) {
+    const std::string value(300000, 'v');
+    struct TCase {
+        std::string mText;
+        TEvents mExpected;
+    };
+    const std::vector<TCase> cases = {
+        {"<a x=\"" + value + "\"/>", {"begin", "<a x=" + value, "/a", "end"}},
+        {"<a><!--" + value + "--><b/></a>", {"begin", "<a", "comment" + value, "<b", "/b", "/a", "end"}},
+        {"<a><?t " + value + "?></a>", {"begin", "<a", "pi t " + value, "/a", "end"}},
+        {"<a>" + value + "</a>", {"begin", "<a", "text " + value, "/a", "end"}},
+    };
+    for (const TCase &c : cases) {
+        TParse parse(c.mText);
+        parse.mParser->SetOption(TXmlParser::kOptionComments, true);
+        EXPECT_EQ(parse.Run(), c.mExpected) << c.mText.substr(0, 8);
+        EXPECT_EQ(parse.mDevice->mLargestRead, LExpatStub::kDefaultReadSize);
+        EXPECT_EQ(parse.mDevice->mReads, static_cast<int>(c.mText.size() / LExpatStub::kDefaultReadSize) + 2);
+    }
+}
+
+// Elements nested 5 million deep stop the parse at the limit as they open, under a limited address
+// space: expat keeps every open element with its name, and would need far more than the input.
+TEST(TXmlParser, ElementsNestedDeeperThanTheLimitEndTheParseWithinTheMemoryBound) {
+    for (const bool elementsOn : {true, false}) {
+        const std::string outcome = zorvant::testing::RunWithLimitedAddressSpace([&] {
+            std::string text;
+            for (int level = 0; level < 5000000; ++level)
+                text += "<a>";
+            TParse parse(text);
+            parse.mParser->SetOption(TXmlParser::kOptionElements, elementsOn);
+            const TEvents events = parse.Run();
+            const auto starts = std::count(events.begin(), events.end(), "<a");
+            return std::to_string(starts) + " " + events.back();
+        });
+        EXPECT_EQ(outcome, std::to_string(elementsOn ? kMaxDocumentNesting : 0) + " error -1 " +
+                               SDocumentNestingError().ToStdString() + " (at line 1, column " +
+                               std::to_string(3 * (kMaxDocumentNesting + 1)) + ")")
+            << "elements on " << elementsOn;
+    }
+    // At the limit itself a document still reads.
+    std::string text;
+    for (int level = 0; level < kMaxDocumentNesting; ++level)
+        text += "<a>";
+    for (int level = 0; level < kMaxDocumentNesting; ++level)
+        text += "</a>";
+    TParse parse(text);
+    EXPECT_EQ(parse.Run().back(), "end");
 }
 
 TEST(TXmlParser, EmptyInputEndsWithExpatsNoElementError) {
