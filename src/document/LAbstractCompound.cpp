@@ -29,9 +29,13 @@ LAbstractNode *LAbstractCompound::Member(const TString &name) {
 
 bool LAbstractCompound::HasMember(const TString &name) const { return Find(name) != nullptr; }
 
+void LAbstractCompound::ThrowTaken(const TString &name) const {
+    SThrowDocumentError(SFormat(TFormatter("Class $1 already has member $2").Arg(ClassId().Name()).Arg(name)));
+}
+
 void LAbstractCompound::AddMember(LAbstractNode *node, const TString &name) {
     if (HasMember(name))
-        SThrowDocumentError(SFormat(TFormatter("Class $1 already has member $2").Arg(ClassId().Name()).Arg(name)));
+        ThrowTaken(name);
     mMembers.Append(new TMember(name, 0, node));
 }
 
@@ -43,8 +47,17 @@ void LAbstractCompound::RemoveMember(const char *name) {
     member->Unlink();
 }
 
+// Both names are checked before anything moves: a rename onto a taken name used to remove the old
+// member first and so lost it with its subtree. A member renamed to its own name moves last.
 void LAbstractCompound::RenameMember(const char *oldName, const char *newName) {
-    const TPtr<LAbstractNode> node(Member(TString(oldName)));
-    RemoveMember(oldName);
-    AddMember(node.Get(), TString(newName));
+    const TString from(oldName);
+    const TString to(newName);
+    TMember *member = Find(from);
+    if (member == nullptr)
+        ThrowMissing(from);
+    if (to != from && HasMember(to))
+        ThrowTaken(to);
+    const TPtr<LAbstractNode> node(member->Node());
+    member->Unlink();
+    mMembers.Append(new TMember(to, 0, node.Get()));
 }

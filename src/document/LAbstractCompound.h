@@ -18,7 +18,8 @@ public:
     // Appends; fails with "Class $1 already has member $2" when the name is taken.
     void AddMember(LAbstractNode *node, const TString &name) override;
     void RemoveMember(const char *name) override;
-    // The member under its new name comes last.
+    // The member under its new name comes last; a missing old name or a taken new one fails and
+    // changes nothing.
     void RenameMember(const char *oldName, const char *newName) override;
     std::int32_t Kind() const override { return NNodeKind::kCompound; }
     TMemberRange Members() const override { return TMemberRange(mMembers); }
@@ -32,6 +33,7 @@ public:
 private:
     TMember *Find(const TString &name) const noexcept;
     [[noreturn]] void ThrowMissing(const TString &name) const;
+    [[noreturn]] void ThrowTaken(const TString &name) const;
 
     TMemberList mMembers;
 };

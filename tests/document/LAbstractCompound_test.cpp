@@ -40,11 +40,22 @@ TEST(LAbstractCompound, RenamingPutsTheMemberLast) {
     EXPECT_FALSE(track->HasMember("A"));
 }
 
-TEST(LAbstractCompound, ARenameOntoATakenNameHasAlreadyRemovedTheOldMember) {
-    const TPtr<LAbstractNode> track = Abc();
-    EXPECT_EQ(NodeError([&] { track->RenameMember("A", "C"); }), "Class Track already has member C");
-    EXPECT_EQ(MemberNames(*track), (std::vector<std::string>{"B", "C"}));
+TEST(LAbstractCompound, AFailingRenameLeavesTheCompoundAsItWas) {
+    const TPtr<LAbstractNode> track = Compound("Track");
+    LAbstractNode *clip = track->AddNewCompoundMember("Clip", "A");
+    clip->AddInt("Inner", 4);
+    track->AddInt("B", 2);
+    EXPECT_EQ(NodeError([&] { track->RenameMember("A", "B"); }), "Class Track already has member B");
     EXPECT_EQ(NodeError([&] { track->RenameMember("X", "Y"); }), "Member \"X\" of Class Track is missing");
+    EXPECT_EQ(MemberNames(*track), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(track->Member("A"), clip);
+    EXPECT_TRUE(clip->HasMember("Inner"));
+}
+
+TEST(LAbstractCompound, RenamingAMemberToItsOwnNameMovesItLast) {
+    const TPtr<LAbstractNode> track = Abc();
+    track->RenameMember("A", "A");
+    EXPECT_EQ(MemberNames(*track), (std::vector<std::string>{"B", "C", "A"}));
 }
 
 TEST(LAbstractCompound, MembersAreAddedFoundAndRemovedByExactName) {

@@ -98,13 +98,13 @@ TEST(VersionSteps11200To12012, RenamesOfVersions12001To12011) {
         {&TranslateV12004, 12004, "OmbrevoxSignalChain2", "FilterSlave", "FilterControllee"},
         {&TranslateV12011, 12011, "MidiClip", "NoteSpellingPreference", "AccidentalSpellingPreference"}};
     for (const TRename &r : renames) {
-        ExpectStepCases(r.mStep, {r.mVersion},
-                        {{r.mClass + "{" + r.mOld + ": " + RemoteableBool(true) + ", B: Int 2}",
-                          r.mClass + "{B: Int 2, " + r.mNew + ": " + RemoteableBool(true) + "}"},
-                         {r.mClass + "{B: Int 2}", ""},
-                         // The renamed member is taken out before the name is refused.
-                         {r.mClass + "{" + r.mOld + ": Int 1, " + r.mNew + ": Int 2}",
-                          r.mClass + "{" + r.mNew + ": Int 2}", AlreadyHasMember(r.mClass, r.mNew)}});
+        ExpectStepCases(
+            r.mStep, {r.mVersion},
+            {{r.mClass + "{" + r.mOld + ": " + RemoteableBool(true) + ", B: Int 2}",
+              r.mClass + "{B: Int 2, " + r.mNew + ": " + RemoteableBool(true) + "}"},
+             {r.mClass + "{B: Int 2}", ""},
+             // A refused name leaves the member where it was.
+             {r.mClass + "{" + r.mOld + ": Int 1, " + r.mNew + ": Int 2}", "", AlreadyHasMember(r.mClass, r.mNew)}});
     }
 }
 

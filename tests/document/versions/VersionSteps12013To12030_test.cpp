@@ -42,8 +42,9 @@ TEST(VersionSteps12013To12030, V12020MakesTheMainTrack) {
                      {"Song{MasterTrack: MasterTrack{DeviceChain: MasterTrackDeviceChain{TrackDevice: MixerDevice{}}}}",
                       "Song{MasterTrack: MainTrack{DeviceChain: MainTrackDeviceChain{TrackDevice: MixerDevice{}}}}",
                       ClassMismatch("MixerDevice")},
-                     {"Song{MasterTrack: MasterTrack{}, MainTrack: MainTrack{}}", "Song{MainTrack: MainTrack{}}",
-                      AlreadyHasMember("Song", "MainTrack")},
+                     // The master track has its new class when its rename is refused.
+                     {"Song{MasterTrack: MasterTrack{}, MainTrack: MainTrack{}}",
+                      "Song{MasterTrack: MainTrack{}, MainTrack: MainTrack{}}", AlreadyHasMember("Song", "MainTrack")},
                      {"Song{" + values + ", SessionScrollPos: Int 1}", "Song{SessionScrollPos: Int 1}",
                       AlreadyHasMember("Song", "SessionScrollPos")}});
 }
@@ -178,16 +179,14 @@ TEST(VersionSteps12013To12030, RenamesAndRemovalsOfVersions12028To12030) {
                     {{"OxilDocumentViewStates{SessionMixer: Int 1, ArrangerMixer: Int 2, A: Int 3}",
                       "OxilDocumentViewStates{A: Int 3, SessionVolume: Int 1, ArrangerVolume: Int 2}"},
                      {"OxilDocumentViewStates{ArrangerMixer: Int 2}", "OxilDocumentViewStates{ArrangerVolume: Int 2}"},
-                     {"OxilDocumentViewStates{SessionMixer: Int 1, SessionVolume: Int 2}",
-                      "OxilDocumentViewStates{SessionVolume: Int 2}",
+                     {"OxilDocumentViewStates{SessionMixer: Int 1, SessionVolume: Int 2}", "",
                       AlreadyHasMember("OxilDocumentViewStates", "SessionVolume")}});
-    ExpectStepCases(
-        &TranslateV12029, {12029},
-        {{"SongPrefData{ArrangerTrackDelay: Int 2, SessionTrackDelay: Int 1}",
-          "SongPrefData{SessionTrackOptions: Int 1, ArrangerTrackOptions: Int 2}"},
-         {"OxilDocumentViewStates{A: Int 1}", ""},
-         {"SongPrefData{ArrangerTrackDelay: Int 2, ArrangerTrackOptions: Int 1}",
-          "SongPrefData{ArrangerTrackOptions: Int 1}", AlreadyHasMember("SongPrefData", "ArrangerTrackOptions")}});
+    ExpectStepCases(&TranslateV12029, {12029},
+                    {{"SongPrefData{ArrangerTrackDelay: Int 2, SessionTrackDelay: Int 1}",
+                      "SongPrefData{SessionTrackOptions: Int 1, ArrangerTrackOptions: Int 2}"},
+                     {"OxilDocumentViewStates{A: Int 1}", ""},
+                     {"SongPrefData{ArrangerTrackDelay: Int 2, ArrangerTrackOptions: Int 1}", "",
+                      AlreadyHasMember("SongPrefData", "ArrangerTrackOptions")}});
     ExpectStepCases(&TranslateV12030, {12030},
                     {{"InstrumentYorra{YorraVoice_EngineB_EnvelopeDelay: Int 1, A: Int 2, YorraVoice_LinkLfo2: Int 3, "
                       "YorraVoice_EngineA_EnvelopeDelay: Int 4}",

@@ -111,8 +111,9 @@ TEST(VersionSteps12031To12049, V12038MakesPatchFilePaths) {
          {prefs + Paths("AllowedVexaDevicePaths", "List<X>", "") + "}", "", ClassMismatch("List<X>")},
          {prefs + Paths("AllowedVexaDevicePaths", oldList, "X{}") + "}",
           prefs + Paths("AllowedVexaDevicePaths", newList, "X{}") + "}", ClassMismatch("X")},
+         // The list has its new class when its rename is refused.
          {prefs + Paths("AllowedVexaDevicePaths", oldList, "") + ", AllowedVexaPatchFilePaths: Int 1}",
-          prefs + "AllowedVexaPatchFilePaths: Int 1}",
+          prefs + Paths("AllowedVexaDevicePaths", newList, "") + ", AllowedVexaPatchFilePaths: Int 1}",
           AlreadyHasMember("LegacyNoteEditingWarningPreferenceData", "AllowedVexaPatchFilePaths")}});
 }
 

@@ -50,7 +50,7 @@ TEST(VersionSteps261To280, V271MakesClipEnvelopes) {
          {"Clip{ModulationList: ModulationList{Modulations: RemoteableList[Modulation{ModulationTarget: A{}}, "
           "Modulation{ModulationTarget: B{}, EnvelopeTarget: C{}}]}}",
           "Clip{Envelopes: ClipEnvelopes{Modulations: RemoteableList[Modulation{ModulationTarget: A{}}, "
-          "ClipEnvelope{EnvelopeTarget: C{}}]}}",
+          "ClipEnvelope{ModulationTarget: B{}, EnvelopeTarget: C{}}]}}",
           AlreadyHasMember("ClipEnvelope", "EnvelopeTarget")}});
 }
 

@@ -20,12 +20,12 @@ using step_testing::RemoteableEnum;
 using step_testing::RemoteableInt;
 
 TEST(VersionSteps414To421, V414RenamesTheSceneList) {
-    ExpectStepCases(&TranslateV414, {414},
-                    {{"Song{SceneNames: RemoteableList[Scene{}], Tempo: Int 1}",
-                      "Song{Tempo: Int 1, Scenes: RemoteableList[Scene{}]}"},
-                     {"VxDSong{Tempo: Int 1}", ""},
-                     {"MidiSong{SceneNames: RemoteableList[], Scenes: Int 1}", "MidiSong{Scenes: Int 1}",
-                      AlreadyHasMember("MidiSong", "Scenes")}});
+    ExpectStepCases(
+        &TranslateV414, {414},
+        {{"Song{SceneNames: RemoteableList[Scene{}], Tempo: Int 1}",
+          "Song{Tempo: Int 1, Scenes: RemoteableList[Scene{}]}"},
+         {"VxDSong{Tempo: Int 1}", ""},
+         {"MidiSong{SceneNames: RemoteableList[], Scenes: Int 1}", "", AlreadyHasMember("MidiSong", "Scenes")}});
 }
 
 TEST(VersionSteps414To421, V415And416UnifyTheTimeSelections) {
@@ -71,9 +71,8 @@ TEST(VersionSteps414To421, V418RenamesTheContentSelection) {
                       "AudioTrack{Name: Int 1, IsContentSelectedInDocument: " + RemoteableBool(true) + "}"},
                      {"TakeLane{IsContentSelected: Bool false}", "TakeLane{IsContentSelectedInDocument: Bool false}"},
                      {"AutomationLane{Name: Int 1}", ""},
-                     // A failing rename has taken the old member away.
-                     {"MidiTrack{IsContentSelected: Int 1, IsContentSelectedInDocument: Int 2}",
-                      "MidiTrack{IsContentSelectedInDocument: Int 2}",
+                     // A failing rename leaves the old member where it was.
+                     {"MidiTrack{IsContentSelected: Int 1, IsContentSelectedInDocument: Int 2}", "",
                       AlreadyHasMember("MidiTrack", "IsContentSelectedInDocument")}});
 }
 

@@ -74,11 +74,11 @@ TEST(VersionSteps422To436, V425ResetsTheScrollTimesOfUnwarpedClips) {
 }
 
 TEST(VersionSteps422To436, V426TurnsSkinsIntoThemes) {
-    std::vector<TStepCase> cases = {{"SkinManager{CurrentSkin: Int 1}", "Theme{CurrentSkin: Int 1}"},
-                                    {"Preferences{Other: Int 1}", ""},
-                                    // The old member is gone when the rename fails.
-                                    {"SongPref{CurrentSkin: Int 1, CurrentTheme: Int 2}",
-                                     "SongPref{CurrentTheme: Int 2}", AlreadyHasMember("SongPref", "CurrentTheme")}};
+    std::vector<TStepCase> cases = {
+        {"SkinManager{CurrentSkin: Int 1}", "Theme{CurrentSkin: Int 1}"},
+        {"Preferences{Other: Int 1}", ""},
+        // The old member stays when the rename fails.
+        {"SongPref{CurrentSkin: Int 1, CurrentTheme: Int 2}", "", AlreadyHasMember("SongPref", "CurrentTheme")}};
     for (const char *preferences : {"Preferences", "OxilPreferences", "OxilPreferencesBase", "SongPref"})
         cases.push_back({std::string(preferences) + "{" + Text("CurrentSkin", "Dark") + ", Other: Int 1}",
                          std::string(preferences) + "{Other: Int 1, " + Text("CurrentTheme", "Dark") + "}"});
