@@ -2,6 +2,7 @@
 
 #include "document/BaseTypes.h"
 #include "document/SThrowDocumentCorrupt.h"
+#include "document/SWordedText.h"
 #include "document/TClassTable.h"
 #include "document/TDocumentNestingScope.h"
 #include "shared/base/TException.h"
@@ -179,7 +180,7 @@ void ABinStream::Read(TClassId &value) {
     }
     units[count] = 0;
     if (!valid)
-        throw TException(TClassId::sErrorSyntax, name);
+        throw TException(SWordedText(TClassId::sErrorSyntax, u"Illegal class name \"$1\""), name);
     value = TClassId(0, std::move(name));
 }
 

@@ -4,6 +4,7 @@
 #include "shared/base/TText.h"
 
 #include "document/SThrowDocumentError.h"
+#include "document/SWordedText.h"
 #include "document/TDocumentNestingScope.h"
 
 #include <charconv>
@@ -538,5 +539,5 @@ std::int64_t ATextStream::BytesLeft() {
 
 void ATextStream::ThrowSyntaxError(const TString &detail) {
     const TString path = mDevice ? mDevice->PathText() : TString();
-    throw TException(sErrorStreamSyntax, path, detail);
+    throw TException(SWordedText(sErrorStreamSyntax, u"Syntax error in the document $1: $2"), path, detail);
 }

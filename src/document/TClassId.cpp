@@ -1,6 +1,7 @@
 #include "document/TClassId.h"
 
 #include "document/BaseTypes.h"
+#include "document/SWordedText.h"
 #include "shared/base/TException.h"
 
 namespace {
@@ -22,9 +23,9 @@ void TClassId::SetFromText(const TString &text) {
         colon == std::u16string_view::npos ? std::u16string_view() : units.substr(colon + 1);
     for (const char16_t unit : name)
         if (!IsNameUnit(unit))
-            throw TException(sErrorSyntax, text);
+            throw TException(SWordedText(sErrorSyntax, u"Illegal class name \"$1\""), text);
     for (const char16_t unit : suffix)
         if (!IsDigit(unit))
-            throw TException(sErrorSyntax, text);
+            throw TException(SWordedText(sErrorSyntax, u"Illegal class name \"$1\""), text);
     SetName(colon == std::u16string_view::npos ? text : TString(name));
 }

@@ -197,6 +197,14 @@ TEST_F(TextStream, ErrorsNameTheirDetails) {
               "syntax in /documents/Song.doc: Parse error at 1: Too many closing brackets");
 }
 
+TEST_F(TextStream, AnErrorWithoutTheTextsContentIsWordedInEnglish) {
+    const TTextContentScope empty(NTexts::AStream::sErrorStreamSyntax, "");
+    Reading("a ");
+    mStream->Expect(TString("a"));
+    EXPECT_EQ(ErrorOf([&] { mStream->PeekToken(); }),
+              "Syntax error in the document /documents/Song.doc: Unexpected end of file.");
+}
+
 // What the writer writes the reader reads back unchanged, to the bit: texts that look like the
 // syntax or hold line ends, the empty class id, numbers that need all their digits.
 TEST_F(TextStream, EveryValueReadsBackAsItWasWritten) {

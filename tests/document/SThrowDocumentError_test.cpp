@@ -25,6 +25,22 @@ TEST(SThrowDocumentError, TheErrorNamesTheCurrentDocument) {
     SSetCurrentDocumentDevice(nullptr);
 }
 
+// The scanner loads no language texts: a registered text without content is worded in English, and
+// the error keeps its key.
+TEST(SThrowDocumentError, ATextWithoutContentIsWordedInEnglish) {
+    const TTextContentScope text(NTexts::ACompound::sErrorDocumentCorruptWhileReading, "");
+    const TPtr<TByteDevice> device = TByteDevice::Make();
+    SSetCurrentDocumentDevice(TPtr<AStreamDevice>(device.Get()));
+    EXPECT_EQ(ErrorOf([] { SThrowDocumentError(TString("broken")); }),
+              "The document /documents/Song.doc is corrupt: broken");
+    try {
+        SThrowDocumentErrorText("keyed");
+    } catch (const TException &error) {
+        EXPECT_EQ(error.GetKey().ToStdString(), "sErrorDocumentCorruptWhileReading");
+    }
+    SSetCurrentDocumentDevice(nullptr);
+}
+
 TEST(SCurrentDocumentDevice, TheStreamIsKeptAndFollowsTheDevice) {
     ABinStream &stream = SCurrentDocumentStream();
     EXPECT_EQ(stream.Device(), nullptr);
