@@ -65,9 +65,17 @@ void ATextStream::AppendUnit(std::string &bytes, char16_t unit) const {
     }
 }
 
+// A stream on a device open for reading as well has no encoding until its reader finds one; a write
+// before that takes UTF-8, which the reader also decodes when no encoding is chosen.
+void ATextStream::ChooseEncodingToWrite() noexcept {
+    if (mEncoding == kEncodingNone)
+        SetUtf8();
+}
+
 void ATextStream::WriteUnits(const char16_t *units, std::int32_t count) {
-    if (mEncoding == kEncodingNone || count <= 0)
+    if (count <= 0)
         return;
+    ChooseEncodingToWrite();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(count) * 2);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -98,6 +106,7 @@ void ATextStream::WriteText(const TString &text) { WriteUnits(text.Data(), text.
 void ATextStream::WriteAscii(const char *text) { WriteText(TString(text)); }
 
 void ATextStream::WriteByteOrderMark() {
+    ChooseEncodingToWrite();
     if (mEncoding == kEncodingUtf8)
         Device()->WriteUtf8Bom();
     else if (mEncoding == kEncodingUtf16)
@@ -105,8 +114,7 @@ void ATextStream::WriteByteOrderMark() {
 }
 
 void ATextStream::WriteNewline() {
-    if (mEncoding == kEncodingNone)
-        return;
+    ChooseEncodingToWrite();
     std::string bytes;
     AppendUnit(bytes, kCarriageReturn);
     AppendUnit(bytes, kLineFeed);

@@ -99,6 +99,7 @@ public:
         mEncoding = kEncodingUtf16;
         mSwap = bigEndian ? 1 : 0;
     }
+    // Every write in a stream with no encoding chosen first chooses UTF-8.
     void WriteByteOrderMark();
     // In the stream's encoding; a line feed becomes the two characters "\n".
     void WriteText(const TString &text);
@@ -148,6 +149,7 @@ public:
     long long LinesRead() const noexcept { return mLinesRead; }
 
 private:
+    void ChooseEncodingToWrite() noexcept;
     template <class T> void ReadEach(T *values, int count) {
         for (int i = 0; i < count; ++i)
             ReadElement(values[i]);

@@ -60,6 +60,27 @@ TEST_F(TextStream, AWriteOnlyDeviceGetsUtf8AndTheSameDeviceAgainChangesNothing) 
     EXPECT_EQ(mStream->GetSwap(), 1);
 }
 
+TEST_F(TextStream, TheFirstWriteOnAReadWriteDeviceChoosesUtf8) {
+    struct TCase {
+        std::function<void(ATextStream &)> mWrite;
+        std::vector<std::uint8_t> mBytes;
+    };
+    const std::vector<TCase> cases = {
+        {[](ATextStream &s) { s.WriteText(TString(u"\u00e9")); }, {0xC3, 0xA9}},
+        {[](ATextStream &s) { s.WriteNewline(); }, {'\r', '\n'}},
+        {[](ATextStream &s) { s.WriteByteOrderMark(); }, {0xEF, 0xBB, 0xBF}},
+    };
+    for (const TCase &test : cases) {
+        const TPtr<TByteDevice> device = TByteDevice::Make();
+        const TPtr<ATextStream> stream(new ATextStream);
+        stream->SetDevice(TPtr<AStreamDevice>(device.Get()));
+        ASSERT_EQ(stream->Encoding(), ATextStream::kEncodingNone);
+        test.mWrite(*stream);
+        EXPECT_EQ(device->mBytes, test.mBytes);
+        EXPECT_EQ(stream->Encoding(), ATextStream::kEncodingUtf8);
+    }
+}
+
 TEST_F(TextStream, ValuesAreWrittenInTheirTextForms) {
     Writing();
     struct TCase {
