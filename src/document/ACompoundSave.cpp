@@ -2,6 +2,7 @@
 // The members themselves are written by WriteBinary, WriteText and WriteXml.
 
 #include "document/ABinStream.h"
+#include "document/AComponentData.h"
 #include "document/ACompound.h"
 #include "document/ATextStream.h"
 #include "document/AXmlStream.h"
@@ -116,6 +117,10 @@ void ACompound::SaveTextStream(const TPtr<AStreamDevice> &device, std::int32_t f
     stream->WriteNewline();
     stream->WriteNewline();
     stream->WriteIndentedClassId(ClassDescription()->ClassId());
+    // A list writes its next id straight after what comes before it: " =" in a member line, but
+    // after the root's class id it would run into the class name, and the document would not read.
+    if (ModelKind() == NClassKind::kList && stream->WriteIds())
+        stream->WriteSeparator();
     WriteText(*stream);
     stream->WriteNewline();
 }

@@ -14,6 +14,7 @@
 #include "document/TClassDescription.h"
 #include "document/TDocumentSchema.h"
 #include "document/VersionStepQueries.h"
+#include "document_reading.h"
 #include "shared/base/RegisteredTexts.h"
 
 #include "diagnostics/log_startup.h"
@@ -501,6 +502,37 @@ TEST_F(DocumentSave, FormatTwoWritesTheListWithoutElementIds) {
     const Bytes withoutIds = Saved(*root, 2, 0);
     EXPECT_EQ(Bytes(withIds.begin(), withIds.begin() + 11), Bytes(withoutIds.begin(), withoutIds.begin() + 11));
     EXPECT_LT(withoutIds.size(), withIds.size());
+}
+
+// The next id follows the root's class name with a blank between, as it follows " =" in a member line.
+TEST_F(DocumentSave, ATextDocumentOfAListReadsBackInEveryTextFormat) {
+    TPtr<ASaveRoot> root = RootWithItems();
+    ASaveItems &items = root->Items();
+    items.SetNextId(7);
+    struct TCase {
+        std::int32_t mFormat;
+        std::int32_t mByteOrder;
+        std::vector<std::int32_t> mIds;
+        std::int32_t mNextId;
+    };
+    const std::vector<TCase> cases = {{1, 0, {0, 1}, 7}, {2, 0, {0, 1}, 2}, {3, 1, {0, 1}, 7}};
+    for (const TCase &c : cases) {
+        const Bytes bytes = Saved(items, c.mFormat, c.mByteOrder);
+        if (c.mFormat == 1) {
+            EXPECT_EQ(Bytes(bytes.begin() + 15, bytes.begin() + 26), Ascii("SaveItems 7"));
+        }
+        const TPtr<ACompound> back = document_testing::ReadDocument(bytes, c.mFormat, items);
+        const auto &list = static_cast<const ASaveItems &>(*back);
+        std::vector<std::int32_t> ids;
+        std::vector<int> values;
+        for (const AListMember *member : list.Elements()) {
+            ids.push_back(member->Id());
+            values.push_back(static_cast<const ACmpHeld *>(member->Child())->mValue);
+        }
+        EXPECT_EQ(ids, c.mIds) << "format " << c.mFormat;
+        EXPECT_EQ(values, (std::vector<int>{4, 5})) << "format " << c.mFormat;
+        EXPECT_EQ(list.NextId(), c.mNextId) << "format " << c.mFormat;
+    }
 }
 
 TEST_F(DocumentSave, XmlReportsTheRootAndListElementClassesTheSchemaLacksInNameOrder) {
