@@ -54,6 +54,17 @@ void AByteBag::ReadBinaryAt(const LAbstractByteBag &node, ABinStream &stream) {
     ReadChunks(stream);
 }
 
+void AByteBag::LoadFromNode(const LAbstractNode &node, AStream &stream) {
+    const auto *bag = dynamic_cast<const LAbstractByteBag *>(&node);
+    auto *binary = dynamic_cast<ABinStream *>(&stream);
+    if (bag == nullptr || bag->Position() < 0 || binary == nullptr)
+        return;
+    AStreamDevice &device = *binary->Device();
+    const std::int64_t position = device.GetPosition();
+    ReadBinaryAt(*bag, *binary);
+    device.SetPosition(position);
+}
+
 void AByteBag::WriteText(ATextStream &stream) {
     BeginSave();
     stream.OpenBlock();

@@ -26,6 +26,9 @@ public:
     void ReadText(ATextStream &stream) override;
     // Reads the chunks where the node tree's reader found them; no load-start or end-of-load step.
     void ReadBinaryAt(const LAbstractByteBag &node, ABinStream &stream);
+    // A byte-bag node of a binary stream's node tree holds only where its bytes are: they are read
+    // from there (ReadBinaryAt), and the device goes back to where it was. Other nodes load nothing.
+    void LoadFromNode(const LAbstractNode &node, AStream &stream) override;
 
     TClassDescription *ClassDescription() const override;
     TClassDescription *MemberDescription() const override;

@@ -108,6 +108,22 @@ TEST_F(AByteBagTest, ReadBinaryAtStartsAtTheNodesPositionWithoutTheEndOfLoad) {
     EXPECT_EQ(read->mPuts, (std::vector<std::string>{"0:2", "1:0"}));
 }
 
+// Documents of older versions load from their node tree, in which a byte bag holds only where its
+// chunks are.
+TEST_F(AByteBagTest, LoadingFromAByteBagNodeReadsTheChunksWhereTheNodeWasReadAndComesBack) {
+    std::vector<std::uint8_t> bytes{9, 9, 9};
+    for (std::uint8_t byte : compound_testing::BinaryOf(*Bag({{4, 5}, {6}})))
+        bytes.push_back(byte);
+    LAbstractByteBag node{TClassId(TString("ByteBag"))};
+    node.SetPosition(3);
+    TPtr<ATestBag> read = Bag();
+    TPtr<ABinStream> stream = BinaryReader(bytes);
+    stream->Device()->SetPosition(1);
+    read->LoadCompoundFromNode(node, *stream);
+    EXPECT_EQ(read->mChunks, (TChunks{{4, 5}, {6}}));
+    EXPECT_EQ(stream->Device()->GetPosition(), 1);
+}
+
 // A chunk length is checked against what the device still holds before the chunk's buffer grows.
 TEST_F(AByteBagTest, AChunkLongerThanTheRestOfTheDocumentIsACorruptDocumentWithinTheMemoryBound) {
     const std::string pastEnd = "Encountered array longer than the rest of the document.";
