@@ -3,6 +3,7 @@
 #include "document/ABinStream.h"
 #include "document/ATextStream.h"
 #include "document/LAbstractByteBag.h"
+#include "document/SaveRefusals.h"
 #include "document/TClassDescription.h"
 #include "streams/AStreamDevice.h"
 
@@ -67,10 +68,12 @@ void AByteBag::LoadFromNode(const LAbstractNode &node, AStream &stream) {
 
 void AByteBag::WriteText(ATextStream &stream) {
     BeginSave();
+    SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this);
     stream.OpenBlock();
     ForEachChunk(stream.GetSwap(), [&](const unsigned char *bytes, std::int32_t length) {
         stream.WriteIndent();
         stream.Write(length);
+        SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this);
         stream.OpenBlock();
         stream.WriteRaw(bytes, length);
         stream.CloseBlock();
@@ -78,6 +81,11 @@ void AByteBag::WriteText(ATextStream &stream) {
     });
     stream.CloseBlock();
     EndSave();
+}
+
+// The XML reader refuses a byte bag wherever it meets one.
+void AByteBag::WriteXml(AXmlStream &) {
+    SThrowSaveRefusal(*this, TString(), TString("ByteBags are not supported in XML streams"));
 }
 
 void AByteBag::ReadText(ATextStream &stream) {

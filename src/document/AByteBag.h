@@ -24,6 +24,8 @@ public:
     // Written right after the " =" of the member line.
     void WriteText(ATextStream &stream) override;
     void ReadText(ATextStream &stream) override;
+    // Refused: XML has no form for a byte bag.
+    void WriteXml(AXmlStream &stream) override;
     // Reads the chunks where the node tree's reader found them; no load-start or end-of-load step.
     void ReadBinaryAt(const LAbstractByteBag &node, ABinStream &stream);
     // A byte-bag node of a binary stream's node tree holds only where its bytes are: they are read

@@ -12,6 +12,7 @@
 #include "document/SSkipStreamValue.h"
 #include "document/SThrowClassMismatch.h"
 #include "document/SWithBaseValueType.h"
+#include "document/SaveRefusals.h"
 #include "document/TClassDescription.h"
 #include "document/TClassTable.h"
 #include "document/TCompoundIterationStrategy.h"
@@ -211,6 +212,7 @@ void ACompound::ReadBinary(ABinStream &stream, const TDocumentSchema *schema) {
 void ACompound::WriteXml(AXmlStream &stream) {
     SCallDocumentWorkHook();
     BeginSave();
+    // Every member element is one level more for the XML reader, which counts the elements open.
     const TList<AComponentData> &members = MemberDescription()->Members();
     for (const AComponentData *member : members) {
         if ((member->mFlags & NMemberFlag::kXmlAttribute) == 0)
@@ -229,6 +231,7 @@ void ACompound::WriteXml(AXmlStream &stream) {
         const void *value = isBase ? member->Address(static_cast<const void *>(this)) : child;
         if (IsDefaultValue(value))
             continue;
+        SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this, member->mName);
         stream.BeginElement(member->mExternalName.IsEmpty() ? member->mName : member->mExternalName);
         if (isBase)
             stream.WriteValue(value, member->mClassId);
@@ -239,8 +242,11 @@ void ACompound::WriteXml(AXmlStream &stream) {
     EndSave();
 }
 
+// The text reader counts every opening brace, those inside a point, a rectangle or an array value
+// too, against its nesting limit.
 void ACompound::WriteText(ATextStream &stream) {
     SCallDocumentWorkHook();
+    SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this);
     stream.OpenBlock();
     BeginSave();
     for (const AComponentData *member : MemberDescription()->Members()) {
@@ -248,9 +254,12 @@ void ACompound::WriteText(ATextStream &stream) {
             continue;
         stream.WriteMemberHead(member->mClassId, member->mName);
         if (IsBaseMember(*member)) {
+            const void *value = member->Address(static_cast<const void *>(this));
+            SRefuseLevelsBeyondReaders(stream.Depth() + ATextStream::BracesOfValue(member->mClassId.Id()), *this,
+                                       member->mName);
             stream.WriteAssign();
             stream.WriteSeparator();
-            stream.WriteValue(member->Address(static_cast<const void *>(this)), member->mClassId);
+            stream.WriteValue(value, member->mClassId);
             stream.EndMember();
         } else {
             MemberGlue(*member)->WriteText(stream);
@@ -262,13 +271,16 @@ void ACompound::WriteText(ATextStream &stream) {
 
 void ACompound::WriteBinary(ABinStream &stream) {
     SCallDocumentWorkHook();
+    const TBinarySaveLevel level(stream, *this);
     BeginSave();
     for (const AComponentData *member : MemberDescription()->Members()) {
         if (member->IsTransient())
             continue;
-        if (IsBaseMember(*member))
-            stream.WriteValue(member->Address(static_cast<const void *>(this)), member->mClassId);
-        else
+        if (IsBaseMember(*member)) {
+            const void *value = member->Address(static_cast<const void *>(this));
+            SRefuseNulInBinaryString(value, member->mClassId, *this, member->mName);
+            stream.WriteValue(value, member->mClassId);
+        } else
             MemberGlue(*member)->WriteBinary(stream);
     }
     EndSave();

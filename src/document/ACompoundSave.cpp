@@ -8,6 +8,7 @@
 #include "document/AXmlStream.h"
 #include "document/DocumentSaveSettings.h"
 #include "document/SCheckClassInSchema.h"
+#include "document/SaveRefusals.h"
 #include "document/TClassDescription.h"
 #include "document/TClassSet.h"
 #include "document/TClassTable.h"
@@ -130,6 +131,9 @@ void ACompound::SaveXmlStream(const TPtr<AStreamDevice> &device, std::int32_t co
     // An XML document names the schema it was written under; without its numbers it could not be read.
     if (schema == nullptr || schema->ChangeCount() == INT32_MIN)
         FatalError(u"ACompound::SaveXmlStream");
+    // The document element names a compound class of the schema; a list there would not read back.
+    if (ModelKind() == NClassKind::kList)
+        SThrowSaveRefusal(*this, TString(), TString("Lists are not supported as XML documents"));
     device->BeginWriteBuffer(SXmlGzipCompression(compressionLevel));
     SClassesMissingFromSchema().clear();
     SCheckClassInSchema(*ClassDescription());

@@ -7,6 +7,7 @@
 #include "document/LAbstractNode.h"
 #include "document/SCheckClassInSchema.h"
 #include "document/SThrowDocumentCorrupt.h"
+#include "document/SaveRefusals.h"
 #include "document/TAListIterationStrategy.h"
 #include "document/TClassDescription.h"
 #include "document/TDocumentNestingScope.h"
@@ -151,6 +152,7 @@ void AListBase::PrepareForSave(AStreamDevice *device) {
 }
 
 void AListBase::WriteBinary(ABinStream &stream) {
+    const TBinarySaveLevel level(stream, *this);
     BeginSave();
     stream.Write(mNextId);
     for (AListMember *member : mElements) {
@@ -192,6 +194,7 @@ void AListBase::WriteText(ATextStream &stream) {
     const bool withIds = stream.WriteIds();
     if (withIds)
         stream.Write(mNextId);
+    SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this);
     stream.OpenBlock();
     for (AListMember *member : mElements) {
         stream.WriteIndentedClassId(member->RequiredChild().ClassDescription()->ClassId());
@@ -235,10 +238,19 @@ void AListBase::ReadText(ATextStream &stream) {
     mNextId = ids.NextId(withIds ? nextId : counter);
 }
 
+// An XML element names a class of the schema, which holds compounds only: a list (a byte bag refuses
+// itself) cannot be told from a compound there, and the reader would refuse it.
 void AListBase::WriteXml(AXmlStream &stream) {
     BeginSave();
     for (AListMember *member : mElements) {
         ACompound &element = member->RequiredChild();
+        if (element.ModelKind() == NClassKind::kList)
+            SThrowSaveRefusal(*this, member->Name(),
+                              TString("Lists held directly in lists are not supported in XML streams"));
+        // The reader takes only ids of 0 and above; the other forms keep any id.
+        if (member->Id() < 0)
+            SThrowSaveRefusal(*this, member->Name(), TString("Negative list ids are not supported in XML streams"));
+        SRefuseLevelsBeyondReaders(stream.Depth() + 1, *this, member->Name());
         const TClassDescription &description = *element.ClassDescription();
         SCheckClassInSchema(description);
         stream.BeginElement(XmlTagOf(description));

@@ -96,6 +96,7 @@ public:
     void SetSwap(int swap) noexcept { mSwap = swap; }
     int Depth() const noexcept { return mDepth; }
     void RaiseDepth() noexcept { ++mDepth; }
+    void LowerDepth() noexcept { --mDepth; }
     int Version() const noexcept { return mVersion; }
     // Set by the reader of a document header before the first class id is read.
     void SetVersion(int version) noexcept { mVersion = version; }

@@ -3,6 +3,7 @@
 #include "shared/base/TException.h"
 #include "shared/base/TText.h"
 
+#include "document/BaseTypes.h"
 #include "document/SThrowDocumentError.h"
 #include "document/SWordedText.h"
 #include "document/TDocumentNestingScope.h"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +146,14 @@ void ATextStream::OpenBlock() {
     WriteNewline();
 }
 
+std::int32_t ATextStream::BracesOfValue(std::int32_t baseTypeId) noexcept {
+    if (baseTypeId == NBaseTypeId::kPoint)
+        return 1;
+    if (baseTypeId == NBaseTypeId::kRect)
+        return 2;
+    return baseTypeId >= NBaseTypeId::kArray8 && baseTypeId <= NBaseTypeId::kArrayBool ? 1 : 0;
+}
+
 void ATextStream::CloseBlock() {
     Dedent();
     WriteIndent();
@@ -177,7 +187,8 @@ void ATextStream::Write(const TClassId &value) {
 
 // Every unit that ends a line for the reader is escaped, or the string would end up split across
 // lines and lose it: a line feed as "\n" (WriteUnits), a carriage return as "\r", the line and
-// paragraph separators as "\u" and four hex digits.
+// paragraph separators as "\u" and four hex digits. So is a 0 unit, at which the reader's line, a
+// TString, would end.
 void ATextStream::Write(const TString &value) {
     TStringBuilder quoted;
     quoted.AppendChar(u'"');
@@ -187,7 +198,7 @@ void ATextStream::Write(const TString &value) {
             quoted.AppendChar(u'r');
             continue;
         }
-        if (unit == kLineSeparator || unit == kParagraphSeparator) {
+        if (unit == kLineSeparator || unit == kParagraphSeparator || unit == 0) {
             quoted.AppendChar(u'\\');
             quoted.AppendChar(u'u');
             for (int shift = 12; shift >= 0; shift -= 4)
@@ -434,7 +445,16 @@ TString ATextStream::PeekToken() {
         if (mAtEnd)
             ThrowSyntaxError(TString("Unexpected end of file."));
     }
-    return mToken.ToString();
+    // A "\u0000" escape puts a 0 unit into a quoted string, which the token keeps; building a TString
+    // from units would end it there.
+    TString token;
+    const std::int32_t length = mToken.Length();
+    if (length > 0) {
+        char16_t *units = token.AllocateBuffer(2 * length + 2);
+        std::memcpy(units, mToken.Data(), static_cast<std::size_t>(length) * 2);
+        units[length] = 0;
+    }
+    return token;
 }
 
 TString ATextStream::TakeToken() {

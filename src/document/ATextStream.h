@@ -109,6 +109,8 @@ public:
     void Dedent();
     void OpenBlock();
     void CloseBlock();
+    // The braces a base value of that id opens when written: a point 1, a rectangle 2, an array 1.
+    static std::int32_t BracesOfValue(std::int32_t baseTypeId) noexcept;
     void WriteMemberHead(const TClassId &type, const TString &name);
     void WriteIndentedClassId(const TClassId &type);
     void WriteAssign() { WriteAscii(" ="); }
