@@ -8,6 +8,7 @@
 #include "document/TClassDescription.h"
 #include "document/TXmlCompoundParser.h"
 #include "shared/base/TException.h"
+#include "shared/base/TText.h"
 #include "streams/LRawMemory.h"
 
 #include <algorithm>
@@ -177,58 +178,69 @@ std::string SSaved(ACompound &compound, std::int32_t format, std::int32_t byteOr
     return std::string(device->Bytes().begin(), device->Bytes().end());
 }
 
-namespace {
-
-[[noreturn]] void SRoundTripFailed(const std::string &what, const std::string &saved) {
+void SRoundTripFailed(const std::string &what, const std::string &saved) {
     std::fprintf(stderr, "Round trip failed: %s\nSaved (%zu bytes):\n%s\n", what.c_str(), saved.size(), saved.c_str());
     __builtin_trap();
 }
 
-// The object the saved bytes hold, read by the reader of their form.
-TPtr<ACompound> SReadBack(const ACompound &original, const std::string &saved, std::int32_t format) {
-    const TPtr<AStreamDevice> device = SOwnedBytesDevice(saved);
-    const TDocumentRead read(device);
-    TPtr<ACompound> object = original.CreateInstance();
+TPtr<ACompound> SReadDocument(const TPtr<AStreamDevice> &device, std::int32_t format) {
+    const TClassDescription *description = nullptr;
+    const auto made = [&](const TClassId &root) {
+        description = TClassDescription::Find(root);
+        return description != nullptr && description->Factory() != nullptr ? description->Factory()() : nullptr;
+    };
     if (format == 0) {
         std::optional<TBinaryDocument> document = SReadBinaryDocument(device);
-        if (!document || !(document->mRoot == original.ClassDescription()->ClassId()))
-            SRoundTripFailed("no binary document of the class", saved);
-        object->ReadBinary(*document->mStream, document->mSchema.get());
-    } else if (format == 4) {
+        if (!document)
+            return nullptr;
+        const TPtr<ACompound> object = made(document->mRoot);
+        if (object)
+            object->ReadBinary(*document->mStream, document->mSchema.get());
+        return object;
+    }
+    if (format == 4) {
         TPtr<LAbstractNode> node;
         {
             const TPtr<TXmlCompoundParser> parser(new TXmlCompoundParser);
             parser->SetSource(device);
             parser->Parse();
             if (parser->HasError())
-                SRoundTripFailed(parser->ErrorText().ToStdString(), saved);
+                throw TException(TText(parser->ErrorText()));
             node = parser->DocumentNode();
         }
-        if (!node)
-            SRoundTripFailed("no document node", saved);
-        const TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(device), 0));
-        object->LoadCompoundFromNode(*node, *stream);
-    } else {
-        const TPtr<ATextStream> stream = SOpenTextDocument(device);
-        TClassId root;
-        stream->Read(root);
-        if (!(root == original.ClassDescription()->ClassId()))
-            SRoundTripFailed("another root class", saved);
-        object->ReadText(*stream);
+        const TPtr<ACompound> object = node ? made(node->ClassId()) : nullptr;
+        if (object) {
+            const TPtr<ABinStream> stream(new ABinStream(TPtr<AStreamDevice>(device), 0));
+            object->LoadCompoundFromNode(*node, *stream);
+        }
+        return object;
     }
+    const TPtr<ATextStream> stream = SOpenTextDocument(device);
+    TClassId root;
+    stream->Read(root);
+    const TPtr<ACompound> object = made(root);
+    if (object)
+        object->ReadText(*stream);
     return object;
 }
 
-} // namespace
-
-void SCheckRoundTrip(ACompound &compound, std::int32_t format, std::int32_t byteOrder) {
-    const std::string saved = SSaved(compound, format, byteOrder);
-    TPtr<ACompound> again;
+TPtr<ACompound> SReadBack(const ACompound &original, const std::string &saved, std::int32_t format) {
+    const TPtr<AStreamDevice> device = SOwnedBytesDevice(saved);
+    const TDocumentRead read(device);
+    TPtr<ACompound> object;
     try {
-        again = SReadBack(compound, saved, format);
+        object = SReadDocument(device, format);
     } catch (const TException &error) {
         SRoundTripFailed(error.GetMessage().ToStdString(), saved);
     }
+    if (!object || object->ClassDescription() != original.ClassDescription())
+        SRoundTripFailed("no document of the class", saved);
+    return object;
+}
+
+void SCheckRoundTrip(ACompound &compound, std::int32_t format, std::int32_t byteOrder) {
+    const std::string saved = SSaved(compound, format, byteOrder);
+    const TPtr<ACompound> again = SReadBack(compound, saved, format);
     const std::string savedAgain = SSaved(*again, format, byteOrder);
     if (savedAgain != saved)
         SRoundTripFailed("saved again differently:\n" + savedAgain, saved);

@@ -65,9 +65,22 @@ private:
 // and the header line is taken off.
 TPtr<ATextStream> SOpenTextDocument(const TPtr<AStreamDevice> &device);
 
-// The bytes of the compound saved in the form (0 binary, 1 to 3 text, 4 XML) into memory, without
-// the save preparation.
+// The root of a document in the form (0 binary, 1 to 3 text, 4 XML) read into an object: null when
+// there is no document of the form (no binary magic, no XML document element) or its root class
+// has no factory; the reader's refusal as TException, the XML reader's with its error text.
+TPtr<ACompound> SReadDocument(const TPtr<AStreamDevice> &device, std::int32_t format);
+
+// The bytes of the compound saved in the form into memory, without the save preparation. A save
+// that refuses the compound throws its TException.
 std::string SSaved(ACompound &compound, std::int32_t format, std::int32_t byteOrder = 0);
+
+// Writes what failed and the saved bytes to standard error, and traps.
+[[noreturn]] void SRoundTripFailed(const std::string &what, const std::string &saved);
+
+// The object that the bytes the compound was saved to hold, read by the reader of their form; a
+// refusal, or a document of another class, is a finding (SRoundTripFailed): the writers write only
+// what their readers take.
+TPtr<ACompound> SReadBack(const ACompound &original, const std::string &saved, std::int32_t format);
 
 // A compound that a reader made, saved in the form, must read back from those bytes and save to the
 // very same bytes again: the writers write only what their readers take. Traps otherwise, after

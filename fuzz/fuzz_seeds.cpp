@@ -46,11 +46,21 @@ void Put(const char *target, const std::string &name, const std::string &bytes) 
 
 std::string BytesOf(const LGrowingMemory &device) { return std::string(device.Bytes().begin(), device.Bytes().end()); }
 
+// A document the writer wrote must read back: a seed that its reader refuses is a finding, not bad
+// input, and the run traps on it (SReadBack).
 std::string Saved(ACompound &compound, std::int32_t format, std::int32_t byteOrder) {
     const TPtr<LGrowingMemory> device = LGrowingMemory::Create();
     device->Open(AStreamDevice::kOpenWrite);
     compound.Save(TPtr<AStreamDevice>(device.Get()), format, 0, byteOrder, false);
-    return BytesOf(*device);
+    std::string bytes = BytesOf(*device);
+    SReadBack(compound, bytes, format);
+    return bytes;
+}
+
+// A document seed of one form's target, and a seed of the target of the three forms.
+void PutDocument(const char *target, const std::string &name, const std::string &bytes) {
+    Put(target, name, bytes);
+    Put("document_forms_fuzzer", std::string(target).substr(0, std::string(target).find('_')) + "-" + name, bytes);
 }
 
 template <class T> TArray<T> ArrayOf(std::initializer_list<T> values) {
@@ -68,8 +78,9 @@ void Append(AListBase &list, const TPtr<ACompound> &element) {
     TAListIterationStrategy::Instance().InsertBefore(list, nullptr, element);
 }
 
-// Every member set, with texts that need every escape of the three forms.
-TPtr<AFuzzRecord> FilledRecord() {
+// Every member set, with texts that need every escape of the three forms; the binary and text forms
+// also hold a list directly in the list, which XML cannot.
+TPtr<AFuzzRecord> FilledRecord(bool withNestedList = true) {
     TPtr<AFuzzRecord> record = AFuzzRecord::Create();
     record->mFlag = true;
     record->mCount = -7;
@@ -94,6 +105,8 @@ TPtr<AFuzzRecord> FilledRecord() {
     record->Item().mLabel = TString("inner");
     Append(record->Items(), Item(1, "one"));
     Append(record->Items(), Item(2, "two"));
+    if (!withNestedList)
+        return record;
     const TPtr<AFuzzItems> nested = AFuzzItems::Create();
     Append(*nested, Item(3, "three"));
     Append(record->Items(), nested);
@@ -178,30 +191,32 @@ void WriteDocumentSeeds() {
 
     for (const std::int32_t byteOrder : {0, 1}) {
         const std::string order = byteOrder == 0 ? "le" : "be";
-        Put("binary_document_fuzzer", "archive-" + order, Saved(*archive, 0, byteOrder));
-        Put("text_document_fuzzer", "archive-utf16" + order, Saved(*archive, 3, byteOrder));
+        PutDocument("binary_document_fuzzer", "archive-" + order, Saved(*archive, 0, byteOrder));
+        PutDocument("text_document_fuzzer", "archive-utf16" + order, Saved(*archive, 3, byteOrder));
     }
-    Put("binary_document_fuzzer", "record", Saved(*record, 0, 0));
-    Put("binary_document_fuzzer", "test-compound", Saved(*test, 0, 0));
-    Put("binary_document_fuzzer", "file-ref", Saved(*fileRef, 0, 1));
-    Put("binary_document_fuzzer", "list", Saved(*items, 0, 0));
-    Put("binary_document_fuzzer", "arrays", ArrayDocument());
+    PutDocument("binary_document_fuzzer", "record", Saved(*record, 0, 0));
+    PutDocument("binary_document_fuzzer", "test-compound", Saved(*test, 0, 0));
+    PutDocument("binary_document_fuzzer", "file-ref", Saved(*fileRef, 0, 1));
+    PutDocument("binary_document_fuzzer", "list", Saved(*items, 0, 0));
+    PutDocument("binary_document_fuzzer", "arrays", ArrayDocument());
     const TString text("text");
     const int number = 42;
-    Put("binary_document_fuzzer", "string-root", BaseValueDocument(SBaseTypeClassId<TString>(), &text));
-    Put("binary_document_fuzzer", "int-root", BaseValueDocument(SBaseTypeClassId<int>(), &number));
+    PutDocument("binary_document_fuzzer", "string-root", BaseValueDocument(SBaseTypeClassId<TString>(), &text));
+    PutDocument("binary_document_fuzzer", "int-root", BaseValueDocument(SBaseTypeClassId<int>(), &number));
     const TArray<int> numbers = ArrayOf<int>({1, 2, 3});
-    Put("binary_document_fuzzer", "array-root", BaseValueDocument(SBaseTypeClassId<TArray<int>>(), &numbers));
+    PutDocument("binary_document_fuzzer", "array-root", BaseValueDocument(SBaseTypeClassId<TArray<int>>(), &numbers));
 
-    Put("text_document_fuzzer", "archive", Saved(*archive, 1, 0));
-    Put("text_document_fuzzer", "archive-without-ids", Saved(*archive, 2, 1));
-    Put("text_document_fuzzer", "test-compound", Saved(*test, 1, 0));
-    Put("text_document_fuzzer", "file-ref", Saved(*fileRef, 1, 0));
+    PutDocument("text_document_fuzzer", "archive", Saved(*archive, 1, 0));
+    PutDocument("text_document_fuzzer", "archive-without-ids", Saved(*archive, 2, 1));
+    PutDocument("text_document_fuzzer", "test-compound", Saved(*test, 1, 0));
+    PutDocument("text_document_fuzzer", "file-ref", Saved(*fileRef, 1, 0));
 
-    Put("xml_document_fuzzer", "record", Saved(*record, 4, 0));
-    Put("xml_document_fuzzer", "test-compound", Saved(*test, 4, 0));
-    Put("xml_document_fuzzer", "file-ref", Saved(*fileRef, 4, 0));
-    Put("xml_reader_fuzzer", "record", Saved(*record, 4, 0));
+    const TPtr<AFuzzRecord> xmlRecord = FilledRecord(false);
+    PutDocument("xml_document_fuzzer", "record", Saved(*xmlRecord, 4, 0));
+    PutDocument("xml_document_fuzzer", "test-compound", Saved(*test, 4, 0));
+    PutDocument("xml_document_fuzzer", "file-ref", Saved(*fileRef, 4, 0));
+    Put("xml_reader_fuzzer", "record", Saved(*xmlRecord, 4, 0));
+    PutDocument("text_document_fuzzer", "list", Saved(*items, 1, 0));
 }
 
 std::string WrittenXml() {

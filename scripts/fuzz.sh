@@ -15,8 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build_dir=${ZRV_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(binary_document_fuzzer text_document_fuzzer xml_document_fuzzer schema_fuzzer xml_reader_fuzzer
-         vst3_preset_fuzzer ipc_frame_fuzzer plugin_crash_record_fuzzer uri_fuzzer browser_id_fuzzer
+targets=(binary_document_fuzzer text_document_fuzzer xml_document_fuzzer document_forms_fuzzer schema_fuzzer
+         xml_reader_fuzzer vst3_preset_fuzzer ipc_frame_fuzzer plugin_crash_record_fuzzer uri_fuzzer browser_id_fuzzer
          user_keywords_file_fuzzer)
 
 for tool in clang-14 clang++-14; do
