@@ -6,6 +6,7 @@
 // the device's own folder, its other user presets, and the coloured folders of the core library that
 // belong to devices.
 
+#include "library/TColoredDeviceFolder.h"
 #include "library/TDatabaseControl.h"
 #include "library/TFileData.h"
 #include "library/THotSwapFilter.h"
@@ -32,12 +33,6 @@ extern const char KPresetsForZorvantDeviceFolderFilteredQuery[];
 extern const char KPresetsForZorvantDeviceFolderQuery[];
 extern const char KPresetsForZorvantDeviceQuery[];
 extern const char KBuiltinDevicesWithColoredFoldersQuery[];
-
-struct TColoredDeviceFolder {
-    std::int32_t mFolderId = 0;
-    std::int32_t mColors = 0; // bit 0 cleared
-    std::int32_t mDeviceFolderId = 0;
-};
 
 class TDevicesLabelDbComponent final : public TNoopDatabaseComponent {
 public:

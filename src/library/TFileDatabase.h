@@ -6,6 +6,7 @@
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
 #include "library/TByFileTypeLabelDbComponent.h"
+#include "library/TCloudReference.h"
 #include "library/TColorsLabelDbComponent.h"
 #include "library/TCrateDbComponent.h"
 #include "library/TDatabaseControl.h"
@@ -15,21 +16,28 @@
 #include "library/TFileData.h"
 #include "library/TFileDbCleanup.h"
 #include "library/TFileDbMetadata.h"
+#include "library/TFileMetadataChanges.h"
 #include "library/TFileSystemItem.h"
 #include "library/TImportExportDbComponent.h"
+#include "library/TKeywordRenames.h"
 #include "library/TKxdCommonDbComponent.h"
 #include "library/TKxdLabelDbComponent.h"
+#include "library/TLibraryFolder.h"
 #include "library/TLibraryLocation.h"
 #include "library/TMatchFilesDbComponent.h"
 #include "library/TOptimizerStatsComponent.h"
 #include "library/TPackLabelDbComponent.h"
 #include "library/TPluginsLabelDbComponent.h"
 #include "library/TPluginsScanDbComponent.h"
+#include "library/TPresetDeviceData.h"
 #include "library/TRescanFileData.h"
 #include "library/TSoundAnalysisDbComponent.h"
 #include "library/TSoundsLabelDbComponent.h"
+#include "library/TStoredFileRecord.h"
 #include "library/TTemplatesLabelDbComponent.h"
+#include "library/TUserKeywordsByFile.h"
 #include "library/TVersionTranslators.h"
+#include "library/TVirtualFolderEntry.h"
 #include "library/keyword_queries.h"
 #include "library/metadata.h"
 #include "library/metadata_changes.h"
@@ -47,53 +55,6 @@ struct TPluginEntry;
 
 inline constexpr std::int32_t KDbOptionWalJournal = 2;
 inline constexpr std::int32_t KDbOptionRunCleanups = 4;
-
-// What the library stores of a file found by its path.
-struct TStoredFileRecord {
-    std::optional<zorvant::oxil_library::Metadata> mMetadata;
-    zorvant::filesystem::path mPath;
-    std::int64_t mModTime = 0; // seconds
-    std::int64_t mSize = 0;
-    std::int32_t mFileType = 0; // the stored file-type code
-    std::int32_t mFileId = 0;
-};
-
-// The device columns of an entry, derived from its metadata.
-struct TPresetDeviceData {
-    std::int32_t mDeviceType = 0;   // 1 instrument, 2 audio effect, 4 MIDI effect
-    std::int32_t mDeviceVendor = 0; // vendor bits, stored in device_arch
-    TString mDeviceId;
-    // -2 (every bit but visibility bit 1) for an entry hidden from browsing.
-    std::optional<std::int32_t> mFlagsMask;
-    std::int32_t mSubtype = 0; // a four-character code
-};
-
-// An entry's user data as a change set that reproduces its stored metadata on an empty entry.
-struct TFileMetadataChanges {
-    zorvant::filesystem::path mPath;
-    std::int32_t mUseCount = 0;
-    std::int32_t mColors = 0; // bit 0 cleared
-    zorvant::oxil_library::MetadataChanges mChanges;
-};
-
-// A place: a library root folder with its kind (-1: not to be registered).
-struct TLibraryFolder {
-    std::int32_t mFileId = 0;
-    std::int32_t mFolderKind = 0;
-    TString mName;
-};
-
-struct TVirtualFolderEntry {
-    TString mName;
-    std::int32_t mGroupId = 0;
-    std::vector<TString> mPatterns;
-};
-
-// An entry that a cloud-managed file refers to under a metadata key.
-struct TCloudReference {
-    zorvant::filesystem::path mPath;
-    zorvant::oxil_library::MetadataKeyId mKey = zorvant::oxil_library::kPlaceholderKeyId;
-};
 
 class TFileDatabase : public TDatabaseControl {
 public:
@@ -320,12 +281,7 @@ public:
     // Removes a user keyword and its subtree from the entries that carry it; the keyword entries go
     // too unless a path of the subtree is also used as another kind of keyword. The user keywords of
     // the entries before the change.
-    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId);
-    struct TUserKeywordRename {
-        std::vector<TString> mOld;
-        std::vector<TString> mNew;
-    };
-    using TKeywordRenames = std::unordered_map<std::int32_t, TUserKeywordRename>;
+    TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId);
     // Renames the last level of a user keyword: the entries that carry it or a keyword below it move
     // to the new paths. Empty, with nothing written, when a sibling has the name or the name makes
     // no valid path.

@@ -14,9 +14,9 @@ void TFileDatabase::SetFileKeywords(std::int32_t fileId, const std::vector<TStri
                                           std::set<TString>(oldPaths.begin(), oldPaths.end()), true, false);
 }
 
-TFileDbMetadata::TUserKeywordsByFile TFileDatabase::SetPendingExportForKeywordFiles(std::int32_t keywordId) {
+TUserKeywordsByFile TFileDatabase::SetPendingExportForKeywordFiles(std::int32_t keywordId) {
     zorvant::database::Transaction transaction = BeginTransaction(true);
-    TFileDbMetadata::TUserKeywordsByFile before = mMetadataComponent.UserKeywordsByFileId(keywordId);
+    TUserKeywordsByFile before = mMetadataComponent.UserKeywordsByFileId(keywordId);
     const std::vector<std::int32_t> keys = mMetadataComponent.MetadataKeysForKeywTree(keywordId);
     mMetadataComponent.SetPendingExportFlagByKeyword(keywordId);
     mMetadataComponent.RemoveUserKeywFileMappings(keywordId);
@@ -34,8 +34,8 @@ TFileDbMetadata::TUserKeywordsByFile TFileDatabase::SetPendingExportForKeywordFi
     return before;
 }
 
-TFileDatabase::TKeywordRenames TFileDatabase::ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                                  const TString &newName) {
+TKeywordRenames TFileDatabase::ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                   const TString &newName) {
     // A name that is empty or holds "|" would make no path, and removing the old keyword afterwards
     // would lose the user's keywords: such a rename is refused like one to a taken name.
     if (newName.IsEmpty() || newName.View().find(u'|') != std::u16string_view::npos)

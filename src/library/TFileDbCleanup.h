@@ -7,6 +7,7 @@
 // "DatabaseGC: ".
 
 #include "library/TDatabaseControl.h"
+#include "library/TDbStatisticCounts.h"
 #include "shared/filesystem/path.h"
 
 #include <cstdint>
@@ -26,20 +27,6 @@ extern const char KResetUnusedFilesMarkForFolderStmt[];
 extern const char KResetUnusedFilesMarkStmt[];
 // Not registered: prepared when an upgrade marks the inherited content.
 extern const char KMarkInheritedBuiltinContentSql[];
-
-// Row counts of the main tables, in the order the statistics query reads them.
-struct TDbStatisticCounts {
-    std::int32_t usedFiles = 0;
-    std::int32_t unusedFiles = 0;
-    std::int32_t ancestors = 0;
-    std::int32_t metadata = 0;
-    std::int32_t metadataValues = 0;
-    std::int32_t places = 0;
-    std::int32_t featureValues = 0;
-    std::int32_t keywords = 0;
-    std::int32_t devices = 0;
-    std::int32_t fileDevices = 0;
-};
 
 class TFileDbCleanup final : public TNoopDatabaseComponent {
 public:

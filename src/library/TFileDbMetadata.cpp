@@ -124,7 +124,7 @@ void TFileDbMetadata::RegisterStatements() {
         TDatabaseControl::RegisterStatement(mDatabase->GetRegistry(), definition);
 }
 
-TFileDbMetadata::TUserKeywordsByFile TFileDbMetadata::UserKeywordsByFileId(std::int32_t keywordId) {
+TUserKeywordsByFile TFileDbMetadata::UserKeywordsByFileId(std::int32_t keywordId) {
     TUserKeywordsByFile keywords;
     if (keywordId <= 0)
         return keywords;

@@ -10,6 +10,7 @@
 // its 'UKey' values and not among the other two.
 
 #include "library/TDatabaseControl.h"
+#include "library/TUserKeywordsByFile.h"
 #include "shared/base/TString.h"
 
 #include <cstdint>
@@ -42,8 +43,6 @@ using TKeywordReplacement = std::variant<TReplaceAllKeywords, std::set<TString>>
 
 class TFileDbMetadata final : public TNoopDatabaseComponent {
 public:
-    using TUserKeywordsByFile = std::unordered_map<std::int32_t, std::vector<TString>>;
-
     explicit TFileDbMetadata(TFileDatabase *database) : mDatabase(database) {}
 
     // In registration order.

@@ -8,6 +8,7 @@
 #include "library/TDatabaseControl.h"
 #include "library/TFileData.h"
 #include "library/THotSwapFilter.h"
+#include "library/TPatchRefAndName.h"
 
 #include <span>
 #include <string>
@@ -26,11 +27,6 @@ extern const char KKxdPatchesQuery[];
 extern const char KKxdPatches_FileSearch_Query[];
 extern const char KKxdQorbPresetWithSearchQuery[];
 extern const char KKxdQorbPresetsQuery[];
-
-struct TPatchRefAndName {
-    TString mName;              // the file's "patch-name"; empty when none
-    std::int32_t mPatchRef = 0; // the file id its "patch-file" refers to; 0 when none
-};
 
 class TKxdLabelDbComponent final : public TNoopDatabaseComponent {
 public:

@@ -60,7 +60,7 @@ TEST_F(TKeywords, TheTreeOfAKeywordHoldsItsPathAndThoseBelow) {
 TEST_F(TKeywords, APathAlsoAFileKeywordIsNoUserKeyword) {
     const std::int32_t both = Tagged("both.wav", {{"user-keyword", {"Genre|Techno"}}, {"keyword", {"Genre|Techno"}}});
     const std::int32_t user = Tagged("user.wav", {{"user-keyword", {"Genre|Techno", "Genre"}}});
-    const TFileDbMetadata::TUserKeywordsByFile byFile = mMetadata.UserKeywordsByFileId(mGenre);
+    const TUserKeywordsByFile byFile = mMetadata.UserKeywordsByFileId(mGenre);
     EXPECT_EQ(byFile.count(both), 0u);
     ASSERT_EQ(byFile.count(user), 1u);
     std::vector<std::string> paths = SNames(byFile.at(user));
@@ -109,8 +109,7 @@ TEST_F(TKeywords, RemovingAUserKeywordKeepsEntriesStillUsedAsFileKeywords) {
         TKeywordLibrary fresh;
         const std::int32_t user = fresh.Tagged("user.wav", {{"user-keyword", {"Genre|Techno"}}});
         const std::int32_t other = fresh.Tagged("other.wav", {{c.mOtherKey, {"Genre|Techno"}}});
-        const TFileDbMetadata::TUserKeywordsByFile before =
-            fresh.mDatabase.SetPendingExportForKeywordFiles(fresh.mGenre);
+        const TUserKeywordsByFile before = fresh.mDatabase.SetPendingExportForKeywordFiles(fresh.mGenre);
         EXPECT_EQ(before.count(user), 1u);
         EXPECT_EQ(fresh.Values(user, "user-keyword"), "");
         EXPECT_EQ(fresh.Of(user, "flags & 32"), "32");
@@ -129,8 +128,7 @@ TEST_F(TKeywords, MetadataKeysOfATree) {
 
 TEST_F(TKeywords, ARenameMovesTheFilesAndTheSubtreeToTheNewName) {
     const std::int32_t file = Tagged("a.wav", {{"user-keyword", {"Genre|Techno", "Other"}}});
-    const TFileDatabase::TKeywordRenames renames =
-        mDatabase.ApplyKeywordChanges(mGenre, TString("Genre"), TString("Style"));
+    const TKeywordRenames renames = mDatabase.ApplyKeywordChanges(mGenre, TString("Genre"), TString("Style"));
     ASSERT_EQ(renames.count(file), 1u);
     EXPECT_EQ(SNames(renames.at(file).mOld), std::vector<std::string>{"Genre|Techno"});
     EXPECT_EQ(SNames(renames.at(file).mNew), std::vector<std::string>{"Style|Techno"});

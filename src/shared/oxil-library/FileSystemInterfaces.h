@@ -134,10 +134,10 @@ public:
                                       const std::vector<TString> &oldPaths) = 0;
     // The keyword entries of the path, created when missing: the id of the last; 0 for an empty path.
     virtual std::int32_t AddKeyword(const TString &keywordPath) = 0;
-    virtual TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
+    virtual TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
     virtual void SetPendingExportForKeywordFilesAsync(std::int32_t keywordId) = 0;
-    virtual TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                               const TString &newName) = 0;
+    virtual TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                const TString &newName) = 0;
     virtual void ApplyKeywordChangesAsync(std::int32_t keywordId, const TString &oldPath, const TString &newName) = 0;
     // Seconds.
     virtual void SetModificationDate(std::int32_t fileId, std::int64_t modificationTime) = 0;

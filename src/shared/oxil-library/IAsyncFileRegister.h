@@ -38,9 +38,9 @@ public:
     // The user keywords of every file of the list: the new paths replace the old ones.
     virtual void SetFileKeywords(const std::vector<std::int32_t> &fileIds, const std::vector<TString> &newPaths,
                                  const std::vector<TString> &oldPaths) = 0;
-    virtual TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
-    virtual TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                               const TString &newName) = 0;
+    virtual TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) = 0;
+    virtual TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                const TString &newName) = 0;
     // Told after a file was deleted or moved away on disk; the id is 0 for a deletion.
     virtual void FileRemoved(const zorvant::filesystem::path &path, std::int32_t fileId) = 0;
     virtual std::int32_t IncrementUseCount(std::int32_t fileId) = 0;

@@ -222,10 +222,10 @@ public:
     void SetFileKeywordsAsync(const std::vector<std::int32_t> &fileIds, const std::vector<TString> &newPaths,
                               const std::vector<TString> &oldPaths) override;
     std::int32_t AddKeyword(const TString &keywordPath) override;
-    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) override;
+    TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) override;
     void SetPendingExportForKeywordFilesAsync(std::int32_t keywordId) override;
-    TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                       const TString &newName) override;
+    TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                        const TString &newName) override;
     void ApplyKeywordChangesAsync(std::int32_t keywordId, const TString &oldPath, const TString &newName) override;
     void SetModificationDate(std::int32_t fileId, std::int64_t modificationTime) override;
 

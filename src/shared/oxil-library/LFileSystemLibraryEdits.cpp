@@ -184,7 +184,7 @@ std::int32_t LFileSystem::AddKeyword(const TString &keywordPath) {
     return OnOpenDatabase([&](TFileDatabase &database) { return database.AddKeyword(keywordPath); });
 }
 
-TFileDbMetadata::TUserKeywordsByFile LFileSystem::SetPendingExportForKeywordFiles(std::int32_t keywordId) {
+TUserKeywordsByFile LFileSystem::SetPendingExportForKeywordFiles(std::int32_t keywordId) {
     if (keywordId < 1)
         return {};
     return OnOpenDatabase([&](TFileDatabase &database) { return database.SetPendingExportForKeywordFiles(keywordId); });
@@ -197,8 +197,8 @@ void LFileSystem::SetPendingExportForKeywordFilesAsync(std::int32_t keywordId) {
         SetPendingExportForKeywordFiles(keywordId);
 }
 
-TFileDatabase::TKeywordRenames LFileSystem::ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                                const TString &newName) {
+TKeywordRenames LFileSystem::ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                                 const TString &newName) {
     return OnOpenDatabase(
         [&](TFileDatabase &database) { return database.ApplyKeywordChanges(keywordId, oldPath, newName); });
 }

@@ -41,12 +41,12 @@ public:
                          const std::vector<TString> &oldPaths) override {
         Record("SetFileKeywords", {List(fileIds), List(newPaths), List(oldPaths)});
     }
-    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) override {
+    TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t keywordId) override {
         Record("SetPendingExportForKeywordFiles", {std::to_string(keywordId)});
         return mUserKeywordsAnswer;
     }
-    TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
-                                                       const TString &newName) override {
+    TKeywordRenames ApplyKeywordChanges(std::int32_t keywordId, const TString &oldPath,
+                                        const TString &newName) override {
         Record("ApplyKeywordChanges", {std::to_string(keywordId), oldPath.ToStdString(), newName.ToStdString()});
         return mKeywordRenamesAnswer;
     }
@@ -78,8 +78,8 @@ public:
     std::vector<std::string> mCalls;
     // The answers of the operations that return something.
     std::int32_t mUseCountAnswer = 0;
-    TFileDbMetadata::TUserKeywordsByFile mUserKeywordsAnswer;
-    TFileDatabase::TKeywordRenames mKeywordRenamesAnswer;
+    TUserKeywordsByFile mUserKeywordsAnswer;
+    TKeywordRenames mKeywordRenamesAnswer;
     // The completion of the last ReadMetadataForFile, for the test to call.
     std::function<void(const zorvant::filesystem::path &)> mCompletion;
 

@@ -52,10 +52,8 @@ public:
     void SetAllColors(std::int32_t, std::int32_t) override {}
     void SetFileKeywords(const std::vector<std::int32_t> &, const std::vector<TString> &,
                          const std::vector<TString> &) override {}
-    TFileDbMetadata::TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t) override { return {}; }
-    TFileDatabase::TKeywordRenames ApplyKeywordChanges(std::int32_t, const TString &, const TString &) override {
-        return {};
-    }
+    TUserKeywordsByFile SetPendingExportForKeywordFiles(std::int32_t) override { return {}; }
+    TKeywordRenames ApplyKeywordChanges(std::int32_t, const TString &, const TString &) override { return {}; }
     void FileRemoved(const zorvant::filesystem::path &, std::int32_t) override {}
     std::int32_t IncrementUseCount(std::int32_t) override { return 0; }
     void SetUseCount(std::int32_t, std::int32_t) override {}
