@@ -1,6 +1,8 @@
 #include "scanner/ScannerHooks.h"
 
+#include "appenv/ApplicationSetup.h"
 #include "diagnostics/crash_handling.h"
+#include "document/DocumentSystem.h"
 #include "document/versions/VersionStepHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
 #include "scanner/plugin_fault_blame.h"
@@ -21,4 +23,11 @@ void SInstallScannerHooks() {
     SInstallVersionStepHooks();
     SSetDeviceIdsByGlob(&deviceIdsByGlob);
     SSetFaultObserver(&NPlugins::SRecordPluginFault);
+}
+
+void SSetUpScannerFramework() {
+    SInstallScannerHooks();
+    SSetupApplication();
+    SInitDocumentSystem();
+    SRegisterVst3PresetMetadataReader();
 }

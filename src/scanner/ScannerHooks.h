@@ -6,3 +6,7 @@
 // set-up.
 
 void SInstallScannerHooks();
+
+// The entry point's start of the framework once logging runs: the hooks above, the application
+// set-up, the document system and the preset reader.
+void SSetUpScannerFramework();

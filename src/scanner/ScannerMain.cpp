@@ -12,11 +12,9 @@
 #include "diagnostics/log_config.h"
 #include "diagnostics/log_line.h"
 #include "diagnostics/log_startup.h"
-#include "document/DocumentSystem.h"
 #include "document/TCompoundMetadataExtractorRegistry.h"
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
-#include "scanner/TVst3PresetMetadataReader.h"
 #include "scanner/plugin_crash_record.h"
 #include "scanner/vst2_scan.h"
 #include "scanner/vst3_scan.h"
@@ -132,10 +130,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     const bool verbose = options.count("verbose") && options["verbose"].as<bool>();
     configureScanCategory(verbose);
 
-    SInstallScannerHooks();
-    SSetupApplication();
-    SInitDocumentSystem();
-    SRegisterVst3PresetMetadataReader();
+    SSetUpScannerFramework();
 
     const zorvant::filesystem::path databasePath = SDatabasePath(options);
     if (databasePath.empty()) {

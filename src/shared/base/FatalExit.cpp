@@ -100,6 +100,8 @@ void SInstallDefaultFatalErrorHook() noexcept {
 
 void SSetExitHook(TExitHook hook) noexcept { sExitHook.store(hook); }
 
+TExitHook SGetExitHook() noexcept { return sExitHook.load(); }
+
 bool SIsBatchMode() noexcept { return sBatchMode.load(); }
 
 std::int32_t SShowErrorMessageBox(std::u16string_view text, const char16_t *caption) noexcept {

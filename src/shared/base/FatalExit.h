@@ -44,6 +44,7 @@ void SSetDefaultFatalErrorHook(TFatalErrorHook hook) noexcept;
 // SAbortWithMessage); without one the fatal path stays silent.
 void SInstallDefaultFatalErrorHook() noexcept;
 void SSetExitHook(TExitHook hook) noexcept;
+TExitHook SGetExitHook() noexcept;
 
 bool SIsBatchMode() noexcept;
 
