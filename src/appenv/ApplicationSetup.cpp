@@ -17,7 +17,9 @@
 #include "shared/base/TPtr.h"
 #include "shared/system/LExecutors.h"
 #include "shared/system/SystemRegistry.h"
+#include "shared/system/TimerDispatch.h"
 #include "streams/ALog.h"
+#include "streams/LanguageTexts.h"
 
 #include <exception>
 #include <new>
@@ -46,6 +48,8 @@ bool isOxil() { return SIsOxilApplication(); }
 
 bool isAcceptanceTestRun() { return SRunMode() == kAcceptanceTestRunMode; }
 
+zorvant::filesystem::path languageFileFolder() { return NAppEnv::SLogFilesFolder(); }
+
 } // namespace
 
 void SSetApplicationSetupHooks(const TApplicationSetupHooks &hooks) { gSetupHooks = hooks; }
@@ -54,6 +58,8 @@ void SInstallAppEnvHooks() {
     SInstallExceptionLoggingHooks();
     SSetDefaultFatalErrorHook(&SAbortWithMessage);
     SSetIsAcceptanceTestRunQuery(&isAcceptanceTestRun);
+    SSetLanguageFileFolderProvider(&languageFileFolder);
+    SSetIdleTaskMessageHook(&SShowException);
     TCrashHandlingHooks crashHooks;
     crashHooks.mIsOxilApplication = &isOxil;
     crashHooks.mTempFolder = &crashTempFolder;

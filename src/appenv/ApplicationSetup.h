@@ -17,7 +17,8 @@ struct TApplicationSetupHooks {
 void SSetApplicationSetupHooks(const TApplicationSetupHooks &hooks);
 
 // The hooks the lower layers call upwards through: the exception log, the fatal-error hook, crash
-// handling's needs and the acceptance-test query. SSetupApplication installs them first; the entry
+// handling's needs, the acceptance-test query, the folder of the language file and the message that
+// shows an idle task's exception. SSetupApplication installs them first; the entry
 // point may do so earlier.
 void SInstallAppEnvHooks();
 

@@ -104,7 +104,7 @@ public:
     // The member definition of that name, or null.
     const AComponentData *FindMemberData(const TString &name) const;
     const AComponentData *MemberDataAt(std::int32_t index) const;
-    // SDocumentWorkHook, BeginLoad, LoadFromNode, then EndLoad when the stream asks for it.
+    // SCallDocumentWorkHook, BeginLoad, LoadFromNode, then EndLoad when the stream asks for it.
     void LoadCompoundFromNode(const LAbstractNode &node, AStream &stream);
     // EndLoad with the stream's device when the stream asks to be told about the end of loads.
     void EndLoadIfAsked(AStream &stream);

@@ -1,5 +1,6 @@
 #include "appenv/ApplicationSetup.h"
 
+#include "appenv/AppEnv.h"
 #include "appenv/DebugOptions.h"
 #include "appenv/FatalHandlers.h"
 #include "appenv/Messages.h"
@@ -71,15 +72,16 @@ TEST(SSetupApplication, SetUpThenExitInOrderWithAnExceptionLoggedOnce) {
     });
 }
 
-// After the set-up a normal run answers in the user's language and opens what it is asked to open;
-// only the debug option "AcceptanceTestsRun" makes the run an acceptance-test run.
+// After the set-up a normal run answers in the language of the log-files folder's "Language.cfg"
+// before the system's; only the debug option "AcceptanceTestsRun" makes the run an acceptance-test
+// run, which answers "EN".
 TEST(SSetupApplication, OnlyTheAcceptanceTestOptionMakesAnAcceptanceTestRun) {
     struct Case {
         const char *mOptions;
         bool mNotAcceptanceTestRun;
         const char *mLanguage;
     };
-    for (const Case &c : {Case{"-Other\n", true, "FR"}, Case{"-AcceptanceTestsRun\n", false, "EN"}}) {
+    for (const Case &c : {Case{"-Other\n", true, "DE"}, Case{"-AcceptanceTestsRun\n", false, "EN"}}) {
         const auto home = appenv_test::freshFolder();
         appenv_test::writeFile(home / "options.txt", c.mOptions);
         appenv_test::inChild([&] {
@@ -87,6 +89,7 @@ TEST(SSetupApplication, OnlyTheAcceptanceTestOptionMakesAnAcceptanceTestRun) {
                 unsetenv(name);
             setenv("LANG", "fr_FR.UTF-8", 1);
             startLikeTheScanner(home, home / "options.txt");
+            appenv_test::writeFile(std::filesystem::path(NAppEnv::SLogFilesFolder().u8string()) / "Language.cfg", "DE");
             appenv_test::captured(SSetupApplication);
             EXPECT_EQ(SIsNotAcceptanceTestRun(), c.mNotAcceptanceTestRun) << c.mOptions;
             EXPECT_EQ(SCurrentLanguage().ToStdString(), c.mLanguage) << c.mOptions;

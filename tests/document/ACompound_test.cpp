@@ -357,17 +357,17 @@ TEST_F(ACompoundTest, PrepareDeepSizeAndClassesSkipTransientMemberCompounds) {
 TEST_F(ACompoundTest, TheWorkHookIsCalledForEveryCompoundReadOrWritten) {
     static int calls = 0;
     calls = 0;
-    const TDocumentWorkHook previous =
-        SSetDocumentWorkHook([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-            ++calls;
-            return 0;
-        });
+    const TDocumentStepHook previous = SGetDocumentStepHook();
+    SSetDocumentStepHook([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        ++calls;
+        return 0;
+    });
     TPtr<ACmpHolder> holder = FilledHolder();
     const std::string text = TextOf(*holder);
     TPtr<ATextStream> stream = TextReader(text);
     holder->ReadText(*stream);
     BinaryOf(*holder);
-    SSetDocumentWorkHook(previous);
+    SSetDocumentStepHook(previous);
     EXPECT_EQ(calls, 6);
 }
 

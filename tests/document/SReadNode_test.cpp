@@ -102,7 +102,7 @@ protected:
     void SetUp() override { SLinkRegistryOnce(); }
     void TearDown() override {
         NDocumentVersions::SSetVersionStepHooks({});
-        SSetDocumentWorkHook(nullptr);
+        SSetDocumentStepHook(nullptr);
     }
 
     TStoredValues mValues;
@@ -234,7 +234,7 @@ TEST_F(ReadNode, ArrayKeepsElementNodesWhenAStepRewritesTheClassOrItCannotBePack
 }
 
 TEST_F(ReadNode, EveryNodeIsAnnouncedToTheWorkHookBeforeItIsRead) {
-    SSetDocumentWorkHook(&CountNode);
+    SSetDocumentStepHook(&CountNode);
     gNodesAnnounced = 0;
     mValues.Write(3, TString("Lead"));
     Read("Outer");

@@ -474,13 +474,13 @@ TEST_F(XmlCompoundParser, AnUnexpectedNodeOfTheSameRevisionIsReportedAsUsageData
 TEST_F(XmlCompoundParser, TheWorkHookIsCalledForElementsAndCharacterData) {
     static int calls = 0;
     calls = 0;
-    const TDocumentWorkHook previous =
-        SSetDocumentWorkHook([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-            ++calls;
-            return 0;
-        });
+    const TDocumentStepHook previous = SGetDocumentStepHook();
+    SSetDocumentStepHook([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        ++calls;
+        return 0;
+    });
     Parse("<Song><Bytes>0A</Bytes></Song>");
-    SSetDocumentWorkHook(previous);
+    SSetDocumentStepHook(previous);
     EXPECT_FALSE(mParser->HasError()) << Error();
     EXPECT_EQ(calls, 4); // root, Song, Bytes and its data
 }

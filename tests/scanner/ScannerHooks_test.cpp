@@ -1,5 +1,6 @@
 #include "scanner/ScannerHooks.h"
 
+#include "appenv/AppEnv.h"
 #include "appenv/ApplicationSetup.h"
 #include "appenv/DebugOptions.h"
 #include "appenv/FatalHandlers.h"
@@ -20,6 +21,8 @@
 #include "shared/oxil-library/FolderProperties.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 #include "shared/system/SystemRegistry.h"
+#include "shared/system/TimerDispatch.h"
+#include "streams/LanguageTexts.h"
 #include "support/captured_lines.h"
 #include "support/in_child.h"
 #include "support/test_folder.h"
@@ -53,6 +56,14 @@ std::string metadataKeyName(const char *code) {
     return name;
 }
 
+std::string gShownMessage;
+std::int32_t recordMessage(std::int32_t, const TString &, const TString &text, const char *, std::int32_t, bool) {
+    gShownMessage = text.ToStdString();
+    return 0;
+}
+
+void failIdleTask(void *) { throw TException(TText(u"idle task failed")); }
+
 } // namespace
 
 // The preset reader that the entry point registers at start-up is released by the orderly exit.
@@ -84,6 +95,9 @@ TEST(ScannerHooks, EveryHookTheStartUpInstallsAnswersInAKnownState) {
         SLoadDebugOptions();
         SApplyCommandLineDebugOptions({"/bin/prog"});
         SSetMessageHandler(&SDefaultErrorHook);
+        const std::filesystem::path logFolder(NAppEnv::SLogFilesFolder().u8string());
+        std::filesystem::create_directories(logFolder);
+        std::ofstream(logFolder / "Language.cfg") << "DE";
         SSetUpScannerFramework();
 
         const auto option = SLookupDebugOption("probeoption");
@@ -102,6 +116,16 @@ TEST(ScannerHooks, EveryHookTheStartUpInstallsAnswersInAKnownState) {
         EXPECT_EQ(SGetFatalErrorHook(), &SAbortWithMessage);
         EXPECT_EQ(SGetExitHook(), &SForceCrashDump);
         EXPECT_TRUE(SIsNotAcceptanceTestRun());
+        EXPECT_EQ(SCurrentLanguage().ToStdString(), "DE");
+
+        // An idle task's exception reaches the user as a message.
+        SSetMessageHandler(&recordMessage);
+        const TTimerCallback failing{&failIdleTask, &failIdleTask, nullptr};
+        SAddIdleTask(failing);
+        SRunIdleTasks();
+        SRemoveIdleTask(failing);
+        EXPECT_EQ(gShownMessage, "idle task failed");
+        SSetMessageHandler(&SDefaultErrorHook);
 
         // The scanner is not the host application: it makes no dumps, and the dump's name would come
         // from its own records.
