@@ -199,6 +199,36 @@ TEST_F(SaveRefusals, DocumentsAsDeepAsTheirReadersTakeReadBackAndOneLevelMoreIsR
     }
 }
 
+// Lists held directly in lists, each one level in the binary and text forms: a document as deep as the
+// readers take is written back as deep, and one list more is refused at save, not at the next load.
+TEST_F(SaveRefusals, ListsInListsAsDeepAsTheReadersTakeAreWrittenBackAsDeep) {
+    const auto lists = [](int count) {
+        TPtr<ARefusalItems> root = ARefusalItems::Create();
+        ARefusalItems *last = root.Get();
+        for (int level = 1; level < count; ++level) {
+            TPtr<ARefusalItems> next = ARefusalItems::Create();
+            Append(*last, next);
+            last = next.Get();
+        }
+        return root;
+    };
+    for (const auto &[format, byteOrder] : kEveryForm) {
+        if (format == 4)
+            continue;
+        const TPtr<ARefusalItems> root = lists(kMaxDocumentNesting);
+        const Bytes bytes = Saved(*root, format, byteOrder);
+        const TPtr<ACompound> back = ReadDocument(bytes, format, *root);
+        EXPECT_EQ(Saved(*back, format, byteOrder), bytes) << "format " << format;
+        std::string where = "RefusalItems";
+        for (int level = 1; level < kMaxDocumentNesting; ++level)
+            where += "/0";
+        const std::string refusal = ErrorOf([&] { Saved(*lists(kMaxDocumentNesting + 1), format, byteOrder); });
+        EXPECT_GE(refusal.size(), 1999U) << "format " << format << ": " << refusal;
+        EXPECT_TRUE(Refusal(SDocumentNestingError().ToStdString(), where + "/0").starts_with(refusal))
+            << "format " << format << ": " << refusal.substr(0, 120);
+    }
+}
+
 // An XML element names a compound class of the schema: a list in a list or at the root, a byte bag
 // and a negative list id have no XML form that its reader takes. The binary and text forms hold them.
 TEST_F(SaveRefusals, XmlRefusesWhatItsReaderCannotTakeAndTheOtherFormsHoldIt) {
