@@ -9,7 +9,10 @@
 #include <cstdio>
 
 int main(int argc, char **argv) {
-    if (argc != 2 || argv[1][0] == '\0') {
+    // The tool knows no option: "--help" or any other word that starts with '-' gets the usage and
+    // creates nothing, rather than a library file of that name (a path that starts with '-' is given
+    // as "./-name").
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: create-library-db PATH\n");
         return 1;
     }
