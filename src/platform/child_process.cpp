@@ -19,7 +19,18 @@ int spawn_process(const std::string &program, const std::vector<std::string> &ar
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
     child = 0;
-    return posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    // An ignored signal stays ignored across exec: the child gets SIGPIPE's default action back, which
+    // the scanner ignores (broken_pipe.h) and the programs it starts expect.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 int spawn_detached(const std::string &program, const std::vector<std::string> &arguments) {

@@ -1,6 +1,7 @@
 // The scanner executable. Linux hands the arguments over as UTF-8; the entry point works on the
 // UTF-16 form the host's platform passes.
 
+#include "platform/broken_pipe.h"
 #include "platform/heap_growth.h"
 #include "scanner/ScannerMain.h"
 #include "shared/base/StringConversions.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 int main(int argc, char **argv) {
+    // Before anything can write: a host or a shell that stops reading the output must not end the scan.
+    zorvant::platform::ignore_broken_pipe_signal();
     zorvant::platform::grow_heap_in_large_steps();
     std::vector<std::u16string> wide;
     wide.reserve(argc);

@@ -251,3 +251,39 @@ TEST_F(ScannerMain, PluginTablesHaveTheirColumns) {
         EXPECT_EQ(columns, table.mColumns);
     }
 }
+
+// Standard error or standard output a pipe nobody reads: the lines are lost, the scan is not.
+TEST_F(ScannerMain, ClosedOutputPipesDoNotEndOrChangeTheScan) {
+    namespace fs = std::filesystem;
+    const fs::path modules = T() / "modules";
+    fs::create_directories(modules);
+    // Each module that does not load writes an error line.
+    for (const char *name : {"effect", "synth", "shell", "noentry", "nulleffect"})
+        fs::copy(fixturesFolder() / "vst2" / (std::string("zrv-vst2-") + name + ".so"), modules);
+    const std::map<std::string, int> expected = {
+        {"zrv-vst2-effect.so", 1},  {"zrv-vst2-synth.so", 1},      {"zrv-vst2-shell.so", 1},
+        {"zrv-vst2-noentry.so", 3}, {"zrv-vst2-nulleffect.so", 3},
+    };
+    const struct {
+        std::string mName;
+        int mClosed;
+    } cases[] = {
+        {"stderr", kStderrClosed},
+        {"stdout", kStdoutClosed},
+        {"both", kStdoutClosed | kStderrClosed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        const fs::path run = T() / c.mName;
+        fs::create_directories(run);
+        const fs::path db = createDatabase(run);
+        const RunResult result =
+            runProgram({scannerPath(), "--db", db.string(), "--vst2", "a=" + modules.string(), "--verbose"}, run,
+                       std::chrono::seconds(60), {}, {}, c.mClosed);
+        EXPECT_EQ(result.mExitCode, 0);
+        EXPECT_EQ(moduleStates(db), expected);
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins WHERE scanstate = 1"), "5");
+        const std::string log = ipctest::readFile(logFileBelow(run / "home"));
+        EXPECT_NE(log.find("VST2: finished scanning plugins"), std::string::npos) << log;
+    }
+}

@@ -6,6 +6,7 @@
 #include "plugin_test_support.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,15 +31,24 @@ struct RunResult {
     bool ErrHas(const std::string &text) const { return mErr.find(text) != std::string::npos; }
 };
 
+// Outputs of a child that are pipes whose reading end is closed before it starts, as from a host or
+// a shell that stopped reading: every write to them fails.
+enum ClosedOutputs : int {
+    kNoClosedOutput = 0,
+    kStdoutClosed = 1,
+    kStderrClosed = 2,
+};
+
 // Runs a program with its outputs in files of the folder and the log files below it (HOME and
 // XDG_STATE_HOME point there) and waits for its end; a child still running after the limit, which is
 // only there so that a hung child cannot hang the test, is killed (-1). An
 // entry "NAME=value" of the extra environment replaces the variable, a bare "NAME" removes it. The
-// child runs in the working folder when one is given.
+// child runs in the working folder when one is given. An output named in closedOutputs is a closed
+// pipe instead of its file.
 inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
                             std::chrono::milliseconds limit = zorvant::testing::kPatience,
                             const std::vector<std::string> &extraEnvironment = {},
-                            const std::filesystem::path &workingFolder = {}) {
+                            const std::filesystem::path &workingFolder = {}, int closedOutputs = kNoClosedOutput) {
     // Several children may be started at once from threads of the test.
     static std::atomic<int> counter = 0;
     const std::string stem = "run-" + std::to_string(++counter);
@@ -70,13 +80,31 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<int> pipeEnds;
+    struct Output {
+        int mDescriptor;
+        const std::filesystem::path *mFile;
+        int mClosedFlag;
+    };
+    for (const Output &output : {Output{1, &out, kStdoutClosed}, Output{2, &err, kStderrClosed}}) {
+        int ends[2];
+        if ((closedOutputs & output.mClosedFlag) != 0 && ::pipe2(ends, O_CLOEXEC) == 0) {
+            ::close(ends[0]);
+            posix_spawn_file_actions_adddup2(&actions, ends[1], output.mDescriptor);
+            pipeEnds.push_back(ends[1]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, output.mDescriptor, output.mFile->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+    }
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    for (const int end : pipeEnds)
+        ::close(end);
+    if (spawned == 0) {
         int status = 0;
         const bool ended = zorvant::testing::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
         if (ended) {
@@ -103,6 +131,51 @@ inline std::filesystem::path createDatabase(const std::filesystem::path &folder,
     const std::filesystem::path file = folder / name;
     runProgram({createDbPath(), file.string()}, folder);
     return file;
+}
+
+// The argument vector that runs the program as the user nobody through setpriv, so that permissions
+// bite although the tests run as root; empty when the machine has no setpriv.
+inline std::vector<std::string> asNobody(const std::vector<std::string> &arguments) {
+    for (const char *setpriv : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+        if (::access(setpriv, X_OK) == 0) {
+            std::vector<std::string> command{setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            return command;
+        }
+    }
+    return {};
+}
+
+// A folder that every user may enter and write, for a child that runs as nobody: the test program's
+// own folder is root's alone. Removed with what is in it.
+class SharedFolder {
+public:
+    SharedFolder() {
+        std::string pattern = zorvant::testing::TemporaryBase() + "/zrv-shared-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), 0777) == 0)
+            mPath = pattern;
+    }
+    ~SharedFolder() {
+        std::error_code ignored;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ignored);
+    }
+    SharedFolder(const SharedFolder &) = delete;
+    SharedFolder &operator=(const SharedFolder &) = delete;
+
+    const std::filesystem::path &path() const { return mPath; }
+    // HOME and XDG_STATE_HOME below the folder, for runProgram's extra environment.
+    std::vector<std::string> homeEnvironment() const {
+        return {"HOME=" + (mPath / "home").string(), "XDG_STATE_HOME=" + (mPath / "home/state").string()};
+    }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// The scanner's log file of a run whose home folder is the given one.
+inline std::filesystem::path logFileBelow(const std::filesystem::path &home) {
+    return home / "state/Zorvant/Oxil 12.0.10/VudivaVadezaz.txt";
 }
 
 using Rows = std::vector<std::vector<std::string>>;
