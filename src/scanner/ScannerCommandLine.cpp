@@ -1,6 +1,7 @@
 #include "scanner/ScannerCommandLine.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "scanner/TNullRunContext.h"
 #include "scanner/TRunContext.h"
 #include "shared/base/StringConversions.h"
@@ -110,7 +111,7 @@ bool SOpenDatabase(const zorvant::filesystem::path &databasePath) {
         return true;
     } catch (const TException &exception) {
         zorvant::logging::openLine(zorvant::logging::kError, "cerr")
-            << "Error opening Database: " << exception.GetMessage();
+            << "Error opening Database: " << zorvant::logging::outsideText(exception.GetMessage());
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "diagnostics/log_config.h"
 #include "diagnostics/log_line.h"
 #include "diagnostics/log_startup.h"
+#include "diagnostics/outside_text.h"
 #include "document/TCompoundMetadataExtractorRegistry.h"
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
@@ -119,7 +120,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     configureConsoleCategories();
 
     if (parseError) {
-        errorLine() << *parseError;
+        errorLine() << outsideText(*parseError);
         SPrintUsage(descriptions.mOwn);
         return 1;
     }

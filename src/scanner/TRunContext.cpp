@@ -1,6 +1,7 @@
 #include "scanner/TRunContext.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "scanner/ipc_channel.h"
 #include "scanner/nanomsg_socket.h"
 #include "scanner/socket_manager.h"
@@ -105,6 +106,6 @@ void TRunContext::ProcessMessages() {
         mSocketManager->ProcessPending();
     } catch (const TException &exception) {
         zorvant::logging::openLine(zorvant::logging::kError)
-            << "Processing messages failed: " << exception.GetMessage();
+            << "Processing messages failed: " << zorvant::logging::outsideText(exception.GetMessage());
     }
 }

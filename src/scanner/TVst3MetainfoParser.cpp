@@ -1,6 +1,7 @@
 #include "scanner/TVst3MetainfoParser.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "shared/string/case_mapping.h"
 #include "streams/LRawMemory.h"
 
@@ -28,7 +29,7 @@ void TVst3MetainfoParser::OnBeginDocument() { mState = kBeforeRoot; }
 void TVst3MetainfoParser::OnError(int, const TString &message) {
     mState = kFailed;
     zorvant::logging::openLine(zorvant::logging::kSpdlogInfo, zorvant::logging::defaultCategory())
-        << "VST3: failed to read preset metainfo: " << message;
+        << "VST3: failed to read preset metainfo: " << zorvant::logging::outsideText(message);
 }
 
 void TVst3MetainfoParser::Fail(const char *what, const TXmlStringRef &name) {

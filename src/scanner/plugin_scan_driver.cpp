@@ -1,6 +1,7 @@
 #include "scanner/plugin_scan_driver.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "scanner/plugin_crash_record.h"
 #include "scanner/unfinished_scan_settling.h"
 
@@ -38,7 +39,8 @@ TDomainMap collectDomains(const std::vector<TPluginFolder> &folders, IScannerAda
                           const TScanFormat &format) {
     TDomainMap domains;
     for (const TPluginFolder &item : folders) {
-        scanLine() << format.mName << ": scanning plugins in " << item.mFolder << " (" << item.mDomain << ")";
+        scanLine() << format.mName << ": scanning plugins in " << item.mFolder << " (" << outsideText(item.mDomain)
+                   << ")";
         TFolderCandidates found = format.mCollectCandidates(item.mFolder);
         TDomainCandidates &domain = domains[item.mDomain];
         if (domain.mCandidates.empty()) {
@@ -75,12 +77,12 @@ void removeStaleModules(IFileSystemPlugins &plugins, const TString &domainId, co
         return;
     }
     if (!domain.mWalksComplete) {
-        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << domainId
+        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << outsideText(domainId)
                         << ": its folder could not be read";
         return;
     }
     if (scanner.StopWasRequested()) {
-        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << domainId
+        openLine(kWarn) << format.mName << ": keeping the stored modules of domain " << outsideText(domainId)
                         << ": the scan was stopped";
         return;
     }
@@ -149,7 +151,7 @@ void RunScanCatchingStandardExceptions(std::string_view formatName, const std::f
     try {
         scan();
     } catch (const std::exception &exception) {
-        openLine(kError, "cerr") << "Scanning " << formatName << " failed: " << exception.what();
+        openLine(kError, "cerr") << "Scanning " << formatName << " failed: " << outsideText(exception.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "scanner/vst2_check_plugin.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "library/device_id.h"
 #include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/canonical.h"
@@ -19,8 +20,8 @@ namespace {
 void logFoundPlugin(const zorvant::vst2::PluginInfo &info, const TString &pluginName, bool retry,
                     const std::string &rawDeviceId, const fs::path &modulePath, const std::string &fingerprint) {
     auto line = openLine(kInfo, "plugscan");
-    line << "VST2: found" << (retry ? " [retry]" : "") << ": " << pluginName;
-    line << "\n   vendor: " << info.vendor;
+    line << "VST2: found" << (retry ? " [retry]" : "") << ": " << outsideText(pluginName);
+    line << "\n   vendor: " << outsideText(info.vendor);
     line << "\n   device-class-id: " << zorvant::oxil_library::deviceIdWithNameParameter(rawDeviceId);
     line << "\n   version: " << info.version;
     line << "\n   sdkVersion: " << info.vstVersion;

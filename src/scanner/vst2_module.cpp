@@ -3,6 +3,7 @@
 #include "library/device_id.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
@@ -84,7 +85,8 @@ void BaseVst2Module::ReadShellEntries(AEffect *shell) {
     for (std::size_t pass = 0;; ++pass) {
         if (pass == kMaxShellEntries) {
             zorvant::logging::openLine(zorvant::logging::kWarn)
-                << "VST2: shell plugin " << mName << ": reading stopped after " << kMaxShellEntries << " sub-plugins";
+                << "VST2: shell plugin " << zorvant::logging::outsideText(mName) << ": reading stopped after "
+                << kMaxShellEntries << " sub-plugins";
             break;
         }
         char buffer[kTextBufferSize] = {};
@@ -94,7 +96,7 @@ void BaseVst2Module::ReadShellEntries(AEffect *shell) {
         }
         if (!seen.insert(id).second) {
             zorvant::logging::openLine(zorvant::logging::kWarn)
-                << "VST2: shell plugin " << mName << ": the sub-plugin id " << id
+                << "VST2: shell plugin " << zorvant::logging::outsideText(mName) << ": the sub-plugin id " << id
                 << " came again; reading stopped there";
             break;
         }

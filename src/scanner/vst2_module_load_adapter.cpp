@@ -2,6 +2,7 @@
 
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "scanner/module_fingerprint.h"
 #include "scanner/plugin_error.h"
 
@@ -26,7 +27,7 @@ std::unique_ptr<zorvant::vst2::IModule> TModuleLoadAdapter::Load(const zorvant::
     auto line = zorvant::logging::openLine(zorvant::logging::kError, "cerr");
     line << "VST2: Failed to load plugin: " << ec.message();
     if (!reason.empty()) {
-        line << " (" << reason << ")";
+        line << " (" << zorvant::logging::outsideText(reason) << ")";
     }
     return nullptr;
 }

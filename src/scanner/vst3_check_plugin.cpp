@@ -1,6 +1,7 @@
 #include "scanner/vst3_check_plugin.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "library/device_id.h"
 #include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/canonical.h"
@@ -21,15 +22,15 @@ void logFoundClass(const zorvant::vst3::ClassInfo &info, const Steinberg::PFacto
                    const TString &className, bool retry, const std::string &rawDeviceId, const fs::path &modulePath,
                    const std::string &fingerprint) {
     auto line = openLine(kInfo, "plugscan");
-    line << "VST3: found" << (retry ? " [retry]" : "") << ": " << className;
-    line << "\n   vendor: " << info.vendor;
-    line << "\n   url: " << zorvant::vst3::factoryUrl(factory);
-    line << "\n   email: " << zorvant::vst3::factoryEmail(factory);
+    line << "VST3: found" << (retry ? " [retry]" : "") << ": " << outsideText(className);
+    line << "\n   vendor: " << outsideText(info.vendor);
+    line << "\n   url: " << outsideText(zorvant::vst3::factoryUrl(factory));
+    line << "\n   email: " << outsideText(zorvant::vst3::factoryEmail(factory));
     line << "\n   device-class-id: " << zorvant::oxil_library::deviceIdWithNameParameter(rawDeviceId);
     line << "\n   cardinality: " << info.cardinality;
-    line << "\n   version: " << info.version;
-    line << "\n   sdkVersion: " << info.sdkVersion;
-    line << "\n   subCategories: " << info.subCategoriesString;
+    line << "\n   version: " << outsideText(info.version);
+    line << "\n   sdkVersion: " << outsideText(info.sdkVersion);
+    line << "\n   subCategories: " << outsideText(info.subCategoriesString);
     line << "\n   path: " << modulePath;
     line << "\n   fp: " << fingerprint;
 }

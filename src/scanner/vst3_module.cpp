@@ -1,6 +1,7 @@
 #include "scanner/vst3_module.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "platform/vst3_bundle.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
@@ -50,7 +51,7 @@ WinModule::~WinModule() {
         mFactory.reset();
     } catch (...) {
         logging::openErrorLine() << "unloading plugin failed with exception: "
-                                 << boost::current_exception_diagnostic_information();
+                                 << logging::outsideText(boost::current_exception_diagnostic_information());
     }
     if (mLibrary.is_open() && mExitDue) {
         if (auto exit = mLibrary.function<Steinberg::ModuleExitProc>(Steinberg::kModuleExitName)) {
@@ -58,7 +59,7 @@ WinModule::~WinModule() {
                 plugins::callPluginCode(exit);
             } catch (...) {
                 logging::openErrorLine() << "unloading plugin failed with exception: "
-                                         << boost::current_exception_diagnostic_information();
+                                         << logging::outsideText(boost::current_exception_diagnostic_information());
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "scanner/vst3_module_load_adapter.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "scanner/module_fingerprint.h"
 #include "scanner/vst3_module.h"
 
@@ -16,7 +17,8 @@ std::optional<TModuleInfo> TModuleLoadAdapter::Load(const zorvant::filesystem::p
     std::string errorText;
     std::unique_ptr<zorvant::vst3::Module> module = zorvant::vst3::loadModule(candidate, errorText);
     if (module == nullptr) {
-        zorvant::logging::openLine(zorvant::logging::kError, "cerr") << "Failed to load plugin: " << errorText;
+        zorvant::logging::openLine(zorvant::logging::kError, "cerr")
+            << "Failed to load plugin: " << zorvant::logging::outsideText(errorText);
         return std::nullopt;
     }
     TModuleInfo info;
@@ -30,7 +32,7 @@ std::optional<TModuleInfo> TModuleLoadAdapter::Load(const zorvant::filesystem::p
         // the scan goes on with the next module.
         zorvant::logging::openLine(zorvant::logging::kError, "cerr")
             << "Failed to load plugin: reading the plugin factory failed with exception: "
-            << boost::current_exception_diagnostic_information();
+            << zorvant::logging::outsideText(boost::current_exception_diagnostic_information());
         return std::nullopt;
     }
     return info;

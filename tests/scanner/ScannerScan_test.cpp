@@ -210,6 +210,35 @@ TEST_F(ScannerScan, TwoScannersAtOnceAddEachModuleOnce) {
     }
 }
 
+// Texts from outside reach the log file and the console with their control characters escaped: a
+// line end in a file name or a domain id starts no line of its own, and no escape sequence reaches a
+// terminal. The library keeps the texts as they are.
+TEST_F(ScannerScan, ControlCharactersFromOutsideAreEscapedInEveryLine) {
+    const std::string forged = "m\nerror: forged\x1b[2J\x07\r";
+    const fs::path folder = T() / "forge";
+    fs::create_directories(folder);
+    fs::copy_file(vst2("effect"), folder / (forged + ".so"));
+    // Not a library: the load error names the file.
+    std::ofstream(folder / "x\nerror: forged too.so") << "not a library";
+    const RunResult run = scan({"--vst2", "a\nb=" + folder.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    const std::string log = ipctest::readFile(logFileBelow(T() / "home"));
+    ASSERT_NE(log.find("VST2: finished scanning plugins"), std::string::npos);
+
+    for (const std::string *text : {&run.mOut, &run.mErr, &log}) {
+        EXPECT_EQ(text->find_first_of("\x1b\x07\r"), std::string::npos) << *text;
+        for (const std::string &line : ipctest::splitLines(*text))
+            EXPECT_NE(line.rfind("error: forged", 0), 0u) << *text;
+    }
+    const std::string shown = "m&x0Aerror: forged&x1B[2J&x07&x0D";
+    EXPECT_TRUE(run.OutHas("VST2: found: " + shown + "\n")) << run.mOut;
+    EXPECT_TRUE(run.OutHas("(a&x0Ab)")) << run.mOut;
+    EXPECT_TRUE(run.ErrHas("error: VST2: Failed to load plugin: ")) << run.mErr;
+    EXPECT_TRUE(run.ErrHas("x&x0Aerror: forged too.so")) << run.mErr;
+    EXPECT_NE(log.find("VST2: found: " + shown), std::string::npos) << log;
+    EXPECT_EQ(queryOne(mDb, "SELECT name FROM plugins"), forged);
+}
+
 // Modules nobody here wrote: Debian's reverb plug-ins, when they are installed, copied into a folder
 // of the test's own, so that other VST2 packages of the machine do not count.
 TEST_F(ScannerScan, DebianLinuxVstPlugins) {

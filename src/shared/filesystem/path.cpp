@@ -1,6 +1,7 @@
 #include "shared/filesystem/path.h"
 
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "shared/string/utf_conversion.h"
 
 #include <boost/system/error_code.hpp>
@@ -463,32 +464,8 @@ uint64_t hash_value(const path &p) {
 }
 
 std::ostream &operator<<(std::ostream &stream, const path &p) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::string text = to_display_utf8(p);
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        // A line end or another control character in a file name would start a forged log line
-        // or rewrite the one shown: it is written as "&x" and its code in hexadecimal (C1 controls,
-        // U+0080 to U+009F, by their code point).
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            if (c1) {
-                byte = static_cast<unsigned char>(text[++i]);
-            }
-            quoted += "&x";
-            quoted.push_back(kHex[byte >> 4]);
-            quoted.push_back(kHex[byte & 0x0F]);
-            continue;
-        }
-        if (byte == '"' || byte == '&') {
-            quoted.push_back('&');
-        }
-        quoted.push_back(text[i]);
-    }
-    quoted.push_back('"');
-    return stream << quoted;
+    // A file name is outside text: a line end in it would start a forged log line.
+    return stream << '"' << logging::escapeOutsideText(to_display_utf8(p)) << '"';
 }
 
 logging::LogLine &operator<<(logging::LogLine &line, const path &p) { return line.appendStreamed(p); }

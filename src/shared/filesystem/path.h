@@ -218,8 +218,9 @@ uint64_t path_hash(path::iterator first, path::iterator last, uint64_t seed);
 const path &trash_folder_suffix();
 } // namespace detail
 
-// The path as UTF-8 between double quotes, with '&' put before every '"' and '&' inside and every
-// control character (C0, DEL, C1) written as "&x" and two upper-case hexadecimal digits.
+// The path as UTF-8 between double quotes, escaped as every text from outside is in log lines
+// (diagnostics/outside_text.h): '&' put before every '"' and '&' inside and every control character
+// (C0, DEL, C1) written as "&x" and two upper-case hexadecimal digits.
 std::ostream &operator<<(std::ostream &stream, const path &p);
 // Log lines write a path the same way.
 logging::LogLine &operator<<(logging::LogLine &line, const path &p);

@@ -1,0 +1,54 @@
+#include "diagnostics/outside_text.h"
+
+#include "shared/base/TString.h"
+
+#include <spdlog/logger.h>
+
+#include <gtest/gtest.h>
+
+using namespace zorvant::logging;
+
+namespace {
+
+// A line bound to a logger without sinks: active, so its text can be inspected.
+LogLine activeLine() { return LogLine(std::make_shared<spdlog::logger>("unregistered"), kSpdlogInfo); }
+
+} // namespace
+
+TEST(OutsideText, ControlCharactersAreWrittenAsEscapes) {
+    const struct {
+        std::string mText;
+        std::string mWritten;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"a\nerror: forged", "a&x0Aerror: forged"},
+        {std::string("nul\0end", 7), "nul&x00end"},
+        {"\x1b[2J\x07\r\t", "&x1B[2J&x07&x0D&x09"},
+        {"del\x7f", "del&x7F"},
+        // C1 controls by their code point; the letters around them stay as they are.
+        {"\xC2\x9B"
+         "31m \xC2\x85 \xC2\xA0 \xC3\xA9",
+         "&x9B31m &x85 \xC2\xA0 \xC3\xA9"},
+        // The escape character and the quote are marked, so that the escapes read back unambiguously.
+        {"Drums & \"Bass\" &x0A", "Drums && &\"Bass&\" &&x0A"},
+        // A lone first byte at the end is kept.
+        {"end\xC2", "end\xC2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(escapeOutsideText(c.mText), c.mWritten) << c.mText;
+}
+
+TEST(OutsideText, LinesTakeTheEscapedFormOfEveryKindOfText) {
+    LogLine line = activeLine();
+    const std::string utf8 = "a\nb";
+    line << "[" << outsideText(utf8) << "|" << outsideText(TString(u"c\rd")) << "|"
+         << outsideText(std::u16string_view(u"e\x1b")) << "|" << outsideText(std::string_view("f\x07")) << "|"
+         << outsideText(static_cast<const char *>(nullptr)) << "]";
+    EXPECT_EQ(line.text(), "[a&x0Ab|c&x0Dd|e&x1B|f&x07|(null)]");
+}
+
+TEST(OutsideText, AnInactiveLineEscapesNothing) {
+    LogLine line(nullptr, kSpdlogInfo);
+    line << outsideText("a\nb");
+    EXPECT_EQ(line.text(), "");
+}
