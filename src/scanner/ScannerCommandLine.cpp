@@ -6,6 +6,7 @@
 #include "scanner/TRunContext.h"
 #include "shared/base/StringConversions.h"
 #include "shared/base/TException.h"
+#include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/string/split.h"
 
@@ -95,6 +96,33 @@ zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts() {
             timeouts.mLaunch = milliseconds;
     }
     return timeouts;
+}
+
+std::optional<std::string> SUnusableChannelIdReason(const std::string &channelId) {
+    namespace fs = zorvant::filesystem;
+    if (channelId.empty())
+        return "it is empty";
+    const fs::path socket = fs::u8path(channelId);
+    std::error_code ec;
+    switch (fs::status(socket, ec).type) {
+    case fs::file_type::regular:
+        return "it is a regular file";
+    case fs::file_type::directory:
+        return "it is a folder";
+    case fs::file_type::not_found:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A folder that is missing, or a file where the folder should be, never becomes the folder of a
+    // socket while the scanner waits.
+    const fs::path folder = socket.parent_path();
+    if (folder.empty())
+        return std::nullopt;
+    const fs::file_type folderType = fs::status(folder, ec).type;
+    if (folderType == fs::file_type::not_found || folderType == fs::file_type::regular)
+        return "its folder does not exist";
+    return std::nullopt;
 }
 
 std::unique_ptr<IRunContext> SCreateRunContext(const po::variables_map &options) {

@@ -11,6 +11,7 @@
 #include <boost/program_options.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ void SPrintUsage(const boost::program_options::options_description &description)
 // shorten the wait for a host that never binds through ZRV_TEST_LAUNCH_TIMEOUT_MS (a positive count of
 // milliseconds; anything else is ignored). Hosts never set it.
 zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts();
+// Why "cid" can never name the host's socket ("ipc://" and the id): it is empty, its folder does not
+// exist (or is a regular file), or it is a regular file or a folder. Nothing when it may: a socket, or a path that does
+// not exist yet in a folder that does (the host may still be starting), or one whose state cannot be read.
+std::optional<std::string> SUnusableChannelIdReason(const std::string &channelId);
 // TRunContext for "cid" with SRunContextTimeouts, started once; TNullRunContext without it.
 std::unique_ptr<IRunContext> SCreateRunContext(const boost::program_options::variables_map &options);
 // Opens the library database through the library front end, never creating it; a TException is

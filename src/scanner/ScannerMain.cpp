@@ -128,6 +128,14 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         SPrintUsage(descriptions.mValid);
         return 1;
     }
+    // Such a channel id would only make the scan wait for a host that can never answer.
+    if (options.count("cid")) {
+        const std::string &channelId = options["cid"].as<std::string>();
+        if (const std::optional<std::string> reason = SUnusableChannelIdReason(channelId)) {
+            errorLine() << "Unusable channel id " << zorvant::filesystem::u8path(channelId) << ": " << *reason;
+            return 1;
+        }
+    }
     const bool verbose = options.count("verbose") && options["verbose"].as<bool>();
     configureScanCategory(verbose);
 

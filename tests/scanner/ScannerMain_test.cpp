@@ -252,6 +252,33 @@ TEST_F(ScannerMain, PluginTablesHaveTheirColumns) {
     }
 }
 
+// A channel id that can never name a socket is a command line the scanner cannot use. A path that
+// does not exist yet in a folder that does is the normal case of a host that is still starting (see
+// ScannerHost's tests).
+TEST_F(ScannerMain, UnusableChannelIds) {
+    const std::filesystem::path db = createDatabase(T());
+    std::ofstream(T() / "plain.txt") << "x";
+    const struct {
+        std::string mChannelId;
+        std::string mReason;
+    } cases[] = {
+        {"", "it is empty"},
+        {(T() / "missing" / "h.ipc").string(), "its folder does not exist"},
+        {(T() / "plain.txt" / "h.ipc").string(), "its folder does not exist"},
+        {(T() / "plain.txt").string(), "it is a regular file"},
+        {T().string(), "it is a folder"},
+    };
+    const std::string before = ipctest::readFile(db);
+    for (const auto &c : cases) {
+        const RunResult run =
+            runScanner({"--db", db.string(), "--cid", c.mChannelId, "--vst2", "a=" + T().string()}, T());
+        EXPECT_EQ(run.mExitCode, 1) << c.mChannelId;
+        EXPECT_EQ(run.mErr, "error: Unusable channel id \"" + c.mChannelId + "\": " + c.mReason + "\n");
+        EXPECT_EQ(run.mOut, "") << c.mChannelId;
+    }
+    EXPECT_EQ(ipctest::readFile(db), before);
+}
+
 // Standard error or standard output a pipe nobody reads: the lines are lost, the scan is not.
 TEST_F(ScannerMain, ClosedOutputPipesDoNotEndOrChangeTheScan) {
     namespace fs = std::filesystem;
