@@ -11,12 +11,10 @@ namespace zorvant::nanomsg {
 int NanoMsgApi::socket(int protocol) const {
     const int socket = nn_socket(AF_SP, protocol);
     if (socket >= 0) {
-        // Above its receive limit (1 MiB unless set) nanomsg drops the connection, and with it the link
-        // to the host for the rest of the run. The largest limit the option holds lets a frame of any
-        // size a host could mean arrive, to be dropped by the channel's reading if it is odd; nanomsg
-        // fills the buffer only as the bytes come.
-        const int largest = std::numeric_limits<int>::max();
+        const int largest = kLargestReceivedFrame;
         nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVMAXSIZE, &largest, sizeof largest);
+        const int interval = kReconnectIntervalMs;
+        nn_setsockopt(socket, NN_SOL_SOCKET, NN_RECONNECT_IVL, &interval, sizeof interval);
     }
     return socket;
 }
@@ -68,6 +66,10 @@ std::int64_t NanoMsgApi::currentConnections(int socket) const {
     return count <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                ? static_cast<std::int64_t>(count)
                : -1;
+}
+
+std::uint64_t NanoMsgApi::brokenConnections(int socket) const {
+    return nn_get_statistic(socket, NN_STAT_BROKEN_CONNECTIONS);
 }
 
 int NanoMsgApi::eagain() { return EAGAIN; }

@@ -8,10 +8,12 @@
 // they are read or written, never during a nanomsg call. A failure recorded by a send (the main
 // thread) only marks the socket closed; the nanomsg socket itself is closed by the thread that
 // receives on it (the reader's next cycle, or the socket's removal), so that one thread never
-// closes the socket under the other's poll.
+// closes the socket under the other's poll. The receiving thread also renews the nanomsg socket after
+// a dropped connection (RenewAfterBrokenConnection), never while a send is under way.
 
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,14 @@ enum class SendResult : std::int32_t {
     kNotOpen = 1,
     kWouldBlock = 2,
     kTimedOut = 3,
+};
+
+// What RenewAfterBrokenConnection did.
+enum class LinkRenewal : std::int32_t {
+    kNone = 0,
+    kRenewed = 1, // a new nanomsg socket connects in place of one whose connection broke
+    kBack = 2,    // the renewed socket has its connection
+    kFailed = 3,  // no new socket could be made; the socket is closed
 };
 
 struct SocketError {
@@ -52,6 +62,9 @@ public:
     virtual std::int32_t Protocol() const = 0;
     // 0, or -1 with errno set; a failure is not recorded.
     virtual std::int32_t SetSendTimeout(std::int32_t milliseconds) = 0;
+    // Called by the thread that receives, before each poll: after nanomsg dropped the connection, a
+    // new nanomsg socket connects in place of the old one (see NanoMsgSocket).
+    virtual LinkRenewal RenewAfterBrokenConnection() { return LinkRenewal::kNone; }
 };
 
 // The nanomsg calls, one each.
@@ -71,6 +84,8 @@ struct NanoMsgApi {
     int setSendTimeout(int socket, int milliseconds) const;
     // The connections the socket has now (nn_get_statistic); -1 when nanomsg does not know the socket.
     std::int64_t currentConnections(int socket) const;
+    // The connections of the socket that broke so far (nn_get_statistic).
+    std::uint64_t brokenConnections(int socket) const;
 
     static int eagain();
     static int etimedout();
@@ -84,6 +99,22 @@ template <class Api> struct ClientTrait {
 };
 
 inline constexpr const char *kShuttingDownBecause = ".. shutting down because: ";
+
+// The receive limit of the socket. nanomsg allocates a frame whole as soon as its header has come, so
+// without a limit a header that announces 2 GB takes that much memory at once (and aborts the process
+// when it cannot). The host sends control frames of one byte and named messages no larger than the
+// scanner's own (a name and a short text, well under a kilobyte); 4 MiB leaves room to spare.
+// nanomsg drops the connection on a larger frame, and the socket connects again on a new nanomsg
+// socket (RenewAfterBrokenConnection), so the link goes on; what the host sent behind that frame on
+// the dropped connection is lost with it.
+inline constexpr int kLargestReceivedFrame = 4 * 1024 * 1024;
+
+// How long nanomsg waits before it connects again after a connection broke or a connect failed (100
+// ms unless set). After a frame above the receive limit, each of its attempts is a connection that
+// the socket closes at once, and a host's nanomsg (1.1) can be left holding one of them as if it were
+// alive, refusing every later connection. The reader renews the socket within one poll (see
+// TThreadConcurrencyStrategy::kPollTimeoutMs), so an interval of twice that lets the renewal come first.
+inline constexpr int kReconnectIntervalMs = 1000;
 
 template <class Api, class Trait> class NanoMsgSocket final : public INanoMsgSocket {
 public:
@@ -117,6 +148,8 @@ public:
         {
             std::lock_guard lock(mMutex);
             mSocketId = socket;
+            mBrokenSeen = 0;
+            mAwaitingPeer = false;
         }
         const int endpoint = Trait::Attach(mApi, socket, mAddress);
         if (endpoint == -1) {
@@ -146,6 +179,8 @@ public:
     }
 
     SendResult Send(const std::vector<std::uint8_t> &bytes, SendMode mode) override {
+        // Held through the nanomsg call, so that a renewal never closes the socket under it.
+        std::shared_lock sending(mSendGate);
         int socket = -1;
         {
             std::lock_guard lock(mMutex);
@@ -218,7 +253,72 @@ public:
     std::int32_t Protocol() const override { return mProtocol; }
 
     std::int32_t SetSendTimeout(std::int32_t milliseconds) override {
-        return mApi.setSendTimeout(SocketId(), milliseconds);
+        std::shared_lock sending(mSendGate);
+        const std::int32_t result = mApi.setSendTimeout(SocketId(), milliseconds);
+        if (result == 0) {
+            std::lock_guard lock(mMutex);
+            mSendTimeoutMs = milliseconds;
+        }
+        return result;
+    }
+
+    // nanomsg 1.1 does not take up a connection again that it dropped for a frame above the receive
+    // limit: each new connection of that socket is closed at once, for the rest of its life. So once a
+    // connection has broken and none is left, the nanomsg socket is closed and a new one connects to
+    // the same address (with the send timeout last set); a peer that went away and comes back is
+    // connected the same way. A send under way postpones the renewal to the next call. A new socket
+    // that cannot be made leaves this one closed, with the failure recorded.
+    LinkRenewal RenewAfterBrokenConnection() override {
+        const int socket = SocketId();
+        if (socket == -1 || !IsOpen()) {
+            return LinkRenewal::kNone;
+        }
+        const std::uint64_t broken = mApi.brokenConnections(socket);
+        const bool connected = mApi.currentConnections(socket) > 0;
+        {
+            std::lock_guard lock(mMutex);
+            if (broken == mBrokenSeen || connected) {
+                mBrokenSeen = broken;
+                const bool back = connected && std::exchange(mAwaitingPeer, false);
+                return back ? LinkRenewal::kBack : LinkRenewal::kNone;
+            }
+        }
+        std::unique_lock sending(mSendGate, std::try_to_lock);
+        if (!sending.owns_lock()) {
+            return LinkRenewal::kNone;
+        }
+        int oldEndpoint = -1;
+        std::int32_t sendTimeout = -1;
+        {
+            std::lock_guard lock(mMutex);
+            oldEndpoint = std::exchange(mEndpointId, -1);
+            mSocketId = -1;
+            sendTimeout = mSendTimeoutMs;
+        }
+        // The old socket goes first, so that the peer has let go of its connection when the new one
+        // comes (a pair socket takes one connection at a time).
+        mApi.shutdown(socket, oldEndpoint);
+        mApi.close(socket);
+        const int renewed = mApi.socket(mProtocol);
+        if (renewed == -1) {
+            RecordError();
+            return LinkRenewal::kFailed;
+        }
+        const int endpoint = Trait::Attach(mApi, renewed, mAddress);
+        if (endpoint <= 0) {
+            RecordError();
+            mApi.close(renewed);
+            return LinkRenewal::kFailed;
+        }
+        if (sendTimeout != -1) {
+            mApi.setSendTimeout(renewed, sendTimeout);
+        }
+        std::lock_guard lock(mMutex);
+        mSocketId = renewed;
+        mEndpointId = endpoint;
+        mBrokenSeen = 0;
+        mAwaitingPeer = true;
+        return LinkRenewal::kRenewed;
     }
 
     // Whether a peer is connected to the open socket now.
@@ -251,7 +351,15 @@ private:
     std::string mLastErrorText;
     // Set by a recorded failure until the nanomsg socket is closed.
     bool mFailed = false;
+    // The send timeout last set (-1: none), for a renewed socket.
+    std::int32_t mSendTimeoutMs = -1;
     mutable std::mutex mMutex;
+    // Shared by sends, taken whole by a renewal.
+    std::shared_mutex mSendGate;
+    // The broken connections of the current nanomsg socket that have been looked at.
+    std::uint64_t mBrokenSeen = 0;
+    // Renewed, and not yet connected since.
+    bool mAwaitingPeer = false;
 };
 
 using NanoMsgClientSocket = NanoMsgSocket<NanoMsgApi, ClientTrait<NanoMsgApi>>;

@@ -1,5 +1,6 @@
 #include "scanner/socket_manager.h"
 
+#include "diagnostics/log_line.h"
 #include "shared/system/TThread.h"
 #include "shared/system/Timing.h"
 
@@ -184,9 +185,38 @@ void TSocketManager::ProcessPosted() {
     }
 }
 
+namespace {
+
+static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 2 * TThreadConcurrencyStrategy::kPollTimeoutMs,
+              "a socket's renewal comes before nanomsg's own attempts to connect again");
+
+void LogRenewal(zorvant::nanomsg::LinkRenewal renewal, const INanoMsgSocket &socket) {
+    using zorvant::nanomsg::LinkRenewal;
+    switch (renewal) {
+    case LinkRenewal::kRenewed:
+        zorvant::logging::openLine(zorvant::logging::kDebug)
+            << "IPC: the host link lost its connection; connecting again on a new socket";
+        break;
+    case LinkRenewal::kBack:
+        zorvant::logging::openLine(zorvant::logging::kInfo) << "IPC: the host link is back";
+        break;
+    case LinkRenewal::kFailed:
+        zorvant::logging::openLine(zorvant::logging::kError)
+            << "IPC: the host link could not connect again" << socket.LastError().mText;
+        break;
+    case LinkRenewal::kNone:
+        break;
+    }
+}
+
+} // namespace
+
 bool TSocketManager::ReadReady(std::int32_t timeoutMs) {
     ISocketManagerConcurrencyStrategy::TSockets open;
     for (const auto &socket : mSockets) {
+        if (socket->IsOpen()) {
+            LogRenewal(socket->RenewAfterBrokenConnection(), *socket);
+        }
         if (socket->IsOpen()) {
             open.push_back(socket.get());
         } else if (socket->SocketId() != -1) {

@@ -84,6 +84,7 @@ TEST(FixtureModules, ExportExactlyTheirEntries) {
         {zrv_test::vst2Fixture("badmagic"), {"VSTPluginMain"}},
         {zrv_test::vst2Fixture("crash"), {"VSTPluginMain"}},
         {zrv_test::vst2Fixture("sleep"), {"VSTPluginMain"}},
+        {zrv_test::vst2Fixture("wait"), {"VSTPluginMain"}},
         {zrv_test::vst3Module("ZrvFactory3", "ZrvFactory3"), vst3Entries},
         {zrv_test::vst3Module("ZrvFactory2", "ZrvFactory2"), vst3Entries},
         {zrv_test::vst3Module("ZrvTwoModules", "TwinLeft"), vst3Entries},

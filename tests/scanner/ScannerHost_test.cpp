@@ -1,6 +1,7 @@
 // The scanner executable with a host at the other end of its channel: nanocat, or the fake host for
 // exact sequences.
 
+#include "scanner/nanomsg_socket.h"
 #include "scanner_run_support.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,29 @@ TEST_F(ScannerHost, NoDatabasePathSendsNothing) {
     EXPECT_EQ(run.mErr, "error: No database path\n");
     host.Wait();
     EXPECT_EQ(host.Output(), "bound\nreceive ended: Connection timed out\n");
+}
+
+// A frame above the scanner's receive limit costs the connection, not the link: the scanner connects
+// again on a new socket and the scan's later frames reach the host.
+TEST_F(ScannerHost, FrameAboveTheReceiveLimitDoesNotLoseTheLink) {
+    const fs::path a = T() / "a";
+    fs::create_directories(a);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--oversize-frame",
+                                std::to_string(zorvant::nanomsg::kLargestReceivedFrame + 1)},
+                               T() / "host.txt");
+    ASSERT_TRUE(ipctest::waitForPath(mChannel));
+    // The module's load ends once the scanner has logged that its link is back, so that the scan's
+    // last frames go over the new connection.
+    const RunResult run =
+        runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string()}, T(),
+                   zorvant::testing::kPatience,
+                   {"ZRV_FIXTURE_WAIT_FOR=" + logFileBelow(T() / "home").string(),
+                    "ZRV_FIXTURE_WAIT_FOR_TEXT=IPC: the host link is back"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    ASSERT_EQ(host.Wait(), 0) << host.Output();
+    const std::string output = host.Output();
+    EXPECT_NE(output.find("sent oversize frame\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("update 1 1\nscan done"), std::string::npos) << output;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-wait.so", 1}}));
 }

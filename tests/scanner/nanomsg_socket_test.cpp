@@ -37,6 +37,8 @@ struct FakeApi {
     int errnum() const { return state->sendErrno; }
     const char *strerror(int error) const { return error == EBADF ? "Bad file descriptor" : "other"; }
     int setSendTimeout(int, int) const { return 0; }
+    std::int64_t currentConnections(int) const { return 1; }
+    std::uint64_t brokenConnections(int) const { return 0; }
     static int eagain() { return EAGAIN; }
     static int etimedout() { return ETIMEDOUT; }
 };

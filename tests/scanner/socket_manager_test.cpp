@@ -50,6 +50,9 @@ public:
     }
     ~Host() { nn_close(mSocket); }
     bool Send(std::uint8_t byte) { return nn_send(mSocket, &byte, 1, 0) == 1; }
+    bool SendFrame(const std::string &frame) {
+        return nn_send(mSocket, frame.data(), frame.size(), 0) == static_cast<int>(frame.size());
+    }
     int Receive() {
         std::uint8_t byte = 0;
         return nn_recv(mSocket, &byte, 1, 0) == 1 ? byte : -1;
@@ -121,6 +124,30 @@ TEST_F(SocketManagerTest, ReceivesOnTheReaderThreadAndDispatchesOnTheCaller) {
         ASSERT_EQ(result, SendResult::kOk);
         ASSERT_EQ(host.Receive(), i);
     }
+}
+
+// A frame above the receive limit costs nanomsg the connection, and its socket never connects again
+// by itself; the reader renews it, so that what follows still arrives and sends still go.
+TEST_F(SocketManagerTest, AFrameAboveTheReceiveLimitIsDroppedAndTheLinkGoesOn) {
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    std::vector<NNanoMsgIPCChannel::TBytes> received;
+    auto proxy = mManager->AddSocket(std::move(socket),
+                                     [&](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+    ASSERT_TRUE(host.Send(1));
+    ASSERT_TRUE(DispatchUntil(received, 1));
+    ASSERT_TRUE(host.SendFrame(std::string(zorvant::nanomsg::kLargestReceivedFrame + 1, 'x')));
+    // The pair socket hands this one over only once the scanner's end has connected again.
+    ASSERT_TRUE(host.Send(2));
+    ASSERT_TRUE(DispatchUntil(received, 2));
+    EXPECT_EQ(received, (std::vector<NNanoMsgIPCChannel::TBytes>{{1}, {2}}));
+    SendResult result = SendResult::kWouldBlock;
+    while (result == SendResult::kWouldBlock)
+        result = proxy->Send({3}, SendMode::kDontWait);
+    ASSERT_EQ(result, SendResult::kOk);
+    EXPECT_EQ(host.Receive(), 3);
 }
 
 TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {

@@ -8,8 +8,11 @@
 // "big" with a body of blanks). With --pause-after K it stops reading for --pause MS (300 unless
 // given) after the k-th "current-plugin", as a busy host does.
 //
+// With --oversize-frame BYTES it sends, right after its first acknowledge, one such frame of that many
+// bytes (above the scanner's receive limit, it costs the connection) and goes on receiving.
+//
 // fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] [--big-frame BYTES]
-//           [--pause-after K] [--pause MS]
+//           [--pause-after K] [--pause MS] [--oversize-frame BYTES]
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
@@ -51,6 +54,21 @@ bool decodeNamed(const unsigned char *payload, std::size_t size, std::string &na
     return true;
 }
 
+// A named message "big" whose body of blanks makes the frame that many bytes long (at least 14).
+std::string namedFrameOfSize(long size) {
+    std::string frame(static_cast<std::size_t>(size), ' ');
+    const auto putInt32 = [&](std::size_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k)
+            frame[at + static_cast<std::size_t>(k)] = static_cast<char>(value >> (8 * k));
+    };
+    frame[0] = 4;
+    putInt32(1, 4);
+    putInt32(5, static_cast<std::uint32_t>(size - 13));
+    std::memcpy(&frame[9], "big", 4);
+    frame.back() = '\0';
+    return frame;
+}
+
 std::string describe(const std::string &name, const std::string &body) {
     rapidjson::Document json;
     if (name == "update") {
@@ -74,7 +92,7 @@ std::string describe(const std::string &name, const std::string &body) {
 int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] "
-                             "[--big-frame BYTES] [--pause-after K] [--pause MS]\n");
+                             "[--big-frame BYTES] [--pause-after K] [--pause MS] [--oversize-frame BYTES]\n");
         return 64;
     }
     const std::string address = argv[1];
@@ -85,6 +103,7 @@ int main(int argc, char **argv) {
     long bigFrame = 0;
     int pauseAfter = -1;
     int pauseMs = 300;
+    long oversizeFrame = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--stop-after" && i + 1 < argc)
@@ -99,6 +118,8 @@ int main(int argc, char **argv) {
             pauseAfter = std::stoi(argv[++i]);
         else if (option == "--pause" && i + 1 < argc)
             pauseMs = std::stoi(argv[++i]);
+        else if (option == "--oversize-frame" && i + 1 < argc)
+            oversizeFrame = std::stol(argv[++i]);
         else if (option == "--no-ack")
             acknowledge = false;
     }
@@ -151,18 +172,14 @@ int main(int argc, char **argv) {
             const unsigned char ack = 1;
             nn_send(socket, &ack, 1, 0);
         }
+        if (line == "sync" && oversizeFrame > 13) {
+            const std::string frame = namedFrameOfSize(oversizeFrame);
+            oversizeFrame = 0;
+            nn_send(socket, frame.data(), frame.size(), 0);
+            say("sent oversize frame");
+        }
         if (sendStop && bigFrame > 13) {
-            std::string frame(static_cast<std::size_t>(bigFrame), ' ');
-            const auto putInt32 = [&](std::size_t at, std::uint32_t value) {
-                for (int k = 0; k < 4; ++k)
-                    frame[at + static_cast<std::size_t>(k)] = static_cast<char>(value >> (8 * k));
-            };
-            const auto body = static_cast<std::uint32_t>(bigFrame - 13);
-            frame[0] = 4;
-            putInt32(1, 4);
-            putInt32(5, body);
-            std::memcpy(&frame[9], "big", 4);
-            frame.back() = '\0';
+            const std::string frame = namedFrameOfSize(bigFrame);
             nn_send(socket, frame.data(), frame.size(), 0);
             say("sent big frame");
         }
