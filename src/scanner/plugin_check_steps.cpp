@@ -8,6 +8,18 @@ using namespace zorvant::logging;
 
 namespace NPlugins {
 
+namespace {
+
+// Of two stored plug-ins with one device id the first wins.
+void KeepByDeviceId(TPluginDataVector plugins, TStoredPlugins &stored) {
+    for (TPluginData &plugin : plugins) {
+        const TString deviceId = plugin.mDeviceId;
+        stored.emplace(deviceId, std::move(plugin));
+    }
+}
+
+} // namespace
+
 bool IsRetryState(std::int32_t scanState) {
     return scanState == kScanStateUnfinished || scanState == kScanStateMarkedForRetry;
 }
@@ -26,15 +38,23 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
     }
     const bool retry = IsRetryState(checked.mModule.mScanState);
     openLine(kInfo, "plugscan") << formatName << ": plugin already scanned. " << (retry ? "Retry" : "Rescan");
-    for (TPluginData &plugin : plugins.LoadModulePlugins(checked.mModule.mModuleId, fingerprint, !retry)) {
-        const TString deviceId = plugin.mDeviceId;
-        checked.mStored.emplace(deviceId, std::move(plugin));
-    }
+    KeepByDeviceId(plugins.LoadModulePlugins(checked.mModule.mModuleId, fingerprint, !retry), checked.mStored);
     if (checked.mModule.mScanState == kScanStateMarkedForRetry) {
         plugins.SetModuleScanState(checked.mModule.mModuleId, kScanStateMarkedForRetry);
         checked.mStateWhileChecked = kScanStateMarkedForRetry;
     }
     transaction.Commit();
+    return checked;
+}
+
+TCheckedModule RefindCheckedModule(IFileSystemPlugins &plugins, std::int32_t arch, const TString &domainId,
+                                   const zorvant::filesystem::path &modulePath, const std::string &fingerprint,
+                                   const zorvant::filesystem::path &relativePath) {
+    TCheckedModule checked;
+    checked.mModule =
+        plugins.FindOrAddModule(modulePath, arch, kProcessorMaskNative, domainId, fingerprint, relativePath);
+    // This sets the module's state to 0 once more; its final state follows in the same transaction.
+    KeepByDeviceId(plugins.LoadModulePlugins(checked.mModule.mModuleId, fingerprint, false), checked.mStored);
     return checked;
 }
 

@@ -36,6 +36,16 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
                                  const TString &domainId, const zorvant::filesystem::path &modulePath,
                                  const std::string &fingerprint, const zorvant::filesystem::path &relativePath);
 
+// The module's row and its stored plug-ins once more, as they are inside the transaction that writes
+// the module's plug-ins (called after BeginPluginTablesTransaction). Another scanner on the same
+// library may have written this module's plug-ins while this one loaded it, or removed the module (a
+// reset); matching the classes against what is stored now, in the transaction that inserts, gives each
+// plug-in one row, and a module that is gone is added again (its load has just shown it is there), so
+// that no plug-in row is left without its module. Nothing stored is deleted here.
+TCheckedModule RefindCheckedModule(IFileSystemPlugins &plugins, std::int32_t arch, const TString &domainId,
+                                   const zorvant::filesystem::path &modulePath, const std::string &fingerprint,
+                                   const zorvant::filesystem::path &relativePath);
+
 // What becomes of one class (or VST2 plug-in) of the module, by its device id.
 struct TPluginMatch {
     // The normalised form, the one stored.

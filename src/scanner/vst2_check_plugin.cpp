@@ -61,6 +61,8 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     // Every row of the module and its final state in one commit. Declared after the module, so that
     // it is over before the module is unloaded (unloading runs plug-in code).
     TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
+    const NPlugins::TCheckedModule stored =
+        NPlugins::RefindCheckedModule(plugins, kPluginFormatVst2, domainId, modulePath, fingerprint, relativePath);
     const TString moduleName = TString::FromUtf8(module->Name());
     const std::int32_t flags = module->IsShell() ? 1 : 0;
     for (const zorvant::vst2::PluginInfo &info : module->Plugins()) {
@@ -68,17 +70,17 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
         const DeviceType kind = info.isInstrument ? zorvant::oxil_library::kInstrumentDeviceType
                                                   : zorvant::oxil_library::kAudioEffectDeviceType;
         const std::string rawDeviceId = zorvant::vst2::makeDeviceId(info.id, kind, info.name);
-        const NPlugins::TPluginMatch match = NPlugins::MatchStoredPlugin(checked.mStored, rawDeviceId);
+        const NPlugins::TPluginMatch match = NPlugins::MatchStoredPlugin(stored.mStored, rawDeviceId);
         if (match.mKeepStored) {
             continue;
         }
         scanner.ReportCurrentPlugin(moduleName, pluginName);
         logFoundPlugin(info, pluginName, match.mRetried != nullptr, rawDeviceId, modulePath, fingerprint);
-        NPlugins::WritePlugin(plugins, moduleId, match,
+        NPlugins::WritePlugin(plugins, stored.mModule.mModuleId, match,
                               {pluginName, TString::FromUtf8(info.vendor), TString::FromFormat("%d", info.version),
                                TString::FromFormat("%d", info.vstVersion), flags});
     }
-    plugins.SetModuleScanStateOk(moduleId);
+    plugins.SetModuleScanStateOk(stored.mModule.mModuleId);
     writes.Commit();
 }
 

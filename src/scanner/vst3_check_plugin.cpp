@@ -67,6 +67,8 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     }
     // The module is unloaded already: every row of it and its final state in one commit.
     TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
+    const NPlugins::TCheckedModule stored =
+        NPlugins::RefindCheckedModule(plugins, kPluginFormatVst3, domainId, modulePath, fingerprint, {});
     for (const zorvant::vst3::ClassInfo &classInfo : info->mClasses) {
         if (classInfo.category != kAudioModuleClass) {
             continue;
@@ -76,18 +78,18 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
                                     ? zorvant::oxil_library::kInstrumentDeviceType
                                     : zorvant::oxil_library::kAudioEffectDeviceType;
         const std::string rawDeviceId = zorvant::vst3::makeDeviceId(classInfo.cid, kind, classInfo.name);
-        const NPlugins::TPluginMatch match = NPlugins::MatchStoredPlugin(checked.mStored, rawDeviceId);
+        const NPlugins::TPluginMatch match = NPlugins::MatchStoredPlugin(stored.mStored, rawDeviceId);
         if (match.mKeepStored) {
             continue;
         }
         scanner.ReportCurrentPlugin(name, className);
         logFoundClass(classInfo, info->mFactoryInfo, className, match.mRetried != nullptr, rawDeviceId, modulePath,
                       fingerprint);
-        NPlugins::WritePlugin(plugins, moduleId, match,
+        NPlugins::WritePlugin(plugins, stored.mModule.mModuleId, match,
                               {className, TString::FromUtf8(classInfo.vendor), TString::FromUtf8(classInfo.version),
                                TString::FromUtf8(classInfo.sdkVersion), 1});
     }
-    plugins.SetModuleScanStateOk(moduleId);
+    plugins.SetModuleScanStateOk(stored.mModule.mModuleId);
     writes.Commit();
 }
 

@@ -14,7 +14,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScannerScan : public ScannerFolderTest {};
+class ScannerScan : public ScannerFolderTest {
+protected:
+    // A folder with that many copies of the effect module, fifty to a sub-folder.
+    fs::path copiesOfTheEffect(int count) const {
+        const fs::path folder = T() / "many";
+        for (int i = 0; i < count; ++i) {
+            const fs::path sub = folder / ("d" + std::to_string(i / 50));
+            fs::create_directories(sub);
+            fs::copy_file(vst2("effect"), sub / ("m" + std::to_string(i) + ".so"));
+        }
+        return folder;
+    }
+    // Two scanner processes with the same command line at once; both end with 0.
+    void runTwoAtOnce(const std::vector<std::string> &arguments) const {
+        RunResult first, second;
+        std::thread other([&] { second = runScanner(arguments, T()); });
+        first = runScanner(arguments, T());
+        other.join();
+        EXPECT_EQ(first.mExitCode, 0) << first.mErr;
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+    }
+    // Each module of the library has its one plug-in once, and every plug-in row its module.
+    static void expectOnePluginRowPerModule(const fs::path &db, int modules, const std::string &what) {
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins"), std::to_string(modules)) << what;
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM (SELECT module_id FROM plugins GROUP BY module_id, "
+                               "dev_identifier HAVING count(*) > 1)"),
+                  "0")
+            << what;
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins WHERE module_id NOT IN (SELECT module_id FROM "
+                               "plugin_modules)"),
+                  "0")
+            << what;
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugin_modules WHERE module_id NOT IN (SELECT module_id FROM "
+                               "plugin_domains)"),
+                  "0")
+            << what;
+    }
+};
 
 } // namespace
 
@@ -187,26 +224,32 @@ TEST_F(ScannerScan, ARunOfBothFormatsSettlesUnfinishedScansOnce) {
 // Two scanners at once on one library: each module ends with one row per domain, however their
 // lookups and inserts interleave.
 TEST_F(ScannerScan, TwoScannersAtOnceAddEachModuleOnce) {
-    const fs::path folder = T() / "many";
-    for (int i = 0; i < 300; ++i) {
-        const fs::path sub = folder / ("d" + std::to_string(i / 50));
-        fs::create_directories(sub);
-        fs::copy_file(vst2("effect"), sub / ("m" + std::to_string(i) + ".so"));
-    }
+    const fs::path folder = copiesOfTheEffect(300);
     for (int round = 0; round < 3; ++round) {
         const fs::path db = createDatabase(T(), "twice-" + std::to_string(round) + ".db");
         const std::vector<std::string> arguments{"--db", db.string(), "--vst2", "x=" + folder.string()};
-        RunResult first, second;
-        std::thread other([&] { second = runScanner(arguments, T()); });
-        first = runScanner(arguments, T());
-        other.join();
-        EXPECT_EQ(first.mExitCode, 0) << first.mErr;
-        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        runTwoAtOnce(arguments);
         EXPECT_EQ(queryOne(db, "SELECT count(*) FROM (SELECT m.path FROM plugin_modules AS m JOIN plugin_domains "
                                "AS d USING (module_id) GROUP BY m.path, d.id HAVING count(*) > 1)"),
                   "0")
             << "round " << round;
         EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "300");
+        expectOnePluginRowPerModule(db, 300, "round " + std::to_string(round));
+    }
+}
+
+// Two scanners that both reset the library they scan at once: whichever reset comes last, no plug-in
+// row outlives its module and no module gets its plug-in twice.
+TEST_F(ScannerScan, TwoScannersThatResetAtOnceLeaveNoOrphansOrDuplicates) {
+    const fs::path folder = copiesOfTheEffect(300);
+    for (int round = 0; round < 3; ++round) {
+        const fs::path db = createDatabase(T(), "reset-" + std::to_string(round) + ".db");
+        const std::vector<std::string> arguments{"--db",    db.string(), "--vst2", "x=" + folder.string(),
+                                                 "--reset", "all"};
+        ASSERT_EQ(runScanner(arguments, T()).mExitCode, 0);
+        runTwoAtOnce(arguments);
+        EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"), "300");
+        expectOnePluginRowPerModule(db, 300, "round " + std::to_string(round));
     }
 }
 

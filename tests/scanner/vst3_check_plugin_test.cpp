@@ -143,9 +143,10 @@ TEST(Vst3CheckPlugin, RetryKeepsTheStoredPluginsAndRescanReplacesThem) {
         EXPECT_TRUE(
             capture.contains(std::string("plugscan|2|VST3: plugin already scanned. ") + (retry ? "Retry" : "Rescan")))
             << moduleState;
+        // The second load reads the stored plug-ins again inside the transaction that writes them.
+        const std::string load = "LoadModulePlugins(" + std::to_string(module) + ",new,";
         EXPECT_EQ(tables.CallsOf("LoadModulePlugins"),
-                  std::vector<std::string>{"LoadModulePlugins(" + std::to_string(module) + ",new," +
-                                           (retry ? "0" : "1") + ")"});
+                  (std::vector<std::string>{load + (retry ? "0" : "1") + ")", load + "0)"}));
         EXPECT_EQ(tables.mModules.at(module).mScanState, kScanStateScanned);
         EXPECT_EQ(tables.mModules.at(module).mFingerprint, "new");
         // A module marked for retry is loaded in state 4, so that a crash in the retry fails it.
