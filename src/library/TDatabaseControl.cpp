@@ -82,6 +82,9 @@ void TDatabaseControl::CreateConnection(const std::u16string &path) {
     if (!path.empty()) {
         mConnection->SetPath(zorvant::filesystem::path(path));
         mConnection->SetSyncType(2);
+        // Every opener of a library writes to it, and SQLite would let each write fail on its own: a
+        // file it may only read fails the open instead, and is kept as it is (it is no broken library).
+        mConnection->SetWritableFileRequired(true);
     } else {
         mConnection->SetInMemory();
     }

@@ -14,6 +14,9 @@ using namespace scantest;
 
 namespace {
 
+const std::string kRefusedReadOnly = "error: Error opening Database: The library database could not be opened: "
+                                     "Attempt to write a readonly database\n";
+
 class ScannerMain : public ::testing::Test {
 protected:
     zrv_test::TemporaryFolder mFolder;
@@ -313,4 +316,49 @@ TEST_F(ScannerMain, ClosedOutputPipesDoNotEndOrChangeTheScan) {
         const std::string log = ipctest::readFile(logFileBelow(run / "home"));
         EXPECT_NE(log.find("VST2: finished scanning plugins"), std::string::npos) << log;
     }
+}
+
+// A library file the scanner may not write fails the open: SQLite would open it for reading and let
+// every write of the scan fail. Root may write any file, so the scanner runs as the user nobody.
+TEST_F(ScannerMain, LibraryItMayNotWriteFailsTheOpen) {
+    namespace fs = std::filesystem;
+    const SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty());
+    const fs::path db = createDatabase(shared.path());
+    const fs::path modules = shared.path() / "modules";
+    fs::create_directories(modules);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-effect.so", modules);
+    const std::vector<std::string> scan =
+        asNobody({scannerPath(), "--db", db.string(), "--vst2", "a=" + modules.string()});
+    if (scan.empty())
+        GTEST_SKIP() << "setpriv is missing";
+    const std::string before = ipctest::readFile(db);
+    fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const RunResult run = runProgram(scan, T(), std::chrono::seconds(60), shared.homeEnvironment());
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(run.mErr, kRefusedReadOnly);
+    EXPECT_EQ(ipctest::readFile(db), before);
+    // Nothing was read either: SQLite leaves no read-only "-shm" file that would fail later opens.
+    EXPECT_FALSE(fs::exists(db.string() + "-shm"));
+    EXPECT_FALSE(fs::exists(db.string() + "-wal"));
+    // The same scan where it may write.
+    fs::permissions(db, fs::perms::all);
+    const RunResult allowed = runProgram(scan, T(), std::chrono::seconds(60), shared.homeEnvironment());
+    EXPECT_EQ(allowed.mExitCode, 0) << allowed.mErr;
+    EXPECT_EQ(moduleStates(db), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}}));
+}
+
+// An immutable file cannot be written even by root.
+TEST_F(ScannerMain, ImmutableLibraryFailsTheOpen) {
+    const std::filesystem::path db = createDatabase(T());
+    if (::access("/usr/bin/chattr", X_OK) != 0 ||
+        runProgram({"/usr/bin/chattr", "+i", db.string()}, T()).mExitCode != 0)
+        GTEST_SKIP() << "chattr +i does not work here";
+    const std::string before = ipctest::readFile(db);
+    const RunResult run = runScanner({"--db", db.string(), "--vst2", "a=" + T().string()}, T());
+    runProgram({"/usr/bin/chattr", "-i", db.string()}, T());
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(run.mErr, kRefusedReadOnly);
+    EXPECT_EQ(ipctest::readFile(db), before);
+    EXPECT_FALSE(std::filesystem::exists(db.string() + "-shm"));
 }

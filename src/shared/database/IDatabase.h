@@ -65,8 +65,15 @@ public:
     virtual void SetInMemory() = 0;
     virtual zorvant::filesystem::path GetPath() const = 0;
     virtual void SetPath(const zorvant::filesystem::path &path) = 0;
+    // The mode the connection is opened in (SetReadOnly), not what the file allows.
     virtual bool IsReadOnly() const = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
+    // SQLite opens a file it may not write (no write permission, immutable, on a read-only mount) for
+    // reading only, even when asked to write. When required, such a file fails Open instead, with a
+    // read-only database error and before anything is read, so that no "-shm" or "-wal" file (made
+    // read-only like the file) is left beside it. Off by default; a connection opened read-only
+    // (SetReadOnly) is not affected.
+    virtual void SetWritableFileRequired(bool required) = 0;
     virtual void AttachConnection(sqlite3 *connection) = 0;
     virtual void Open() = 0;
     virtual void Close() = 0;

@@ -9,6 +9,7 @@
 #include "shared/database/LibrarySqlFunctions.h"
 #include "shared/database/SqliteProcessSettings.h"
 #include "shared/database/corruption_marker.h"
+#include "shared/database/database_error.h"
 #include "shared/filesystem/operations.h"
 #include "shared/system/Timing.h"
 #include "streams/AUsageDataWriter.h"
@@ -153,6 +154,15 @@ void TDatabase::Open() {
         // The code goes with the failure: a file that cannot be opened now (no permission, no file
         // descriptor left) is no broken library, and an opener that may create must not replace it.
         throw TDatabaseException(code, SDatabaseText(NTexts::NDatabaseTexts::sErrorCantCreateIndex), message);
+    }
+    // SQLite has opened the file at once and read nothing yet. Asked of SQLite directly, as the
+    // function table has no entry for it.
+    if (mWritableFileRequired && !mReadOnly && !mInMemory && ::sqlite3_db_readonly(handle, "main") == 1) {
+        zorvant::logging::openErrorLine() << "Database: Failed to open: the file may only be read";
+        mApi->sqlite3_close(handle);
+        throw TDatabaseException(SDatabaseErrorCode(SQLITE_READONLY),
+                                 SDatabaseText(NTexts::NDatabaseTexts::sErrorCantCreateIndex),
+                                 TString::FromUtf8(zorvant::database::makeErrorCode(SQLITE_READONLY).message()));
     }
     mConnection = handle;
     // SQL text from the file itself (a view or a trigger of a crafted database) could otherwise hand

@@ -31,6 +31,7 @@ public:
     void SetPath(const zorvant::filesystem::path &path) override;
     bool IsReadOnly() const override { return mReadOnly; }
     void SetReadOnly(bool readOnly) override { mReadOnly = readOnly; }
+    void SetWritableFileRequired(bool required) override { mWritableFileRequired = required; }
     void AttachConnection(sqlite3 *connection) override;
     void Open() override;
     void Close() override;
@@ -72,6 +73,7 @@ private:
     zorvant::filesystem::path mPath;
     bool mInMemory = false;
     bool mReadOnly = false;
+    bool mWritableFileRequired = false;
     bool mOwnsConnection = true;
     sqlite3 *mConnection = nullptr;
     TList<TDbStatement> mStatements;
