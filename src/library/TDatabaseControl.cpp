@@ -3,7 +3,9 @@
 #include "appenv/DebugOptions.h"
 #include "diagnostics/log_line.h"
 #include "shared/base/RegisteredTexts.h"
+#include "shared/base/SFormat.h"
 #include "shared/base/TNarrowString.h"
+#include "shared/database/database_error.h"
 #include "shared/filesystem/operations.h"
 
 #include <mutex>
@@ -50,14 +52,32 @@ bool SIsUnusableDatabaseFailure(const TException &exception) {
     return true;
 }
 
+bool SIsLibraryWriteFailure(const TException &exception) {
+    const auto *database = dynamic_cast<const IDatabase::TDatabaseException *>(&exception);
+    return database != nullptr && (SIsEnvironmentFailureCode(database->GetErrorCode()) || database->IsCorruption());
+}
+
+void SThrowDatabaseError(const std::error_code &error) {
+    const TString message = TString::FromUtf8(error.message());
+    // The wrapper's own codes (not open, not initialised, a marker that stays) lie above SQLite's and
+    // stay plain, as do SQLite's other results: what an opener made of them before stays as it was.
+    if (error.category() == zorvant::database::databaseCategory() && error.value() > 0 &&
+        error.value() < zorvant::database::kDatabaseNotOpen) {
+        const std::int32_t code = SDatabaseErrorCode(error.value());
+        if (SIsEnvironmentFailureCode(code) || code == kDbErrorCorrupt || code == kDbErrorNotADatabase)
+            throw IDatabase::TDatabaseException(code, SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError),
+                                                message);
+    }
+    throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), message);
+}
+
 void SCommitTransaction(Transaction &transaction) {
     if (!transaction.isActive())
         return;
     std::error_code error;
     transaction.commit(error);
     if (error)
-        throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError),
-                         TString::FromUtf8(error.message()));
+        SThrowDatabaseError(error);
 }
 
 TDatabaseControl::TDatabaseControl(std::int32_t options)

@@ -187,3 +187,12 @@ bool SIsUnusableDatabaseFailure(const TException &exception);
 // Busy, locked, out of memory, read-only, interrupted, I/O, disk full, cannot open, permission:
 // failures of the moment or of the machine, never a reason to rebuild.
 bool SIsEnvironmentFailureCode(std::int32_t code);
+// True for the failures that say the library cannot take writes at all now: a database error whose
+// code is a failure of the environment (above) or of a damaged file. Nothing more could be stored, so
+// a scan stops on them, where a plug-in's own failure stays a state of its module.
+bool SIsLibraryWriteFailure(const TException &exception);
+// Throws an error of the newer wrapper as TException with sErrorDatabaseError and the error's text.
+// A failure of the environment (SIsEnvironmentFailureCode) or a damaged file keeps its database error
+// code (IDatabase::TDatabaseException), so that a begin or a commit that fails on a full disk, an I/O
+// error or a read-only file is told apart from a broken library, as a failed statement is.
+[[noreturn]] void SThrowDatabaseError(const std::error_code &error);

@@ -106,8 +106,7 @@ zorvant::database::Transaction TFileDatabase::BeginTransaction(bool exclusive) {
 
 void TFileDatabase::ThrowIfError(const std::error_code &error) {
     if (error)
-        throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError),
-                         TString::FromUtf8(error.message()));
+        SThrowDatabaseError(error);
 }
 
 void TFileDatabase::CleanupIfEnabled() {

@@ -14,6 +14,7 @@
 #include "diagnostics/log_startup.h"
 #include "diagnostics/outside_text.h"
 #include "document/TCompoundMetadataExtractorRegistry.h"
+#include "library/TDatabaseControl.h"
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
 #include "scanner/plugin_crash_record.h"
@@ -44,25 +45,35 @@ void configureScanCategory(bool verbose) {
 
 using TScan = std::function<void(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders)>;
 
+enum class TScanOutcome {
+    kNotAsked, // the option gave no folder item
+    kRan,      // also when it failed for a reason of its own
+    kLibraryFailed,
+};
+
 // One format's scan when its option gave at least one folder item, with the plug-in interface held
-// for the call; a TException is reported on "cerr" and the program goes on. False when the option
-// gave no item and so nothing ran.
-bool runScan(const po::variables_map &options, const std::string &format, const char *failedText, const TScan &scan) {
+// for the call; a TException is reported on "cerr". One that says the library cannot take writes (a
+// read-only file, a full disk, an I/O error) ends the run: the other scan could store nothing either,
+// and the host must not take an empty result for a scan.
+TScanOutcome runScan(const po::variables_map &options, const std::string &format, const char *failedText,
+                     const TScan &scan) {
     const std::vector<TPluginFolder> folders = SPluginPaths(options, format);
     if (folders.empty())
-        return false;
+        return TScanOutcome::kNotAsked;
     auto plugins = LFileSystem::Instance()->GetPluginsInterface();
     try {
         scan(*plugins, SResetRequested(options, format), folders);
     } catch (const TException &exception) {
-        errorLine() << failedText << exception.GetMessage();
+        errorLine() << failedText << outsideText(exception.GetMessage());
+        if (SIsLibraryWriteFailure(exception))
+            return TScanOutcome::kLibraryFailed;
     }
-    return true;
+    return TScanOutcome::kRan;
 }
 
 // A library whose connection no longer reads its file (plug-in code closed the scanner's file
-// descriptors) takes nothing more, while the file is sound: the run stops there, and its exit code
-// 1 tells that the scan did not get through.
+// descriptors) takes nothing more, while the file is sound: the run stops there, like a library that
+// cannot take writes.
 bool libraryLost() {
     if (!LFileSystem::Instance()->IsDatabaseConnectionLost())
         return false;
@@ -71,23 +82,24 @@ bool libraryLost() {
     return true;
 }
 
-// False when the library was lost.
+// False when the library failed under a scan or was lost.
 bool runScans(const po::variables_map &options, IRunContext &runContext) {
     // The first scan of the run settles what earlier runs left unfinished, for both formats.
-    const bool vst3Ran =
+    const TScanOutcome vst3 =
         runScan(options, "vst3", "Scanning VST3 failed: ",
                 [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
                     SScanVst3(runContext, plugins, reset, folders);
                 });
-    if (libraryLost())
+    if (libraryLost() || vst3 == TScanOutcome::kLibraryFailed)
         return false;
     const TString language =
         options.count("lang") ? TString::FromUtf8(options["lang"].as<std::string>()) : TString(u"EN");
-    runScan(options, "vst2", "Scanning VST2 failed: ",
-            [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
-                SScanVst2(runContext, plugins, reset, language, folders, !vst3Ran);
-            });
-    return !libraryLost();
+    const TScanOutcome vst2 =
+        runScan(options, "vst2", "Scanning VST2 failed: ",
+                [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
+                    SScanVst2(runContext, plugins, reset, language, folders, vst3 == TScanOutcome::kNotAsked);
+                });
+    return !libraryLost() && vst2 != TScanOutcome::kLibraryFailed;
 }
 
 } // namespace
@@ -155,10 +167,14 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
 
     std::unique_ptr<IRunContext> runContext = SCreateRunContext(options);
     int exitCode = 0;
+    // A library that does not open, fails under a scan or is lost ends the run with 1 and no "scan"
+    // "done": the host must not take what was stored for a whole scan.
+    bool scanned = false;
     if (SOpenDatabase(databasePath)) {
         NPlugins::SSetPluginCrashRecordFile(databasePath);
-        if (!runScans(options, *runContext))
-            exitCode = 1;
+        scanned = runScans(options, *runContext);
+    }
+    if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));
     } else {
         exitCode = 1;

@@ -362,3 +362,49 @@ TEST_F(ScannerMain, ImmutableLibraryFailsTheOpen) {
     EXPECT_EQ(ipctest::readFile(db), before);
     EXPECT_FALSE(std::filesystem::exists(db.string() + "-shm"));
 }
+
+// A library whose disk fills up under the scan: the scan stops and the run ends with 1 and the
+// error, where a plug-in's own failure ends it with 0; what was written before stays, whole. The disk
+// is a small tmpfs, which only a privileged test may mount.
+TEST_F(ScannerMain, LibraryWhoseDiskFillsUpEndsTheRunWithOne) {
+    namespace fs = std::filesystem;
+    const fs::path disk = T() / "disk";
+    fs::create_directories(disk);
+    if (runProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk.string()}, T()).mExitCode != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        fs::path mDisk;
+        fs::path mFolder;
+        ~Unmount() { runProgram({"/bin/umount", "-l", mDisk.string()}, mFolder); }
+    } unmount{disk, T()};
+
+    const fs::path db = createDatabase(disk);
+    ASSERT_EQ(queryOne(db, "SELECT version FROM version"), "1218");
+    const fs::path modules = T() / "modules";
+    fs::create_directories(modules);
+    for (int i = 0; i < 30; ++i)
+        fs::copy_file(fixturesFolder() / "vst2" / "zrv-vst2-effect.so", modules / ("m" + std::to_string(i) + ".so"));
+    // Everything but 64 KiB: room for the open (the shared-memory file takes 32 KiB) and the first
+    // few commits.
+    const fs::path filler = disk / "filler";
+    {
+        std::FILE *file = std::fopen(filler.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+        }
+        std::fclose(file);
+    }
+    fs::resize_file(filler, fs::file_size(filler) - 64 * 1024);
+
+    const RunResult run = runScanner({"--db", db.string(), "--vst2", "a=" + modules.string()}, T());
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_TRUE(run.ErrHas("error: Scanning VST2 failed: ")) << run.mErr;
+    EXPECT_TRUE(run.ErrHas("full")) << run.mErr;
+
+    fs::remove(filler);
+    EXPECT_EQ(queryOne(db, "PRAGMA integrity_check"), "ok");
+    const int scanned = std::stoi(queryOne(db, "SELECT count(*) FROM plugin_modules WHERE scanstate = 1"));
+    EXPECT_LT(scanned, 30);
+    EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins WHERE scanstate = 1"), std::to_string(scanned));
+}
