@@ -309,7 +309,7 @@ TEST_F(ScannerMain, ClosedOutputPipesDoNotEndOrChangeTheScan) {
         const fs::path db = createDatabase(run);
         const RunResult result =
             runProgram({scannerPath(), "--db", db.string(), "--vst2", "a=" + modules.string(), "--verbose"}, run,
-                       std::chrono::seconds(60), {}, {}, c.mClosed);
+                       zorvant::testing::kPatience, {}, {}, c.mClosed);
         EXPECT_EQ(result.mExitCode, 0);
         EXPECT_EQ(moduleStates(db), expected);
         EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins WHERE scanstate = 1"), "5");
@@ -334,7 +334,7 @@ TEST_F(ScannerMain, LibraryItMayNotWriteFailsTheOpen) {
         GTEST_SKIP() << "setpriv is missing";
     const std::string before = ipctest::readFile(db);
     fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const RunResult run = runProgram(scan, T(), std::chrono::seconds(60), shared.homeEnvironment());
+    const RunResult run = runProgram(scan, T(), zorvant::testing::kPatience, shared.homeEnvironment());
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
     EXPECT_EQ(run.mErr, kRefusedReadOnly);
     EXPECT_EQ(ipctest::readFile(db), before);
@@ -343,7 +343,7 @@ TEST_F(ScannerMain, LibraryItMayNotWriteFailsTheOpen) {
     EXPECT_FALSE(fs::exists(db.string() + "-wal"));
     // The same scan where it may write.
     fs::permissions(db, fs::perms::all);
-    const RunResult allowed = runProgram(scan, T(), std::chrono::seconds(60), shared.homeEnvironment());
+    const RunResult allowed = runProgram(scan, T(), zorvant::testing::kPatience, shared.homeEnvironment());
     EXPECT_EQ(allowed.mExitCode, 0) << allowed.mErr;
     EXPECT_EQ(moduleStates(db), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}}));
 }

@@ -34,7 +34,7 @@ TEST_F(CreateLibraryDb, OptionsGetTheUsageAndCreateNothing) {
     for (const auto &arguments : cases) {
         std::vector<std::string> command{createDbPath()};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const RunResult run = runProgram(command, T(), std::chrono::seconds(60), {}, work);
+        const RunResult run = runProgram(command, T(), zorvant::testing::kPatience, {}, work);
         const std::string what = arguments.empty() ? "(none)" : arguments[0];
         EXPECT_EQ(run.mExitCode, 1) << what;
         EXPECT_EQ(run.mErr, "usage: create-library-db PATH\n") << what;
@@ -47,7 +47,7 @@ TEST_F(CreateLibraryDb, OptionsGetTheUsageAndCreateNothing) {
 TEST_F(CreateLibraryDb, APathMakesTheLibrary) {
     const std::filesystem::path work = T() / "work";
     std::filesystem::create_directories(work);
-    const RunResult run = runProgram({createDbPath(), "./-lib.db"}, T(), std::chrono::seconds(60), {}, work);
+    const RunResult run = runProgram({createDbPath(), "./-lib.db"}, T(), zorvant::testing::kPatience, {}, work);
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(run.mErr, "");
     EXPECT_EQ(queryOne(work / "-lib.db", "SELECT version FROM version"), "1218");
