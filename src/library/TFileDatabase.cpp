@@ -1,5 +1,7 @@
 #include "library/TFileDatabase.h"
 
+#include "library/TFileDatabaseComponents.h"
+
 #include "library/ZorvantTokenizer.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/database/FileTypeCategories.h"
@@ -7,29 +9,30 @@
 TFileDatabase::TFileDatabase(std::int32_t options)
     : TDatabaseControl(options), mFileKindRecord{reinterpret_cast<void *>(&TFileDatabase::MapFileTypeToFileKind),
                                                  &TFileDatabase::MapFileTypeToFileKind, this},
-      mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0) {
+      mWal((options & KDbOptionWalJournal) != 0), mRunCleanups((options & KDbOptionRunCleanups) != 0),
+      mComponents(std::make_unique<TFileDatabaseComponents>(this)) {
     // The order in which the components register their statements and hear of each stage.
     // clang-format off
     GetComponents().insert(GetComponents().end(), {
-        &mMetadataComponent,
-        &mCleanupComponent,
-        &mSoundsLabelComponent,
-        &mDevicesLabelComponent,
-        &mByFileTypeLabelComponent,
-        &mCrateComponent,
-        &mTemplatesLabelComponent,
-        &mMatchFilesComponent,
-        &mKxdLabelComponent,
-        &mKxdCommonComponent,
-        &mDrumsLabelComponent,
-        &mPluginsLabelComponent,
-        &mPluginsScanComponent,
-        &mFetchUserFolderComponent,
-        &mOptimizerStatsComponent,
-        &mColorsLabelComponent,
-        &mImportExportComponent,
-        &mPackLabelComponent,
-        &mSoundAnalysisComponent,
+        &mComponents->mMetadataComponent,
+        &mComponents->mCleanupComponent,
+        &mComponents->mSoundsLabelComponent,
+        &mComponents->mDevicesLabelComponent,
+        &mComponents->mByFileTypeLabelComponent,
+        &mComponents->mCrateComponent,
+        &mComponents->mTemplatesLabelComponent,
+        &mComponents->mMatchFilesComponent,
+        &mComponents->mKxdLabelComponent,
+        &mComponents->mKxdCommonComponent,
+        &mComponents->mDrumsLabelComponent,
+        &mComponents->mPluginsLabelComponent,
+        &mComponents->mPluginsScanComponent,
+        &mComponents->mFetchUserFolderComponent,
+        &mComponents->mOptimizerStatsComponent,
+        &mComponents->mColorsLabelComponent,
+        &mComponents->mImportExportComponent,
+        &mComponents->mPackLabelComponent,
+        &mComponents->mSoundAnalysisComponent,
     });
     // clang-format on
 }
@@ -37,6 +40,48 @@ TFileDatabase::TFileDatabase(std::int32_t options)
 TFileDatabase::~TFileDatabase() {
     mKeywordLookup = nullptr;
     mDatabase.reset();
+}
+
+TFileDbMetadata &TFileDatabase::GetMetadataComponent() noexcept { return mComponents->mMetadataComponent; }
+TFileDbCleanup &TFileDatabase::GetCleanupComponent() noexcept { return mComponents->mCleanupComponent; }
+TDevicesLabelDbComponent &TFileDatabase::GetDevicesLabelComponent() noexcept {
+    return mComponents->mDevicesLabelComponent;
+}
+TCrateDbComponent &TFileDatabase::GetCrateComponent() noexcept { return mComponents->mCrateComponent; }
+TMatchFilesDbComponent &TFileDatabase::GetMatchFilesComponent() noexcept { return mComponents->mMatchFilesComponent; }
+TKxdLabelDbComponent &TFileDatabase::GetKxdLabelComponent() noexcept { return mComponents->mKxdLabelComponent; }
+TKxdCommonDbComponent &TFileDatabase::GetKxdCommonComponent() noexcept { return mComponents->mKxdCommonComponent; }
+TPluginsScanDbComponent &TFileDatabase::GetPluginsScanComponent() noexcept {
+    return mComponents->mPluginsScanComponent;
+}
+TOptimizerStatsComponent &TFileDatabase::GetOptimizerStatsComponent() noexcept {
+    return mComponents->mOptimizerStatsComponent;
+}
+TImportExportDbComponent &TFileDatabase::GetImportExportComponent() noexcept {
+    return mComponents->mImportExportComponent;
+}
+TPackLabelDbComponent &TFileDatabase::GetPackLabelComponent() noexcept { return mComponents->mPackLabelComponent; }
+TSoundAnalysisDbComponent &TFileDatabase::GetSoundAnalysisComponent() noexcept {
+    return mComponents->mSoundAnalysisComponent;
+}
+TSoundsLabelDbComponent &TFileDatabase::GetSoundsLabelComponent() noexcept {
+    return mComponents->mSoundsLabelComponent;
+}
+TByFileTypeLabelDbComponent &TFileDatabase::GetByFileTypeLabelComponent() noexcept {
+    return mComponents->mByFileTypeLabelComponent;
+}
+TTemplatesLabelDbComponent &TFileDatabase::GetTemplatesLabelComponent() noexcept {
+    return mComponents->mTemplatesLabelComponent;
+}
+TFetchUserFolderDbComponent &TFileDatabase::GetFetchUserFolderComponent() noexcept {
+    return mComponents->mFetchUserFolderComponent;
+}
+TDrumsLabelDbComponent &TFileDatabase::GetDrumsLabelComponent() noexcept { return mComponents->mDrumsLabelComponent; }
+TPluginsLabelDbComponent &TFileDatabase::GetPluginsLabelComponent() noexcept {
+    return mComponents->mPluginsLabelComponent;
+}
+TColorsLabelDbComponent &TFileDatabase::GetColorsLabelComponent() noexcept {
+    return mComponents->mColorsLabelComponent;
 }
 
 bool TFileDatabase::Upgrade(std::int32_t, std::int32_t) {

@@ -5,36 +5,17 @@
 // transactions and newer-style queries. Corruption seen by the newer wrapper marks the connection
 // and throws IDatabase::TDatabaseException (11 corrupt, 23 not a database).
 
-#include "library/TByFileTypeLabelDbComponent.h"
 #include "library/TCloudReference.h"
-#include "library/TColorsLabelDbComponent.h"
-#include "library/TCrateDbComponent.h"
 #include "library/TDatabaseControl.h"
-#include "library/TDevicesLabelDbComponent.h"
-#include "library/TDrumsLabelDbComponent.h"
-#include "library/TFetchUserFolderDbComponent.h"
 #include "library/TFileData.h"
-#include "library/TFileDbCleanup.h"
-#include "library/TFileDbMetadata.h"
 #include "library/TFileMetadataChanges.h"
 #include "library/TFileSystemItem.h"
-#include "library/TImportExportDbComponent.h"
 #include "library/TKeywordRenames.h"
-#include "library/TKxdCommonDbComponent.h"
-#include "library/TKxdLabelDbComponent.h"
 #include "library/TLibraryFolder.h"
 #include "library/TLibraryLocation.h"
-#include "library/TMatchFilesDbComponent.h"
-#include "library/TOptimizerStatsComponent.h"
-#include "library/TPackLabelDbComponent.h"
-#include "library/TPluginsLabelDbComponent.h"
-#include "library/TPluginsScanDbComponent.h"
 #include "library/TPresetDeviceData.h"
 #include "library/TRescanFileData.h"
-#include "library/TSoundAnalysisDbComponent.h"
-#include "library/TSoundsLabelDbComponent.h"
 #include "library/TStoredFileRecord.h"
-#include "library/TTemplatesLabelDbComponent.h"
 #include "library/TUserKeywordsByFile.h"
 #include "library/TVersionTranslators.h"
 #include "library/TVirtualFolderEntry.h"
@@ -52,6 +33,26 @@
 #include <vector>
 
 struct TPluginEntry;
+class TByFileTypeLabelDbComponent;
+class TColorsLabelDbComponent;
+class TCrateDbComponent;
+class TDevicesLabelDbComponent;
+class TDrumsLabelDbComponent;
+class TFetchUserFolderDbComponent;
+class TFileDbCleanup;
+class TFileDbMetadata;
+class TImportExportDbComponent;
+class TKxdCommonDbComponent;
+class TKxdLabelDbComponent;
+class TMatchFilesDbComponent;
+class TOptimizerStatsComponent;
+class TPackLabelDbComponent;
+class TPluginsLabelDbComponent;
+class TPluginsScanDbComponent;
+class TSoundAnalysisDbComponent;
+class TSoundsLabelDbComponent;
+class TTemplatesLabelDbComponent;
+struct TFileDatabaseComponents;
 
 inline constexpr std::int32_t KDbOptionWalJournal = 2;
 inline constexpr std::int32_t KDbOptionRunCleanups = 4;
@@ -72,25 +73,25 @@ public:
     zorvant::database::Transaction BeginTransaction(bool exclusive) override;
 
     std::shared_ptr<zorvant::database::Database> GetDatabase() const { return mDatabase; }
-    TFileDbCleanup &GetCleanupComponent() noexcept { return mCleanupComponent; }
-    TFileDbMetadata &GetMetadataComponent() noexcept { return mMetadataComponent; }
-    TDevicesLabelDbComponent &GetDevicesLabelComponent() noexcept { return mDevicesLabelComponent; }
-    TCrateDbComponent &GetCrateComponent() noexcept { return mCrateComponent; }
-    TMatchFilesDbComponent &GetMatchFilesComponent() noexcept { return mMatchFilesComponent; }
-    TKxdLabelDbComponent &GetKxdLabelComponent() noexcept { return mKxdLabelComponent; }
-    TKxdCommonDbComponent &GetKxdCommonComponent() noexcept { return mKxdCommonComponent; }
-    TPluginsScanDbComponent &GetPluginsScanComponent() noexcept { return mPluginsScanComponent; }
-    TPackLabelDbComponent &GetPackLabelComponent() noexcept { return mPackLabelComponent; }
-    TSoundAnalysisDbComponent &GetSoundAnalysisComponent() noexcept { return mSoundAnalysisComponent; }
-    TSoundsLabelDbComponent &GetSoundsLabelComponent() noexcept { return mSoundsLabelComponent; }
-    TByFileTypeLabelDbComponent &GetByFileTypeLabelComponent() noexcept { return mByFileTypeLabelComponent; }
-    TTemplatesLabelDbComponent &GetTemplatesLabelComponent() noexcept { return mTemplatesLabelComponent; }
-    TFetchUserFolderDbComponent &GetFetchUserFolderComponent() noexcept { return mFetchUserFolderComponent; }
-    TDrumsLabelDbComponent &GetDrumsLabelComponent() noexcept { return mDrumsLabelComponent; }
-    TPluginsLabelDbComponent &GetPluginsLabelComponent() noexcept { return mPluginsLabelComponent; }
-    TColorsLabelDbComponent &GetColorsLabelComponent() noexcept { return mColorsLabelComponent; }
-    TImportExportDbComponent &GetImportExportComponent() noexcept { return mImportExportComponent; }
-    TOptimizerStatsComponent &GetOptimizerStatsComponent() noexcept { return mOptimizerStatsComponent; }
+    TFileDbCleanup &GetCleanupComponent() noexcept;
+    TFileDbMetadata &GetMetadataComponent() noexcept;
+    TDevicesLabelDbComponent &GetDevicesLabelComponent() noexcept;
+    TCrateDbComponent &GetCrateComponent() noexcept;
+    TMatchFilesDbComponent &GetMatchFilesComponent() noexcept;
+    TKxdLabelDbComponent &GetKxdLabelComponent() noexcept;
+    TKxdCommonDbComponent &GetKxdCommonComponent() noexcept;
+    TPluginsScanDbComponent &GetPluginsScanComponent() noexcept;
+    TPackLabelDbComponent &GetPackLabelComponent() noexcept;
+    TSoundAnalysisDbComponent &GetSoundAnalysisComponent() noexcept;
+    TSoundsLabelDbComponent &GetSoundsLabelComponent() noexcept;
+    TByFileTypeLabelDbComponent &GetByFileTypeLabelComponent() noexcept;
+    TTemplatesLabelDbComponent &GetTemplatesLabelComponent() noexcept;
+    TFetchUserFolderDbComponent &GetFetchUserFolderComponent() noexcept;
+    TDrumsLabelDbComponent &GetDrumsLabelComponent() noexcept;
+    TPluginsLabelDbComponent &GetPluginsLabelComponent() noexcept;
+    TColorsLabelDbComponent &GetColorsLabelComponent() noexcept;
+    TImportExportDbComponent &GetImportExportComponent() noexcept;
+    TOptimizerStatsComponent &GetOptimizerStatsComponent() noexcept;
     static std::int32_t MapFileTypeToFileKind(void *userData, std::int64_t fileType);
 
     bool NeedsRescanFlag() const noexcept { return mRescan; }
@@ -418,24 +419,8 @@ private:
     bool mWal = false;
     bool mRunCleanups = false;
     std::shared_ptr<zorvant::database::Database> mDatabase;
-    TFileDbMetadata mMetadataComponent{this};
-    TFileDbCleanup mCleanupComponent{this};
     zorvant::oxil_library::KeywordLookup mKeywordLookup;
-    TDevicesLabelDbComponent mDevicesLabelComponent{this};
-    TCrateDbComponent mCrateComponent{this};
-    TMatchFilesDbComponent mMatchFilesComponent{this};
-    TKxdLabelDbComponent mKxdLabelComponent{this};
-    TKxdCommonDbComponent mKxdCommonComponent{this};
-    TPluginsScanDbComponent mPluginsScanComponent{this};
-    TOptimizerStatsComponent mOptimizerStatsComponent{this};
-    TImportExportDbComponent mImportExportComponent{this};
-    TPackLabelDbComponent mPackLabelComponent{this};
-    TSoundAnalysisDbComponent mSoundAnalysisComponent{this};
-    TSoundsLabelDbComponent mSoundsLabelComponent{this};
-    TByFileTypeLabelDbComponent mByFileTypeLabelComponent{this};
-    TTemplatesLabelDbComponent mTemplatesLabelComponent{this};
-    TFetchUserFolderDbComponent mFetchUserFolderComponent{this};
-    TDrumsLabelDbComponent mDrumsLabelComponent{this};
-    TPluginsLabelDbComponent mPluginsLabelComponent{this};
-    TColorsLabelDbComponent mColorsLabelComponent{this};
+    // The components are members of one aggregate that only the database's own sources see, so
+    // that a change to one component compiles the sources that use it, not every user of the database.
+    std::unique_ptr<TFileDatabaseComponents> mComponents;
 };

@@ -3,6 +3,7 @@
 
 #include "library/KeywordPaths.h"
 #include "library/TFileDatabase.h"
+#include "library/TFileDbMetadata.h"
 
 #include <algorithm>
 
@@ -10,17 +11,17 @@ void TFileDatabase::SetFileKeywords(std::int32_t fileId, const std::vector<TStri
                                     const std::vector<TString> &oldPaths) {
     if (fileId < 1)
         return;
-    mMetadataComponent.SetKeywordMetadata(fileId, std::set<TString>(newPaths.begin(), newPaths.end()),
-                                          std::set<TString>(oldPaths.begin(), oldPaths.end()), true, false);
+    GetMetadataComponent().SetKeywordMetadata(fileId, std::set<TString>(newPaths.begin(), newPaths.end()),
+                                              std::set<TString>(oldPaths.begin(), oldPaths.end()), true, false);
 }
 
 TUserKeywordsByFile TFileDatabase::SetPendingExportForKeywordFiles(std::int32_t keywordId) {
     zorvant::database::Transaction transaction = BeginTransaction(true);
-    TUserKeywordsByFile before = mMetadataComponent.UserKeywordsByFileId(keywordId);
-    const std::vector<std::int32_t> keys = mMetadataComponent.MetadataKeysForKeywTree(keywordId);
-    mMetadataComponent.SetPendingExportFlagByKeyword(keywordId);
-    mMetadataComponent.RemoveUserKeywFileMappings(keywordId);
-    mMetadataComponent.RemoveUserKeywMetadataMappings(keywordId);
+    TUserKeywordsByFile before = GetMetadataComponent().UserKeywordsByFileId(keywordId);
+    const std::vector<std::int32_t> keys = GetMetadataComponent().MetadataKeysForKeywTree(keywordId);
+    GetMetadataComponent().SetPendingExportFlagByKeyword(keywordId);
+    GetMetadataComponent().RemoveUserKeywFileMappings(keywordId);
+    GetMetadataComponent().RemoveUserKeywMetadataMappings(keywordId);
     // The entries go only when no other kind of keyword still uses a path of the subtree.
     const bool onlyUserKeywords =
         keys.empty() ||
@@ -50,14 +51,14 @@ TKeywordRenames TFileDatabase::ApplyKeywordChanges(std::int32_t keywordId, const
         return {};
 
     TKeywordRenames renames;
-    for (auto &[fileId, oldPaths] : mMetadataComponent.UserKeywordsByFileId(keywordId)) {
+    for (auto &[fileId, oldPaths] : GetMetadataComponent().UserKeywordsByFileId(keywordId)) {
         std::vector<TString> newPaths;
         for (const TString &path : oldPaths)
             newPaths.push_back(SReplaceKeywordPathPrefix(path, oldPath, newPath));
         SetFileKeywords(fileId, newPaths, {});
         renames[fileId] = {std::move(oldPaths), std::move(newPaths)};
     }
-    for (const TString &path : mMetadataComponent.KeywordTree(keywordId))
+    for (const TString &path : GetMetadataComponent().KeywordTree(keywordId))
         AddKeyword(SReplaceKeywordPathPrefix(path, oldPath, newPath));
     SetPendingExportForKeywordFiles(keywordId);
     SCommitTransaction(transaction);

@@ -5,6 +5,7 @@
 
 #include "library/FileRecordStatements.h"
 #include "library/TFileDatabase.h"
+#include "library/TImportExportDbComponent.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <vector>
@@ -84,7 +85,7 @@ std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibrary
 
     const bool isFolder = IsFolder(fileId);
     if (!isFolder && oldParentId > 0)
-        mImportExportComponent.SetPendingReimportFlagForFolder(oldParentId);
+        GetImportExportComponent().SetPendingReimportFlagForFolder(oldParentId);
     TDbStatementRef rename = SRegisteredStatement(*this, KUpdateFileNameStmt);
     rename->BindText(":newname", newName).BindInt(":fileid", fileId);
     rename->Execute();
@@ -101,7 +102,7 @@ std::int32_t TFileDatabase::MoveOrRenameFile(std::int32_t fileId, const TLibrary
         MovePlaceToAncestorPlace(oldPlaceId, fileId, GetPlaceIdOrThrow(fileId));
     }
     if (!isFolder && fileId > 0)
-        mImportExportComponent.SetPendingExportFlagForColoredFile(fileId);
+        GetImportExportComponent().SetPendingExportFlagForColoredFile(fileId);
     // The search row follows the new name.
     UpdateSubtype(fileId, fileId, newName);
     SCommitTransaction(transaction);
@@ -226,6 +227,6 @@ void TFileDatabase::RemoveFile(std::int32_t fileId) {
     zorvant::database::Transaction transaction = BeginTransaction(true);
     DeleteFileTree(fileId);
     if (!isFolder && parentId > 0)
-        mImportExportComponent.SetPendingReimportFlagForFolder(parentId);
+        GetImportExportComponent().SetPendingReimportFlagForFolder(parentId);
     SCommitTransaction(transaction);
 }

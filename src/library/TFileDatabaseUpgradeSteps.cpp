@@ -8,6 +8,7 @@
 
 #include "library/FileRecordStatements.h"
 #include "library/TFileDatabase.h"
+#include "library/TImportExportDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "shared/base/AFileTypes.h"
 

@@ -3,6 +3,7 @@
 #include "assertion_report.h"
 #include "label_test_library.h"
 #include "library/TFileDatabase.h"
+#include "library/TPluginsLabelDbComponent.h"
 #include "library/VexaCategoryDeviceIds.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "library/TFileDatabase.h"
 #include "library/THotSwapFilter.h"
 #include "library/TPluginEntry.h"
+#include "library/TPluginsLabelDbComponent.h"
 #include "library/metadata.h"
 #include "library/metadata_keys.h"
 #include "shared/base/TException.h"

@@ -2,6 +2,10 @@
 
 #include "library/FileRecordStatements.h"
 #include "library/TDatabaseControl.h"
+#include "library/TFileDbCleanup.h"
+#include "library/TFileDbMetadata.h"
+#include "library/TOptimizerStatsComponent.h"
+#include "library/TSoundAnalysisDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "shared/database/TDbStatement.h"
 

@@ -2,6 +2,19 @@
 // label views, the library-wide resets, plug-ins, virtual folders and packs. Each operation forwards
 // to the open database or one of its components; without one it answers its empty result.
 
+#include "library/TByFileTypeLabelDbComponent.h"
+#include "library/TCrateDbComponent.h"
+#include "library/TDevicesLabelDbComponent.h"
+#include "library/TDrumsLabelDbComponent.h"
+#include "library/TFileDbMetadata.h"
+#include "library/TKxdCommonDbComponent.h"
+#include "library/TKxdLabelDbComponent.h"
+#include "library/TMatchFilesDbComponent.h"
+#include "library/TPackLabelDbComponent.h"
+#include "library/TPluginsLabelDbComponent.h"
+#include "library/TSoundAnalysisDbComponent.h"
+#include "library/TSoundsLabelDbComponent.h"
+#include "library/TTemplatesLabelDbComponent.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 namespace fs = zorvant::filesystem;

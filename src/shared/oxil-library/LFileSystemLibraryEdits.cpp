@@ -4,6 +4,11 @@
 
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "library/TColorsLabelDbComponent.h"
+#include "library/TDevicesLabelDbComponent.h"
+#include "library/TFetchUserFolderDbComponent.h"
+#include "library/TFileDbMetadata.h"
+#include "library/TImportExportDbComponent.h"
 #include "library/device_id.h"
 #include "shared/base/TException.h"
 #include "shared/filesystem/file_types.h"

@@ -4,6 +4,8 @@
 
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "library/TImportExportDbComponent.h"
+#include "library/TSoundAnalysisDbComponent.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TException.h"
 #include "shared/filesystem/operations.h"

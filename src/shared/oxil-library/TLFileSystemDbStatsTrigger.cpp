@@ -1,6 +1,7 @@
 #include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
 #include "diagnostics/log_line.h"
+#include "library/TOptimizerStatsComponent.h"
 
 #include <limits>
 
