@@ -92,7 +92,10 @@ zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts() {
         const std::string_view digits(text);
         std::uint32_t milliseconds = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
-        if (error == std::errc() && end == digits.data() + digits.size() && milliseconds > 0)
+        // Only ever shorter than the designed wait: a stray value in a host's environment cannot make a
+        // scanner wait longer for a host that never comes.
+        if (error == std::errc() && end == digits.data() + digits.size() && milliseconds > 0 &&
+            milliseconds < timeouts.mLaunch)
             timeouts.mLaunch = milliseconds;
     }
     return timeouts;

@@ -39,7 +39,7 @@ zorvant::filesystem::path SDatabasePath(const boost::program_options::variables_
 void SPrintUsage(const boost::program_options::options_description &description);
 // The watchdog's times of the run context: the designed ones, except that the end-to-end tests may
 // shorten the wait for a host that never binds through ZRV_TEST_LAUNCH_TIMEOUT_MS (a positive count of
-// milliseconds; anything else is ignored). Hosts never set it.
+// milliseconds below the designed wait; anything else is ignored). Hosts never set it.
 zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts();
 // Why "cid" can never name the host's socket ("ipc://" and the id): it is empty, its folder does not
 // exist (or is a regular file), or it is a regular file or a folder. Nothing when it may: a socket, or a path that does

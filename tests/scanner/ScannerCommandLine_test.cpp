@@ -91,8 +91,8 @@ TEST(ScannerCommandLine, UsageTextPutsEveryDescriptionInColumn25) {
         << usage;
 }
 
-// The designed wait for a host is what a run gets; only a positive count in the tests' variable
-// shortens it.
+// The designed wait for a host is what a run gets; only a positive count below it in the
+// tests' variable shortens it.
 TEST(ScannerCommandLine, TheRunContextWaitsTheDesignedLaunchTimeoutUnlessATestShortensIt) {
     ::unsetenv("ZRV_TEST_LAUNCH_TIMEOUT_MS");
     EXPECT_EQ(SRunContextTimeouts().mLaunch, 20000u);
@@ -100,7 +100,8 @@ TEST(ScannerCommandLine, TheRunContextWaitsTheDesignedLaunchTimeoutUnlessATestSh
     const struct {
         const char *mValue;
         std::uint32_t mLaunch;
-    } cases[] = {{"300", 300}, {"0", 20000}, {"", 20000}, {"12x", 20000}, {"-5", 20000}, {"99999999999", 20000}};
+    } cases[] = {{"300", 300},  {"0", 20000},           {"", 20000},     {"12x", 20000},
+                 {"-5", 20000}, {"99999999999", 20000}, {"60000", 20000}};
     for (const auto &c : cases) {
         ::setenv("ZRV_TEST_LAUNCH_TIMEOUT_MS", c.mValue, 1);
         EXPECT_EQ(SRunContextTimeouts().mLaunch, c.mLaunch) << c.mValue;
