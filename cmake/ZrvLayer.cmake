@@ -8,9 +8,10 @@ function(zrv_declare_layer target)
     set_property(GLOBAL APPEND PROPERTY ZRV_LAYER_GRAPH "${folder} ${target} ${depends}")
 endfunction()
 
-# Writes the layer graph, a line per layer from the bottom up: folder, target, then what it links.
-function(zrv_write_layer_graph file)
-    get_property(lines GLOBAL PROPERTY ZRV_LAYER_GRAPH)
+# Writes the lines recorded in a global property (ZRV_LAYER_GRAPH: a line per layer from the bottom
+# up, folder, target, then what it links; ZRV_LAYER_USERS: a line per target outside src/), one a line.
+function(zrv_write_recorded_lines property file)
+    get_property(lines GLOBAL PROPERTY ${property})
     list(JOIN lines "\n" text)
     file(WRITE ${file} "${text}\n")
 endfunction()
@@ -22,12 +23,6 @@ function(zrv_declare_layer_user path target)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
     list(JOIN ARG_LINKS " " links)
     set_property(GLOBAL APPEND PROPERTY ZRV_LAYER_USERS "${path} ${target} ${links}")
-endfunction()
-
-function(zrv_write_layer_users file)
-    get_property(lines GLOBAL PROPERTY ZRV_LAYER_USERS)
-    list(JOIN lines "\n" text)
-    file(WRITE ${file} "${text}\n")
 endfunction()
 
 # One library target per source folder. Sources are collected from the folder itself
