@@ -11,9 +11,11 @@
 # statements it prepares (bench/library_open_bench, when the benchmarks are built). When Debian's VST2
 # modules are there (/usr/lib/vst and /usr/lib/lxvst below ZRV_DEBIAN_ROOT, which is / unless set), the
 # same figures for a scan of them, and when Ardour 7's scanner is installed (Debian's package ardour),
-# a rescan of them against its rescan of the same files, medians of ZRV_FIXED_RUNS alternated runs. The
+# a rescan of them against its rescan of the same files, medians of ZRV_FIXED_RUNS alternated runs. Last,
+# the system calls of a rescan of folder chains 200 and 400 deep (bench/deep-walk-bench.sh). The
 # goals: a rescan with nothing changed costs at most 3 times the bare walk; a first scan makes at most
-# two durable commits per module; a scan of an empty folder costs at most 2.5 times --help.
+# two durable commits per module; a scan of an empty folder costs at most 2.5 times --help; the calls
+# of a rescan of a chain 400 deep are at most 2.5 times those of one 200 deep.
 #
 #   bench/scan-bench.sh [N...]     (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder;
 #                                  N=0 scans no copies, for the Debian figures alone)
@@ -224,3 +226,7 @@ else
     echo "debian: no modules in $debian_root/usr/lib/vst or $debian_root/usr/lib/lxvst (unpack or install" \
         "dpf-plugins-vst, zam-plugins, lsp-plugins-vst)"
 fi
+
+# The folder walk's growth with depth: the calls of a rescan of chains 200 and 400 deep (the deeper
+# chains and their times are deep-walk-bench.sh's own).
+ZRV_BUILD_DIR="$build_dir" ZRV_DEEP_RUNS=1 bench/deep-walk-bench.sh 200 400 | grep -v '^machine:'
