@@ -7,9 +7,10 @@
 // process-wide mutex: with them off, each statement prepared costs about a sixth less, and every
 // open of the library prepares all its statements.
 //
-// SQLite's memory comes from the block heap of SqliteBlockHeap.h, which stands in for the lookaside
-// memory that Debian's SQLite is built without (so lookaside sizes are not set): the open of the
-// library costs a fifth less, 3 to 5 ms of a scan of an empty folder. An earlier cache of freed
-// blocks in front of malloc saved only a tenth; cutting fresh blocks from slabs is what pays.
+// SQLite's memory stays with malloc. Debian's SQLite is built without lookaside memory (so its sizes
+// are not set) and without MEMSYS5. An allocator of our own in malloc's place saved only 2 to 3 ms
+// of a 35 to 50 ms scan of an empty folder, and brought what malloc does not: memory kept per block
+// size for good, a lock that a child forked by plug-in code could inherit held, and nothing for
+// AddressSanitizer to watch. A general-purpose replacement allocator was slower in wall time.
 
 void SApplySqliteProcessSettings();
