@@ -7,8 +7,11 @@
 //
 // The operations in slot order.
 
+#include "library/TCloudReference.h"
 #include "library/TFileData.h"
-#include "library/TFileDatabase.h"
+#include "library/TFileMetadataChanges.h"
+#include "library/TKeywordRenames.h"
+#include "library/TUserKeywordsByFile.h"
 #include "library/metadata_changes.h"
 #include "shared/base/TString.h"
 #include "shared/filesystem/path.h"

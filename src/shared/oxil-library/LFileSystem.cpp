@@ -2,12 +2,14 @@
 
 #include "library/FileRecordStatements.h"
 #include "library/TDatabaseControl.h"
+#include "library/TFileDatabase.h"
 #include "library/TFileDbCleanup.h"
 #include "library/TFileDbMetadata.h"
 #include "library/TOptimizerStatsComponent.h"
 #include "library/TSoundAnalysisDbComponent.h"
 #include "library/TVersionTranslators.h"
 #include "shared/database/TDbStatement.h"
+#include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
 namespace ol = zorvant::oxil_library;
 

@@ -14,11 +14,14 @@
 // main thread before any other use.
 
 #include "library/IFileSystemPlugins.h"
-#include "library/TFileDatabase.h"
 #include "shared/oxil-library/TFileSystem.h"
-#include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
 #include <type_traits>
+
+// Named, not included: most users of the front end never reach the database itself, and its header
+// changes with every record operation. The front end's own sources include both.
+class TFileDatabase;
+class TLFileSystemDbStatsTrigger;
 
 // The library interface's SetAllColors marks the item pending export; the import/export interface has
 // one of the same signature that leaves the flag alone. A single function of LFileSystem would
@@ -230,7 +233,8 @@ public:
     void SetModificationDate(std::int32_t fileId, std::int64_t modificationTime) override;
 
 private:
-    // The call's answer on the open database; without one the empty answer of its type.
+    // The call's answer on the open database; without one the empty answer of its type. The database
+    // need only be named here: the sources that call this include its header.
     template <class TCall> auto OnOpenDatabase(TCall &&call) {
         using TAnswer = std::invoke_result_t<TCall, TFileDatabase &>;
         if (TFileDatabase *database = GetOpenDatabase())

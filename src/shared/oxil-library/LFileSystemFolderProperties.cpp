@@ -1,3 +1,4 @@
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "library/builtin_devices.h"

@@ -1,6 +1,7 @@
 // The garbage collection of the rescan interface: each operation runs the library clean-up
 // component of the open database.
 
+#include "library/TFileDatabase.h"
 #include "library/TFileDbCleanup.h"
 #include "shared/oxil-library/LFileSystem.h"
 

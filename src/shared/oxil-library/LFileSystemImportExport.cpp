@@ -2,6 +2,7 @@
 // the content and reads in again, with their pending-export (32) and pending re-import (64) flags.
 // Each operation forwards to the import/export component of the open database.
 
+#include "library/TFileDatabase.h"
 #include "library/TFileDbMetadata.h"
 #include "library/TImportExportDbComponent.h"
 #include "shared/oxil-library/LFileSystem.h"

@@ -6,6 +6,7 @@
 #include "library/TCrateDbComponent.h"
 #include "library/TDevicesLabelDbComponent.h"
 #include "library/TDrumsLabelDbComponent.h"
+#include "library/TFileDatabase.h"
 #include "library/TFileDbMetadata.h"
 #include "library/TKxdCommonDbComponent.h"
 #include "library/TKxdLabelDbComponent.h"

@@ -2,6 +2,7 @@
 // device identifiers and modification dates. An "Async" operation hands its arguments to the linked
 // asynchronous file register, else runs its synchronous form before it returns.
 
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "library/TColorsLabelDbComponent.h"

@@ -2,6 +2,7 @@
 // of one entry, entries with broken references, XMP side files and outdated subtrees, the batch
 // operations with which a rescan drops or refreshes entries, and the search rows nothing refers to.
 
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "shared/base/TException.h"

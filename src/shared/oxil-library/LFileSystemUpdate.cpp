@@ -2,6 +2,7 @@
 // through a change scope that tells nobody, and then notifies the observers itself, once: the removal
 // notice is taken before the file leaves its place and sent afterwards.
 
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "library/TImportExportDbComponent.h"

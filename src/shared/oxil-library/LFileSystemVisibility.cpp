@@ -1,5 +1,6 @@
 // The visibility interface: the browser's visibility bits (1 and 2) of library entries.
 
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "shared/filesystem/file_status.h"

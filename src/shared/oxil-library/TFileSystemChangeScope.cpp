@@ -1,5 +1,6 @@
 #include "shared/oxil-library/TFileSystemChangeScope.h"
 
+#include "library/TFileDatabase.h"
 #include "library/TLibraryLocation.h"
 #include "shared/oxil-library/FolderProperties.h"
 #include "shared/oxil-library/LFileSystem.h"
@@ -29,6 +30,8 @@ TFileSystemChangeScope::TFileSystemChangeScope(TFileDatabase *database, const fs
     if (LFileSystem *frontEnd = SFrontEnd(mFileSystem))
         mUnderRoot = frontEnd->CountRootAncestors(mFileId) != 0;
 }
+
+TFileSystemChangeScope::~TFileSystemChangeScope() = default;
 
 void TFileSystemChangeScope::RemoveFile() {
     if (mFileId <= 0)

@@ -4,7 +4,6 @@
 // afterwards it mirrors the operation in the database and tells the front end's observers. The
 // front end is held weakly: a scope that outlives it still updates the database and tells nobody.
 
-#include "library/TFileDatabase.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
 #include "shared/filesystem/path.h"
@@ -13,12 +12,16 @@
 #include <cstdint>
 #include <string>
 
+class TFileDatabase;
+
 class TFileSystemChangeScope {
 public:
     // Without a front end nothing is told. The under-root flag is read here, while the source's
     // ancestor rows still exist.
     TFileSystemChangeScope(TFileDatabase *database, const zorvant::filesystem::path &path,
                            TFileSystem *fileSystem = nullptr);
+    // Out of line, where the database's header is: this one only names the database.
+    ~TFileSystemChangeScope();
     TFileSystemChangeScope(const TFileSystemChangeScope &) = delete;
     TFileSystemChangeScope &operator=(const TFileSystemChangeScope &) = delete;
 

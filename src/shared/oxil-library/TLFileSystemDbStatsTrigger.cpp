@@ -1,6 +1,7 @@
 #include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
 #include "diagnostics/log_line.h"
+#include "library/TFileDatabase.h"
 #include "library/TOptimizerStatsComponent.h"
 
 #include <limits>
@@ -15,6 +16,8 @@ void TLFileSystemDbStatsTrigger::TObserver::CountChange() {
 TLFileSystemDbStatsTrigger::TLFileSystemDbStatsTrigger(const TPtr<TFileDatabase> &database, std::int32_t triggerValue,
                                                        float staleFactor)
     : mTriggerValue(triggerValue), mStaleFactor(staleFactor), mDatabase(database), mObserver(new TObserver(this)) {}
+
+TLFileSystemDbStatsTrigger::~TLFileSystemDbStatsTrigger() = default;
 
 TPtr<TLFileSystemDbStatsTrigger> TLFileSystemDbStatsTrigger::Create(const TPtr<TFileDatabase> &database,
                                                                     std::int32_t triggerValue, float staleFactor) {

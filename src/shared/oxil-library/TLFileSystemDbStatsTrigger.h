@@ -6,12 +6,13 @@
 //
 // Main thread only: the counter is a plain integer.
 
-#include "library/TFileDatabase.h"
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"
 #include "shared/oxil-library/TFileSystemNotifications.h"
 
 #include <cstdint>
+
+class TFileDatabase;
 
 class TLFileSystemDbStatsTrigger : public TForgetable {
 public:
@@ -45,6 +46,8 @@ public:
     std::int32_t GetChangeCount() const noexcept { return mChangeCount; }
     TFileDatabase *GetFileDatabase() const noexcept { return mDatabase.Get(); }
 
+    // Out of line, where the database's header is: this one only names the database.
+    ~TLFileSystemDbStatsTrigger() override;
     void Forget() override;
 
 protected:

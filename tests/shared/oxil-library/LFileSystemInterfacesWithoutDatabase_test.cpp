@@ -4,6 +4,7 @@
 #include "shared/oxil-library/LFileSystem.h"
 
 #include "library/MetadataKeySqlLookup.h"
+#include "library/TFileDatabase.h"
 #include "library/library_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "front_end_test_support.h"
 #include "library/MetadataKeySqlLookup.h"
+#include "library/TFileDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "fake_async_file_register.h"
 #include "front_end_test_support.h"
 #include "library/MetadataKeySqlLookup.h"
+#include "library/TFileDatabase.h"
 #include "library/metadata_keys.h"
 #include "shared/base/TException.h"
 #include "shared/filesystem/file.h"

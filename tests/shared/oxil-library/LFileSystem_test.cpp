@@ -4,9 +4,11 @@
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
 
 #include "front_end_test_support.h"
+#include "library/TFileDatabase.h"
 #include "library/builtin_devices.h"
 #include "library/library_test_support.h"
 #include "library/metadata_keys.h"
+#include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 #include "shared/oxil-library/TMetadataReaderRegistry.h"
 
 #include <gtest/gtest.h>

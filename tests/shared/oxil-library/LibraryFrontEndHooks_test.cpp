@@ -2,6 +2,7 @@
 
 #include "appenv/ApplicationSetup.h"
 #include "front_end_test_support.h"
+#include "library/TFileDatabase.h"
 #include "library/library_test_support.h"
 #include "library/metadata_keys.h"
 #include "shared/oxil-library/LFileSystem.h"

@@ -1,5 +1,6 @@
 #include "shared/oxil-library/TFileSystemChangeScope.h"
 
+#include "library/TFileDatabase.h"
 #include "shared/oxil-library/FolderProperties.h"
 
 #include "shared/oxil-library/LFileSystem.h"

@@ -1,5 +1,6 @@
 #include "shared/oxil-library/TLFileSystemDbStatsTrigger.h"
 
+#include "library/TFileDatabase.h"
 #include "library/library_test_support.h"
 #include "shared/database/TDbStatement.h"
 #include "shared/oxil-library/LFileSystem.h"

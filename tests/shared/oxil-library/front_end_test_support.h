@@ -3,6 +3,7 @@
 // its open database, and a register stub.
 
 #include "library/MetadataKeySqlLookup.h"
+#include "library/TFileDatabase.h"
 #include "shared/database/LibrarySqlFunctions.h"
 #include "shared/database/TDbStatement.h"
 #include "shared/oxil-library/IAsyncFileRegister.h"
