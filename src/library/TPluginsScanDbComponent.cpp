@@ -171,6 +171,13 @@ constexpr char KRemoveAllDomainsStmt[] = "DELETE FROM plugin_domains";
 
 constexpr char KRemoveAllModulesStmt[] = "DELETE FROM plugin_modules";
 
+// Every module whose scan has not ended, with each of its domain rows; an orphan comes with none.
+constexpr char KUnfinishedModulesQuery[] =
+    "SELECT pm.module_id, pm.path, pd.relpath, pm.scanstate, pd.id, pm.fingerprint,        pm.processor,"
+    "        pm.arch   FROM plugin_modules AS pm"
+    "        LEFT JOIN plugin_domains AS pd ON (pm.module_id = pd.module_id)  WHERE pm.scanstate IN (0, 4)"
+    "    AND pm.processor & :processor_mask <> 0";
+
 constexpr TStatementDef kStatements[] = {
     {"KConfirmPluginStmt", KConfirmPluginStmt},
     {"KDeviceIdsByGlobQuery", KDeviceIdsByGlobQuery},
@@ -205,6 +212,7 @@ constexpr TStatementDef kStatements[] = {
     {"KUpdateRetriedPluginScanStateStmt", KUpdateRetriedPluginScanStateStmt},
     {"KRemoveAllDomainsStmt", KRemoveAllDomainsStmt},
     {"KRemoveAllModulesStmt", KRemoveAllModulesStmt},
+    {"KUnfinishedModulesQuery", KUnfinishedModulesQuery},
 };
 
 // The form in which paths are stored and looked up.
@@ -397,6 +405,24 @@ void TPluginsScanDbComponent::RemoveOrphans() {
     Statement(KRemoveOrphanedPluginsStmt)->Execute();
 }
 
+namespace {
+
+// Columns 0 to 6 of the module queries: module id, path, relpath, scan state, domain id, fingerprint,
+// processor.
+TPluginModuleRow SModuleRow(TDbStatement &query) {
+    TPluginModuleRow module;
+    module.mModuleId = SColumnInt(query, 0);
+    module.mPath = SColumnPath(query, 1);
+    module.mRelativePath = SColumnPath(query, 2);
+    module.mScanState = SColumnInt(query, 3);
+    module.mDomainId = SColumnText(query, 4);
+    query.GetColumnText(5, module.mFingerprint);
+    module.mProcessor = SColumnInt(query, 6);
+    return module;
+}
+
+} // namespace
+
 TPluginModuleRows TPluginsScanDbComponent::ModulesInDomain(std::int32_t arch, std::int32_t processorMask,
                                                            const TString &domainId) {
     TDbStatementRef query = Statement(KModulesInArchAndDomainQuery);
@@ -404,17 +430,22 @@ TPluginModuleRows TPluginsScanDbComponent::ModulesInDomain(std::int32_t arch, st
     TPluginModuleRows modules;
     while (query->Next()) {
         query->CheckColumnCount(7);
-        TPluginModuleRow &module = modules.emplace_back();
-        module.mModuleId = SColumnInt(*query, 0);
-        module.mPath = SColumnPath(*query, 1);
-        module.mRelativePath = SColumnPath(*query, 2);
-        module.mScanState = SColumnInt(*query, 3);
-        module.mDomainId = SColumnText(*query, 4);
-        query->GetColumnText(5, module.mFingerprint);
-        module.mProcessor = SColumnInt(*query, 6);
+        TPluginModuleRow &module = modules.emplace_back(SModuleRow(*query));
         module.mArch = arch;
     }
     SSortInModuleOrder(modules);
+    return modules;
+}
+
+TPluginModuleRows TPluginsScanDbComponent::UnfinishedModules(std::int32_t processorMask) {
+    TDbStatementRef query = Statement(KUnfinishedModulesQuery);
+    query->BindInt(":processor_mask", processorMask);
+    TPluginModuleRows modules;
+    while (query->Next()) {
+        query->CheckColumnCount(8);
+        TPluginModuleRow &module = modules.emplace_back(SModuleRow(*query));
+        module.mArch = SColumnInt(*query, 7);
+    }
     return modules;
 }
 

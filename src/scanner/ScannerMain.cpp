@@ -84,7 +84,6 @@ bool libraryLost() {
 
 // False when the library failed under a scan or was lost.
 bool runScans(const po::variables_map &options, IRunContext &runContext) {
-    // The first scan of the run settles what earlier runs left unfinished, for both formats.
     const TScanOutcome vst3 =
         runScan(options, "vst3", "Scanning VST3 failed: ",
                 [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
@@ -97,7 +96,7 @@ bool runScans(const po::variables_map &options, IRunContext &runContext) {
     const TScanOutcome vst2 =
         runScan(options, "vst2", "Scanning VST2 failed: ",
                 [&](IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders) {
-                    SScanVst2(runContext, plugins, reset, language, folders, vst3 == TScanOutcome::kNotAsked);
+                    SScanVst2(runContext, plugins, reset, language, folders);
                 });
     return !libraryLost() && vst2 != TScanOutcome::kLibraryFailed;
 }

@@ -2,11 +2,13 @@
 
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
-#include "scanner/plugin_crash_record.h"
 #include "scanner/unfinished_scan_settling.h"
 
 #include <exception>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace fs = zorvant::filesystem;
@@ -24,6 +26,10 @@ struct TDomainCandidates {
 
 // Ordered by TString::operator<, which decides the order in which the domains are scanned.
 using TDomainMap = std::map<TString, TDomainCandidates>;
+
+// A module of the domain that this scan's settling marked for retry, by its path.
+using TRetryByPath =
+    std::unordered_map<fs::path, std::int32_t, zorvant::filesystem::path_hasher, zorvant::filesystem::path_equal_to>;
 
 LogLine scanLine() { return openLine(kInfo, "plugscan"); }
 
@@ -55,6 +61,20 @@ TDomainMap collectDomains(const std::vector<TPluginFolder> &folders, IScannerAda
         scanner.ReportProgress(countCandidates(domains), 0);
     }
     return domains;
+}
+
+// The stored modules of the scan's domains that its walks found: the modules the scan reaches.
+std::unordered_set<std::int32_t> reachedModules(IFileSystemPlugins &plugins, const TDomainMap &domains,
+                                                const TScanFormat &format) {
+    std::unordered_set<std::int32_t> reached;
+    for (const auto &[domainId, domain] : domains) {
+        for (const TPluginModuleRow &row : plugins.ModulesInDomain(format.mArch, kProcessorMaskNative, domainId)) {
+            if (domain.mCandidates.Contains(row.mPath)) {
+                reached.insert(row.mModuleId);
+            }
+        }
+    }
+    return reached;
 }
 
 void resetDomains(IFileSystemPlugins &plugins, const TDomainMap &domains, IScannerAdapter &scanner,
@@ -97,9 +117,13 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
     const TDomainMap domains = collectDomains(folders, scanner, format);
     const std::uint32_t total = countCandidates(domains);
 
-    if (format.mSettleUnfinishedScans) {
-        SettleUnfinishedScans(plugins, STakePluginCrashRecords());
-    }
+    std::optional<std::unordered_set<std::int32_t>> reached;
+    const TRetriedModules retried = SettleUnfinishedScansOfReachedModules(plugins, [&](std::int32_t moduleId) {
+        if (!reached) {
+            reached = reachedModules(plugins, domains, format);
+        }
+        return reached->contains(moduleId);
+    });
     if (reset) {
         resetDomains(plugins, domains, scanner, format);
     }
@@ -112,10 +136,14 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
         TCandidatePaths skipped;
         skipped.reserve(rows.size());
         std::vector<std::int32_t> stale;
+        TRetryByPath retries;
         for (const TPluginModuleRow &row : rows) {
             if (!domain.mCandidates.Contains(row.mPath)) {
                 stale.push_back(row.mModuleId);
                 continue;
+            }
+            if (retried.contains(row.mModuleId)) {
+                retries.emplace(row.mPath, row.mModuleId);
             }
             std::error_code ec;
             const std::string fingerprint = format.mFingerprint(row.mPath, ec);
@@ -123,8 +151,9 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
                 openLine(kWarn, format.mFingerprintFailureCategory)
                     << format.mName << ": couldn't determine fingerprint for plugin candidate: " << row.mPath;
             }
-            // A module marked for retry (4) is loaded once more even when unchanged; its retry keeps
-            // 4, and the next run's settling fails it if the retry does not end.
+            // A module whose scan has not ended is loaded again even when unchanged: one in 0, among
+            // them those the settling marked for retry, and one in 4, whose retry another scanner of
+            // the library has just begun.
             if (fingerprint == row.mFingerprint && row.mScanState != kScanStateUnfinished &&
                 row.mScanState != kScanStateMarkedForRetry) {
                 skipped.insert(row.mPath);
@@ -138,6 +167,10 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
                 break;
             }
             if (!skipped.contains(candidate)) {
+                // The retry is spent as it begins: should it not end either, the module fails.
+                if (const auto retry = retries.find(candidate); retry != retries.end()) {
+                    plugins.SetModuleScanState(retry->second, kScanStateMarkedForRetry);
+                }
                 format.mCheckPlugin(domainId, candidate, relativePath);
             }
             ++current;

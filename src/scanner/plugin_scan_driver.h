@@ -1,6 +1,7 @@
 #pragma once
 // The loop that the VST3 and the VST2 scan share: walk every folder item and group the candidates
-// by domain, settle what an interrupted run left behind, reset the domains when asked, then per
+// by domain, settle what an interrupted run left behind of the modules the walks found (each scan
+// its own: SettleUnfinishedScansOfReachedModules), reset the domains when asked, then per
 // domain in ascending order of its id remove the modules its folders no longer hold, skip the
 // modules that are unchanged and settled, and hand every other candidate to the format's check.
 // What differs between the two formats comes in a TScanFormat.
@@ -40,11 +41,6 @@ struct TScanFormat {
     // "VST3" or "VST2": the start of every log line.
     std::string_view mName;
     std::int32_t mArch = 0;
-    // The unfinished scans of earlier runs are settled once per run, by the first scan of the run:
-    // the statements do not tell the formats apart, so a second settling would turn a module that the
-    // first one just marked for retry into failed before it was retried. The crash records of the
-    // library go into that settling (SettleUnfinishedScans).
-    bool mSettleUnfinishedScans = true;
     // Where a fingerprint that cannot be computed for a known module is logged, at warn.
     std::string_view mFingerprintFailureCategory;
     std::function<TFolderCandidates(const zorvant::filesystem::path &folder)> mCollectCandidates;

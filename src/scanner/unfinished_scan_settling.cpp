@@ -20,18 +20,24 @@ std::int32_t BlamedState(const TModuleCrash &crash) {
 
 } // namespace
 
-void SettleUnfinishedScans(IFileSystemPlugins &plugins, const std::vector<TModuleCrash> &crashes) {
-    if (crashes.empty()) {
+void SettleUnfinishedScans(IFileSystemPlugins &plugins, const std::vector<TModuleCrash> &crashes,
+                           const std::vector<TModuleState> &notReached) {
+    if (crashes.empty() && notReached.empty()) {
         plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
         return;
     }
     TPluginTablesTransaction transaction = plugins.BeginPluginTablesTransaction();
-    // The interrupted modules sit out the settling in a state it does not touch, and get theirs back.
+    // The modules not reached and the interrupted ones sit out the settling in a state it does not
+    // touch, and get theirs back.
+    for (const TModuleState &module : notReached)
+        plugins.SetModuleScanState(module.mModuleId, kScanStateScanned);
     for (const TModuleCrash &crash : crashes) {
         if (InterruptedAnotherCheck(crash))
             plugins.SetModuleScanState(crash.mCheckedModuleId, kScanStateScanned);
     }
     plugins.MarkUnfinishedScansFailed(kProcessorMaskNative);
+    for (const TModuleState &module : notReached)
+        plugins.SetModuleScanState(module.mModuleId, module.mScanState);
     for (const TModuleCrash &crash : crashes) {
         if (InterruptedAnotherCheck(crash)) {
             plugins.SetModuleScanState(crash.mCheckedModuleId, crash.mCheckedModuleState);
@@ -46,6 +52,46 @@ void SettleUnfinishedScans(IFileSystemPlugins &plugins, const std::vector<TModul
                         << (state == kScanStateFailed ? "failed" : "marked for retry");
     }
     transaction.Commit();
+}
+
+TRetriedModules SettleUnfinishedScansOfReachedModules(IFileSystemPlugins &plugins,
+                                                      const std::function<bool(std::int32_t moduleId)> &reached) {
+    const std::vector<TModuleCrash> records = STakePluginCrashRecords();
+    std::vector<TModuleCrash> crashes;
+    // Modules whose check the crash of a module not reached interrupted: spared now, with the state
+    // they held during the check.
+    std::vector<TModuleState> spared;
+    for (const TModuleCrash &crash : records) {
+        // Put back before anything is written, so that a settling that fails loses none of them.
+        if (reached(crash.mCrashedModuleId)) {
+            crashes.push_back(crash);
+        } else if (InterruptedAnotherCheck(crash) && reached(crash.mCheckedModuleId)) {
+            spared.push_back({crash.mCheckedModuleId, crash.mCheckedModuleState});
+            SAppendPluginCrashRecord({crash.mCrashedModuleId, 0, kScanStateUnfinished});
+        } else {
+            SAppendPluginCrashRecord(crash);
+        }
+    }
+    // The states are read inside the transaction: another scanner on the library may end a module's
+    // check meanwhile, and a state read before would be written back over its result.
+    TPluginTablesTransaction transaction = plugins.BeginPluginTablesTransaction();
+    std::vector<TModuleState> notReached = spared;
+    std::unordered_set<std::int32_t> listed;
+    for (const TPluginModuleRow &module : plugins.UnfinishedModules(kProcessorMaskNative)) {
+        if (listed.insert(module.mModuleId).second && !reached(module.mModuleId))
+            notReached.push_back({module.mModuleId, module.mScanState});
+    }
+    SettleUnfinishedScans(plugins, crashes, notReached);
+    TRetriedModules retried;
+    if (!listed.empty() || !crashes.empty() || !spared.empty()) {
+        for (const TPluginModuleRow &module : plugins.UnfinishedModules(kProcessorMaskNative)) {
+            if (module.mScanState == kScanStateMarkedForRetry && reached(module.mModuleId) &&
+                retried.insert(module.mModuleId).second)
+                plugins.SetModuleScanState(module.mModuleId, kScanStateUnfinished);
+        }
+    }
+    transaction.Commit();
+    return retried;
 }
 
 } // namespace NPlugins

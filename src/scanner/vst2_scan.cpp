@@ -15,11 +15,11 @@ namespace fs = zorvant::filesystem;
 using namespace zorvant::logging;
 
 int SScanVst2(IRunContext &runContext, IFileSystemPlugins &plugins, bool reset, const TString &language,
-              const std::vector<TPluginFolder> &folders, bool settleUnfinishedScans) {
+              const std::vector<TPluginFolder> &folders) {
     NPlugins::RunScanCatchingStandardExceptions("VST2", [&] {
         NVst2::TModuleLoadAdapter loader(language);
         TScannerAdapter scanner(u"VST2", runContext);
-        NVst2::ScanPlugins(plugins, reset, folders, loader, scanner, settleUnfinishedScans);
+        NVst2::ScanPlugins(plugins, reset, folders, loader, scanner);
     });
     return 0;
 }
@@ -50,11 +50,10 @@ bool isVst3Bundle(const fs::path &folder) {
 } // namespace
 
 void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
-                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner, bool settleUnfinishedScans) {
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner) {
     NPlugins::TScanFormat format;
     format.mName = "VST2";
     format.mArch = kPluginFormatVst2;
-    format.mSettleUnfinishedScans = settleUnfinishedScans;
     format.mFingerprintFailureCategory = "plugscan";
     format.mCollectCandidates = [](const fs::path &folder) {
         NPlugins::TFolderCandidates found;

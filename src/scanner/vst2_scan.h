@@ -21,14 +21,13 @@
 // thrown by plug-in code, a failed allocation) is caught here and logged on "cerr" at error as
 // "Scanning VST2 failed: " and its what(), so that the final "done" still follows; the return value
 // is 0 then as well.
-// settleUnfinishedScans is false when the VST3 scan of the same run has settled them already.
 int SScanVst2(IRunContext &runContext, IFileSystemPlugins &plugins, bool reset, const TString &language,
-              const std::vector<TPluginFolder> &folders, bool settleUnfinishedScans = true);
+              const std::vector<TPluginFolder> &folders);
 
 namespace NVst2 {
 
 void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPluginFolder> &folders,
-                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner, bool settleUnfinishedScans = true);
+                 IModuleLoadAdapter &loader, NPlugins::IScannerAdapter &scanner);
 
 // Folders still to walk, each by its canonical path with its relative path; first in, first out.
 using TFolderWorkList = std::deque<std::pair<zorvant::filesystem::path, zorvant::filesystem::path>>;

@@ -96,7 +96,8 @@ TEST_F(TPluginsScanDbComponentTest, StatementsAreRegisteredInOrderUnderTheirText
                                                     "KUpdateRetriedModuleScanStateStmt",
                                                     "KUpdateRetriedPluginScanStateStmt",
                                                     "KRemoveAllDomainsStmt",
-                                                    "KRemoveAllModulesStmt"};
+                                                    "KRemoveAllModulesStmt",
+                                                    "KUnfinishedModulesQuery"};
     std::set<std::string> prepared;
     for (sqlite3_stmt *statement = sqlite3_next_stmt(mDatabase->GetConnection()->GetConnection(), nullptr); statement;
          statement = sqlite3_next_stmt(mDatabase->GetConnection()->GetConnection(), statement))
@@ -235,6 +236,26 @@ TEST_F(TPluginsScanDbComponentTest, ModulesInDomainPutsUnfinishedFirstAndKeepsTo
     EXPECT_EQ(modules[1].mFingerprint, "f2");
     EXPECT_EQ(modules[0].mProcessor, 3);
     EXPECT_EQ(modules[2].mFingerprint, "");
+}
+
+TEST_F(TPluginsScanDbComponentTest, UnfinishedModulesListsEveryFormatAndDomainWithTheModulesOwnFormat) {
+    Sql("INSERT INTO plugin_modules (module_id, path, arch, processor, scanstate, fingerprint) VALUES "
+        "(1, '/p/a.so', 2, 1, 0, 'f1'), (2, '/p/b.vst3', 3, 3, 4, 'f2'), (3, '/p/c.so', 2, 1, 1, 'f3'), "
+        "(4, '/p/d.so', 2, 1, 2, NULL), (5, '/p/arm.so', 2, 2, 0, 'f5'), (6, '/p/orphan.so', 2, 1, 4, 'f6');"
+        "INSERT INTO plugin_domains VALUES ('user', 1, 'Sub', 1), ('system', 1, '', 0), ('user', 2, '', 1), "
+        "('user', 3, '', 1), ('user', 4, '', 1), ('user', 5, '', 1);");
+
+    std::vector<std::string> rows;
+    for (const TPluginModuleRow &module : Plugins().UnfinishedModules(kProcessorMaskNative)) {
+        rows.push_back(std::to_string(module.mModuleId) + ":" + module.mPath.u8string() + ":" +
+                       module.mRelativePath.u8string() + ":" + std::to_string(module.mArch) + ":" +
+                       std::to_string(module.mProcessor) + ":" + std::to_string(module.mScanState) + ":" +
+                       module.mDomainId.ToStdString() + ":" + module.mFingerprint);
+    }
+    std::sort(rows.begin(), rows.end());
+    // One row per domain row, an orphan without one; settled modules and other processors are not there.
+    EXPECT_EQ(rows, std::vector<std::string>({"1:/p/a.so::2:1:0:system:f1", "1:/p/a.so:Sub:2:1:0:user:f1",
+                                              "2:/p/b.vst3::3:3:4:user:f2", "6:/p/orphan.so::2:1:4::f6"}));
 }
 
 // Seeds of the clean-up cases: modules (id, processor, state) and plug-ins (id, module, state).

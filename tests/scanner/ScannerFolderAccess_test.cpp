@@ -41,13 +41,15 @@ protected:
             ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
     }
 
-    // A verbose run on the test's library as the user that owns the tree.
-    RunResult scanAsUser(const std::vector<std::string> &arguments) const {
+    // A verbose run on the test's library as the user that owns the tree, with extra environment
+    // entries ("NAME=value").
+    RunResult scanAsUser(const std::vector<std::string> &arguments,
+                         const std::vector<std::string> &environment = {}) const {
         std::vector<std::string> all{scannerPath(), "--db", mDb.string(), "--verbose"};
         if (runningAsRoot())
             all.insert(all.begin(), {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
         all.insert(all.end(), arguments.begin(), arguments.end());
-        return runProgram(all, T());
+        return runProgram(all, T(), zorvant::testing::kPatience, environment);
     }
 
     std::string logFile() const {
@@ -132,3 +134,37 @@ TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRo
     EXPECT_EQ(stored(), before);
     EXPECT_FALSE(after.OutHas("check plugin at path")) << after.mOut;
 }
+
+// A module that crashed and sits behind a folder the scanner cannot enter keeps its state while the
+// folder stays closed: unfinished (0) before its retry, and 4 after a retry that crashed too. Only the
+// runs that can load it spend its retry and fail it.
+TEST_F(ScannerFolderAccess, AnInterruptedModuleBehindAClosedFolderKeepsItsState) {
+    const fs::path v2 = folderWith("vst2", {vst2("effect")});
+    const fs::path closed = folderWith("vst2/closed", {vst2("crash")});
+    const std::vector<std::string> arguments{"--vst2", "d=" + v2.string()};
+    handOver();
+    const auto crashState = [&] { return moduleStates(mDb).at("zrv-vst2-crash.so"); };
+    const auto whileClosed = [&](int expected) {
+        fs::permissions(closed, fs::perms::none);
+        for (int run = 0; run < 2; ++run) {
+            const RunResult barred = scanAsUser(arguments);
+            EXPECT_EQ(barred.mExitCode, 0) << barred.mErr;
+            EXPECT_EQ(crashState(), expected);
+        }
+        fs::permissions(closed, fs::perms(0755));
+    };
+
+    EXPECT_NE(scanAsUser(arguments).mExitCode, 0);
+    ASSERT_EQ(crashState(), 0);
+    whileClosed(0);
+    const RunResult retry = scanAsUser(arguments);
+    EXPECT_NE(retry.mExitCode, 0);
+    EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
+    EXPECT_EQ(crashState(), 4);
+    whileClosed(4);
+    const RunResult failed = scanAsUser(arguments);
+    EXPECT_EQ(failed.mExitCode, 0) << failed.mErr;
+    EXPECT_FALSE(failed.OutHas("check plugin at path")) << failed.mOut;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 2}}));
+}
+

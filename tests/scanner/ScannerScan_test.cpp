@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -35,6 +38,39 @@ protected:
         EXPECT_EQ(first.mExitCode, 0) << first.mErr;
         EXPECT_EQ(second.mExitCode, 0) << second.mErr;
     }
+    // A scanner run in the background, with extra environment entries ("NAME=value"); ended by
+    // SIGTERM, as a host or a user ends it.
+    class ScanInBackground {
+    public:
+        ScanInBackground(const ScannerScan &test, const std::vector<std::string> &arguments,
+                         const std::vector<std::string> &environment) {
+            std::vector<std::string> all{scannerPath(), "--db", test.mDb.string(), "--verbose"};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            std::vector<std::string> entries{"HOME=" + (test.T() / "home").string(),
+                                             "XDG_STATE_HOME=" + (test.T() / "home/state").string()};
+            entries.insert(entries.end(), environment.begin(), environment.end());
+            // The child takes this process's environment as it is when it starts.
+            std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+            for (const std::string &entry : entries) {
+                const std::string name = entry.substr(0, entry.find('='));
+                const char *old = std::getenv(name.c_str());
+                saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+                ::setenv(name.c_str(), entry.substr(name.size() + 1).c_str(), 1);
+            }
+            mChild = std::make_unique<ipctest::ChildProcess>(all, test.T() / "background.out");
+            for (const auto &[name, value] : saved) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+        void Terminate() { mChild->Kill(); }
+
+    private:
+        std::unique_ptr<ipctest::ChildProcess> mChild;
+    };
+
     // Each module of the library has its one plug-in once, and every plug-in row its module.
     static void expectOnePluginRowPerModule(const fs::path &db, int modules, const std::string &what) {
         EXPECT_EQ(queryOne(db, "SELECT count(*) FROM plugins"), std::to_string(modules)) << what;
@@ -200,25 +236,67 @@ TEST_F(ScannerScan, ModuleThatCrashesOnlyOnItsFirstLoadIsScannedByTheRetry) {
               "1");
 }
 
-// A run settles the unfinished scans of earlier runs once, also when it scans both formats: a module
-// marked for retry by this run is not failed by the same run.
-TEST_F(ScannerScan, ARunOfBothFormatsSettlesUnfinishedScansOnce) {
-    execute(mDb, "INSERT INTO plugin_modules (module_id, path, arch, processor, scanstate, fingerprint) "
-                 "VALUES (90, '/gone/left.so', 2, 1, 0, '1:1');"
-                 "INSERT INTO plugin_domains (id, module_id, relpath, enabled) VALUES ('elsewhere', 90, '', 1);");
-    const fs::path empty = folderWith("empty", {});
-    const std::vector<std::vector<std::string>> commandLines = {
-        {"--vst2", "x=" + empty.string()},
-        {"--vst3", "x=" + empty.string()},
-        {"--vst3", "x=" + empty.string(), "--vst2", "x=" + empty.string()},
-    };
-    for (const std::vector<std::string> &arguments : commandLines) {
-        execute(mDb, "UPDATE plugin_modules SET scanstate = 0 WHERE module_id = 90");
-        ASSERT_EQ(scan(arguments).mExitCode, 0);
-        EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "4") << arguments[0];
-        ASSERT_EQ(scan(arguments).mExitCode, 0);
-        EXPECT_EQ(queryOne(mDb, "SELECT scanstate FROM plugin_modules WHERE module_id = 90"), "2") << arguments[0];
+// A run of the other format, or of other domains, does not reach an interrupted module and leaves it
+// as it is, also when its interruption left a crash record: only the run that loads the module again
+// spends its retry. One module was stopped by SIGTERM while it loaded (no record), the other crashed.
+TEST_F(ScannerScan, ARetryIsSpentOnlyByARunThatLoadsTheModule) {
+    const fs::path v3 = folderWith("v3", {vst3("ZrvFactory2")});
+    const fs::path slow = folderWith("slow", {vst2("sleep")});
+    const fs::path crashing = folderWith("crashing", {vst2("crash")});
+    const fs::path record(mDb.string() + "-plugin-crash.txt");
+    const auto states = [&] { return moduleStates(mDb); };
+
+    const fs::path entered = T() / "entered";
+    {
+        ScanInBackground stopped(*this, {"--vst2", "a=" + slow.string()},
+                                 {"ZRV_FIXTURE_ENTERED=" + entered.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return fs::exists(entered); }));
+        stopped.Terminate();
     }
+    EXPECT_NE(scan({"--vst2", "b=" + crashing.string()}).mExitCode, 0);
+    ASSERT_EQ(states(), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 0}, {"zrv-vst2-crash.so", 0}}));
+    ASSERT_TRUE(fs::exists(record));
+
+    for (int run = 0; run < 2; ++run) {
+        const RunResult other = scan({"--vst3", "d3=" + v3.string()});
+        EXPECT_EQ(other.mExitCode, 0) << other.mErr;
+        EXPECT_EQ(states(), (std::map<std::string, int>{
+                                {"zrv-vst2-sleep.so", 0}, {"zrv-vst2-crash.so", 0}, {"ZrvFactory2.vst3", 1}}));
+        EXPECT_TRUE(fs::exists(record));
+    }
+
+    const RunResult slowAgain = scan({"--vst2", "a=" + slow.string()}, {"ZRV_FIXTURE_SLEEP_MS=0"});
+    EXPECT_EQ(slowAgain.mExitCode, 0) << slowAgain.mErr;
+    EXPECT_TRUE(slowAgain.OutHas("VST2: plugin already scanned. Retry")) << slowAgain.mOut;
+    EXPECT_EQ(states().at("zrv-vst2-sleep.so"), 1);
+    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 0);
+
+    // The crashing module's retry, which a run of the other format leaves as it is, and its end.
+    const RunResult retry = scan({"--vst2", "b=" + crashing.string()});
+    EXPECT_NE(retry.mExitCode, 0);
+    EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
+    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 4);
+    EXPECT_EQ(scan({"--vst3", "d3=" + v3.string()}).mExitCode, 0);
+    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 4);
+    const RunResult failed = scan({"--vst2", "b=" + crashing.string()});
+    EXPECT_EQ(failed.mExitCode, 0) << failed.mErr;
+    EXPECT_FALSE(failed.OutHas("check plugin at path")) << failed.mOut;
+    EXPECT_EQ(states().at("zrv-vst2-crash.so"), 2);
+}
+
+// In a run of both formats each scan settles its own modules: the VST3 scan leaves the interrupted
+// VST2 module alone, and the VST2 scan retries it.
+TEST_F(ScannerScan, ARunOfBothFormatsRetriesAnInterruptedModuleOfTheSecond) {
+    const fs::path v3 = folderWith("v3", {vst3("ZrvFactory2")});
+    const fs::path v2 = folderWith("v2", {vst2("crashonce")});
+    const std::vector<std::string> arguments{"--vst3", "x=" + v3.string(), "--vst2", "x=" + v2.string()};
+    const std::vector<std::string> environment{"ZRV_FIXTURE_CRASH_MARK=" + (T() / "crashed").string()};
+    EXPECT_NE(scan(arguments, environment).mExitCode, 0);
+    EXPECT_EQ(moduleStates(mDb).at("zrv-vst2-crashonce.so"), 0);
+    const RunResult retry = scan(arguments, environment);
+    EXPECT_EQ(retry.mExitCode, 0) << retry.mErr;
+    EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"ZrvFactory2.vst3", 1}, {"zrv-vst2-crashonce.so", 1}}));
 }
 
 // Two scanners at once on one library: each module ends with one row per domain, however their

@@ -140,7 +140,9 @@ TEST(ScanPluginFolders, SettlesRemovesStaleModulesAndResetsBeforeCheckingAnythin
         }
     };
     NPlugins::ScanPluginFolders(tables, false, items({{"d", "/f"}, {"e", "/g"}}), scanner, fake.format());
-    EXPECT_EQ(tables.mCalls.front(), "MarkUnfinishedScansFailed(1)");
+    // Nothing is unfinished: the settling looks, and settles without asking which modules the walks found.
+    EXPECT_EQ(tables.mCalls[0], "UnfinishedModules(1)");
+    EXPECT_EQ(tables.mCalls[1], "MarkUnfinishedScansFailed(1)");
     EXPECT_EQ(tables.CallsOf("RemoveModuleDomain"),
               std::vector<std::string>{"RemoveModuleDomain(" + std::to_string(gone) + ",d)"});
     EXPECT_TRUE(tables.mModules.contains(kept));
@@ -154,8 +156,8 @@ TEST(ScanPluginFolders, SettlesRemovesStaleModulesAndResetsBeforeCheckingAnythin
     FakePluginTables reset;
     reset.AddModule("/f/kept", kPluginFormatVst3, "d", 1, "1:1");
     NPlugins::ScanPluginFolders(reset, true, items({{"e", "/g"}, {"d", "/f"}, {"e", "/f"}}), scanner, again.format());
-    EXPECT_EQ(reset.mCalls[0], "MarkUnfinishedScansFailed(1)");
-    EXPECT_EQ(reset.mCalls[1], "RemoveDomains(3,d|e)");
+    EXPECT_EQ(reset.mCalls[1], "MarkUnfinishedScansFailed(1)");
+    EXPECT_EQ(reset.mCalls[2], "RemoveDomains(3,d|e)");
     EXPECT_EQ(again.mChecks.size(), 4u);
 }
 
@@ -246,4 +248,41 @@ TEST(ScanPluginFolders, AfterAStopNoLaterScanResetsOrRemovesStaleModules) {
     EXPECT_TRUE(fake.mChecks.empty());
     EXPECT_TRUE(capture.contains("default|3|VST3: not resetting the stored plugins: the scan was stopped"));
     EXPECT_EQ(capture.count("VST3: keeping the stored modules of domain d: the scan was stopped"), 1);
+}
+
+// A module that the settling marks for retry is stored in 0 and takes 4 only as its check begins, so a
+// scan that stops before it spends nothing; a module of a domain the scan is not given keeps its state.
+TEST(ScanPluginFolders, ARetryIsSpentOnlyWhenItsCheckBegins) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "scanned");
+        FakeFormat fake;
+        fake.mFolders = {{"/f", {{"/f/settled", ""}, {"/f/retried", ""}}}};
+        fake.mFingerprints = {{"/f/settled", "1:1"}, {"/f/retried", "1:1"}};
+        FakePluginTables tables;
+        tables.AddModule("/f/settled", kPluginFormatVst3, "d", kScanStateScanned, "1:1");
+        // The fake's settling statements change nothing: a module in 4 stands for one they marked.
+        const std::int32_t retried =
+            tables.AddModule("/f/retried", kPluginFormatVst3, "d", kScanStateMarkedForRetry, "1:1");
+        const std::int32_t elsewhere =
+            tables.AddModule("/g/x", kPluginFormatVst3, "other", kScanStateUnfinished, "1:1");
+        std::vector<std::int32_t> statesAtCheck;
+        auto format = fake.format();
+        format.mCheckPlugin = [&](const TString &, const zfs::path &, const zfs::path &) {
+            statesAtCheck.push_back(tables.mModules.at(retried).mScanState);
+        };
+        FakeScannerAdapter scanner;
+        scanner.mStopFromCall = stopped ? 1 : 0;
+        NPlugins::ScanPluginFolders(tables, false, items({{"d", "/f"}}), scanner, format);
+        const std::string id = std::to_string(retried);
+        if (stopped) {
+            EXPECT_TRUE(statesAtCheck.empty());
+            EXPECT_EQ(tables.mModules.at(retried).mScanState, kScanStateUnfinished);
+            EXPECT_EQ(tables.CallsOf("SetModuleScanState(" + id + ",4)").size(), 0u);
+        } else {
+            EXPECT_EQ(statesAtCheck, std::vector<std::int32_t>{kScanStateMarkedForRetry});
+        }
+        EXPECT_EQ(tables.CallsOf("SetModuleScanState(" + id + ",0)").size(), 1u);
+        EXPECT_EQ(tables.mModules.at(elsewhere).mScanState, kScanStateUnfinished);
+        EXPECT_EQ(tables.CallsOf("SetModuleScanState(" + std::to_string(elsewhere) + ",1)").size(), 1u);
+    }
 }

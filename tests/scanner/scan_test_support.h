@@ -221,6 +221,20 @@ public:
         }
         dropModulesWithoutDomain();
     }
+    TPluginModuleRows UnfinishedModules(std::int32_t processorMask) override {
+        record("UnfinishedModules", std::to_string(processorMask));
+        TPluginModuleRows rows;
+        for (const auto &[id, module] : mModules) {
+            if (module.mScanState != kScanStateUnfinished && module.mScanState != kScanStateMarkedForRetry) {
+                continue;
+            }
+            for (const auto &[domainId, relativePath] : module.mDomains) {
+                rows.push_back({id, module.mPath, relativePath, module.mArch, processorMask, module.mScanState,
+                                domainId, module.mFingerprint});
+            }
+        }
+        return rows;
+    }
     TPluginDataVector SelectPlugins(std::int32_t, std::int32_t, bool) override { return {}; }
     void SetPluginEnabled(std::int32_t pluginId, bool enabled) override {
         record("SetPluginEnabled", std::to_string(pluginId) + "," + (enabled ? "1" : "0"));

@@ -66,6 +66,11 @@ void LFileSystem::RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds,
         [&](TFileDatabase &database) { database.GetPluginsScanComponent().RemoveModuleDomain(moduleIds, domainId); });
 }
 
+TPluginModuleRows LFileSystem::UnfinishedModules(std::int32_t processorMask) {
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetPluginsScanComponent().UnfinishedModules(processorMask); });
+}
+
 TPluginDataVector LFileSystem::SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly) {
     return OnOpenDatabase([&](TFileDatabase &database) {
         return database.GetPluginsScanComponent().SelectPlugins(arch, processorMask, okOnly);
