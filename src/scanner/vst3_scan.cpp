@@ -1,12 +1,15 @@
 #include "scanner/vst3_scan.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/vst3_bundle.h"
 #include "scanner/TScannerAdapter.h"
 #include "scanner/folder_walk.h"
 #include "scanner/vst3_check_plugin.h"
 #include "shared/filesystem/canonical.h"
 #include "shared/filesystem/directory_iterator.h"
 #include "shared/filesystem/path_utilities.h"
+
+#include <filesystem>
 
 namespace fs = zorvant::filesystem;
 using namespace zorvant::logging;
@@ -47,6 +50,19 @@ namespace {
 
 void warnFolderNotScanned(const fs::path &folder, const std::error_code &ec) {
     openLine(kWarn) << "VST3: Failed to scan folder: " << folder << " (" << ec.message() << ")";
+}
+
+// Whether the folders of a bundle on the way to its module can be entered and listed. One that
+// cannot is named like any folder the walk cannot read: the module it may hold is not known, so the
+// bundle is no candidate, and its stored rows stay as they are.
+bool bundleIsReadable(const fs::path &bundle) {
+    const zorvant::platform::Vst3BundleLocation location =
+        zorvant::platform::locate_module_in_vst3_bundle(std::filesystem::path(bundle.u8string()));
+    if (location.layout != zorvant::platform::Vst3BundleLayout::kFailed) {
+        return true;
+    }
+    warnFolderNotScanned(fs::u8path(location.folder.string()), location.error);
+    return false;
 }
 
 // Steps the walk on. A step that fails leaves the iteration where it was, with the error, and the
@@ -125,8 +141,10 @@ NPlugins::TCandidateList CollectCandidates(const std::vector<fs::path> &folders,
                 // code runs, and a device is no module either.
                 if (!statusError && !isFolder && type != fs::file_type::regular) {
                     openLine(kWarn) << "VST3: passing over " << resolved << ": neither a folder nor a regular file";
-                } else if (!statusError) {
+                } else if (!statusError && (!isFolder || bundleIsReadable(entry.path()))) {
                     result.Add(resolved, fs::path());
+                } else if (!statusError) {
+                    walkComplete = false;
                 }
             }
             advance(it, ec, lastFailed, walkComplete);

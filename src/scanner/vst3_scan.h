@@ -29,7 +29,9 @@ void ScanPlugins(IFileSystemPlugins &plugins, bool reset, const std::vector<TPlu
 // Every ".vst3" bundle folder or file below the folders, exactly that extension, by its canonical
 // path, in the order the walk finds them; the walk follows links to folders, enters no bundle and no
 // folder twice. A folder it cannot list or enter, at any depth, is logged at warn with its path
-// ("VST3: Failed to scan folder: "), and walkComplete turns false; the walk goes on with the rest.
+// ("VST3: Failed to scan folder: "), and walkComplete turns false; the walk goes on with the rest. So
+// is a folder of a bundle on the way to its module (the bundle, its Contents, Contents/x86_64-linux),
+// and that bundle is then no candidate.
 NPlugins::TCandidateList CollectCandidates(const std::vector<zorvant::filesystem::path> &folders, bool &walkComplete);
 
 } // namespace NVst3

@@ -132,7 +132,40 @@ TEST_F(Vst3Bundle, FolderThatCannotBeListedFails) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(location.layout, Vst3BundleLayout::kFailed);
     EXPECT_EQ(location.error, std::errc::too_many_files_open);
+    EXPECT_EQ(location.folder, root / "Contents" / "x86_64-linux");
     EXPECT_TRUE(location.module.empty());
+}
+
+// A folder on the way to the module that is there but cannot be looked into (here a link into itself,
+// which fails every lookup, for root as well) makes the location fail and names the folder; one that
+// is missing, or no folder at all, makes a bundle without a module.
+TEST_F(Vst3Bundle, AFolderOnTheWayThatCannotBeReadFailsWithItsName) {
+    const struct {
+        const char *what;
+        const char *looped; // relative to the bundle; null: Contents is a plain file
+    } cases[] = {{"Contents", "Contents"}, {"arch folder", "Contents/x86_64-linux"}, {"plain Contents", nullptr}};
+    for (const auto &c : cases) {
+        const fs::path root = mRoot / "Looped.vst3";
+        fs::create_directories(root);
+        if (c.looped != nullptr) {
+            const fs::path link = root / c.looped;
+            fs::create_directories(link.parent_path());
+            fs::create_symlink(link.filename(), link);
+        } else {
+            std::ofstream(root / "Contents") << "not a folder";
+        }
+        const auto location = locate_vst3_module(root);
+        if (c.looped != nullptr) {
+            EXPECT_EQ(location.layout, Vst3BundleLayout::kFailed) << c.what;
+            EXPECT_EQ(location.error, std::errc::too_many_symbolic_link_levels) << c.what;
+            EXPECT_EQ(location.folder, root / c.looped) << c.what;
+        } else {
+            EXPECT_EQ(location.layout, Vst3BundleLayout::kNoModule) << c.what;
+            EXPECT_FALSE(location.error) << c.what;
+        }
+        EXPECT_FALSE(location.found()) << c.what;
+        fs::remove_all(root);
+    }
 }
 
 TEST(Vst3BundleFixtures, BuiltBundlesResolve) {

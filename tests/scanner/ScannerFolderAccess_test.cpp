@@ -58,6 +58,12 @@ protected:
                 return ipctest::readFile(entry.path());
         return {};
     }
+    // The next run's log file starts empty.
+    void clearLogFile() const {
+        for (const auto &entry : fs::recursive_directory_iterator(T() / "home"))
+            if (entry.path().filename() == "VudivaVadezaz.txt")
+                fs::remove(entry.path());
+    }
 
     // Each module with its state, fingerprint and domains, and each of its plug-ins with its state and
     // enabled switch.
@@ -129,6 +135,54 @@ TEST_F(ScannerFolderAccess, ModulesBehindFoldersTheScannerCannotEnterKeepTheirRo
         EXPECT_NE(log.find("keeping the stored modules of domain " + std::string(domain)), std::string::npos) << domain;
 
     // Readable again: nothing was lost, so nothing is loaded again.
+    const RunResult after = scanAsUser(arguments);
+    EXPECT_EQ(after.mExitCode, 0) << after.mErr;
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(after.OutHas("check plugin at path")) << after.mOut;
+}
+
+// A bundle whose own folders on the way to its module may not be entered or listed (the bundle, its
+// Contents, Contents/x86_64-linux) is named in a warning as any such folder, and it and the other
+// modules of its domain keep their rows, states and switches; readable again, nothing is loaded.
+TEST_F(ScannerFolderAccess, ABundleWhoseFoldersCannotBeReadKeepsItsRowsAndSwitches) {
+    const fs::path v3 = folderWith("vst3", {vst3("ZrvFactory2"), vst3("ZrvFactory3")});
+    const std::vector<std::string> arguments{"--vst3", "d=" + v3.string()};
+    handOver();
+    ASSERT_EQ(scanAsUser(arguments).mExitCode, 0);
+    execute(mDb, "UPDATE plugins SET enabled = 0 WHERE module_id IN (SELECT module_id FROM plugin_modules "
+                 "WHERE path LIKE '%ZrvFactory3.vst3')");
+    const Rows before = stored();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_NE(before[1][7].find(":1:0"), std::string::npos) << before[1][7];
+
+    const fs::path bundle = v3 / "ZrvFactory3.vst3";
+    const struct {
+        fs::path mFolder;
+        fs::perms mMode;
+    } barred[] = {
+        {bundle / "Contents", fs::perms::none},
+        {bundle / "Contents" / "x86_64-linux", fs::perms::none},
+        {bundle, fs::perms::none},
+        {bundle / "Contents", fs::perms(0644)},
+        {bundle / "Contents" / "x86_64-linux", fs::perms(0644)},
+    };
+    for (const auto &folder : barred) {
+        SCOPED_TRACE(folder.mFolder.string());
+        clearLogFile();
+        fs::permissions(folder.mFolder, folder.mMode);
+        const RunResult rescan = scanAsUser(arguments);
+        fs::permissions(folder.mFolder, fs::perms(0755));
+        EXPECT_EQ(rescan.mExitCode, 0) << rescan.mErr;
+        EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(rescan.OutHas("check plugin at path")) << rescan.mOut;
+        const std::string log = logFile();
+        EXPECT_NE(
+            log.find("warning: VST3: Failed to scan folder: \"" + folder.mFolder.string() + "\" (Permission denied)"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("keeping the stored modules of domain d"), std::string::npos) << log;
+    }
+
     const RunResult after = scanAsUser(arguments);
     EXPECT_EQ(after.mExitCode, 0) << after.mErr;
     EXPECT_EQ(stored(), before);
