@@ -58,6 +58,20 @@ TCheckedModule RefindCheckedModule(IFileSystemPlugins &plugins, std::int32_t arc
     return checked;
 }
 
+void RecordLoadFailure(IFileSystemPlugins &plugins, std::string_view formatName, std::int32_t moduleId,
+                       bool fromTheMachine) {
+    if (!fromTheMachine) {
+        plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
+        return;
+    }
+    TPluginTablesTransaction transaction = plugins.BeginPluginTablesTransaction();
+    // Keeps the stored plug-ins and empties the fingerprint (with state 0, which the next line ends).
+    plugins.LoadModulePlugins(moduleId, std::string(), false);
+    plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
+    transaction.Commit();
+    openLine(kWarn) << formatName << ": the module is loaded again by the next run: this machine kept it from loading";
+}
+
 TPluginMatch MatchStoredPlugin(const TStoredPlugins &stored, const std::string &rawDeviceId) {
     TPluginMatch match;
     match.mDeviceId = TString::FromUtf8(zorvant::oxil_library::normalizeDeviceId(rawDeviceId));

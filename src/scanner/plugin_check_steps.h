@@ -46,6 +46,14 @@ TCheckedModule RefindCheckedModule(IFileSystemPlugins &plugins, std::int32_t arc
                                    const zorvant::filesystem::path &modulePath, const std::string &fingerprint,
                                    const zorvant::filesystem::path &relativePath);
 
+// A module that could not be loaded is not a plug-in (3), and is loaded again only when its file
+// changes; one whose load failed for a reason of this machine (fromTheMachine: it could not be read,
+// a library it needs is missing, the process ran out of descriptors or memory) is loaded again by the
+// next run, whose fingerprint of it differs from the empty one stored now. Its stored plug-ins stay
+// as they are either way.
+void RecordLoadFailure(IFileSystemPlugins &plugins, std::string_view formatName, std::int32_t moduleId,
+                       bool fromTheMachine);
+
 // What becomes of one class (or VST2 plug-in) of the module, by its device id.
 struct TPluginMatch {
     // The normalised form, the one stored.

@@ -55,7 +55,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     const std::unique_ptr<zorvant::vst2::IModule> module = loader.Load(modulePath);
     if (module == nullptr) {
         openLine(kInfo, "plugscan") << "VST2: not a plugin";
-        plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
+        NPlugins::RecordLoadFailure(plugins, "VST2", moduleId, loader.LastLoadFailureCameFromTheMachine());
         return;
     }
     // Every row of the module and its final state in one commit. Declared after the module, so that

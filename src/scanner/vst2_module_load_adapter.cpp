@@ -3,14 +3,25 @@
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
+#include "platform/module_load_failure.h"
 #include "scanner/module_fingerprint.h"
 #include "scanner/plugin_error.h"
 
+#include <string_view>
+
 namespace NVst2 {
+
+namespace {
+
+// How the module's load error begins when plug-in code threw (WinVst2Module).
+constexpr std::string_view kPluginExceptionPrefix = "exception from plugin code: ";
+
+} // namespace
 
 TModuleLoadAdapter::TModuleLoadAdapter(const TString &language) : mLanguage(language.ToStdString()) {}
 
 std::unique_ptr<zorvant::vst2::IModule> TModuleLoadAdapter::Load(const zorvant::filesystem::path &modulePath) {
+    mLastFailureFromTheMachine = false;
     std::error_code ec(0, std::system_category());
     std::unique_ptr<zorvant::vst2::IModule> module =
         zorvant::vst2::loadModule(modulePath, mLanguage, static_cast<std::int32_t>(SVersionAsBcd()), ec);
@@ -23,6 +34,8 @@ std::unique_ptr<zorvant::vst2::IModule> TModuleLoadAdapter::Load(const zorvant::
     if (module != nullptr && ec == zorvant::plugins::PluginError::kLoadFailed) {
         reason = module->LoadError();
     }
+    mLastFailureFromTheMachine =
+        !reason.starts_with(kPluginExceptionPrefix) && zorvant::platform::is_machine_load_failure(reason);
     module.reset();
     auto line = zorvant::logging::openLine(zorvant::logging::kError, "cerr");
     line << "VST2: Failed to load plugin: " << ec.message();

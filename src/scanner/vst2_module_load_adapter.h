@@ -20,6 +20,9 @@ public:
     // loaded.
     virtual std::unique_ptr<zorvant::vst2::IModule> Load(const zorvant::filesystem::path &modulePath) = 0;
     virtual std::string Fingerprint(const zorvant::filesystem::path &modulePath, std::error_code &ec) = 0;
+    // Whether the last Load that gave null failed for a reason of this machine, not of the module
+    // (zorvant::platform::is_machine_load_failure): such a module is loaded again by the next run.
+    virtual bool LastLoadFailureCameFromTheMachine() const { return false; }
 };
 
 class TModuleLoadAdapter final : public IModuleLoadAdapter {
@@ -32,9 +35,13 @@ public:
     std::unique_ptr<zorvant::vst2::IModule> Load(const zorvant::filesystem::path &modulePath) override;
     // ModuleFingerprint of the module file.
     std::string Fingerprint(const zorvant::filesystem::path &modulePath, std::error_code &ec) override;
+    // Only a library that dlopen could not open can fail for the machine; what plug-in code did or
+    // threw is the module's own.
+    bool LastLoadFailureCameFromTheMachine() const override { return mLastFailureFromTheMachine; }
 
 private:
     std::string mLanguage; // UTF-8
+    bool mLastFailureFromTheMachine = false;
 };
 
 } // namespace NVst2

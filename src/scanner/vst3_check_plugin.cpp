@@ -62,7 +62,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     const std::optional<TModuleInfo> info = loader.Load(modulePath);
     if (!info) {
         openLine(kInfo, "plugscan") << "VST3: not a plugin";
-        plugins.SetModuleScanState(moduleId, kScanStateNotAPlugin);
+        NPlugins::RecordLoadFailure(plugins, "VST3", moduleId, loader.LastLoadFailureCameFromTheMachine());
         return;
     }
     // The module is unloaded already: every row of it and its final state in one commit.

@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
+#include "platform/module_load_failure.h"
 #include "scanner/module_fingerprint.h"
 #include "scanner/vst3_module.h"
 
@@ -13,10 +14,24 @@
 
 namespace NVst3 {
 
+namespace {
+
+// The failures of the module file's own load, by the texts of zorvant::vst3::WinModule::Load: the
+// bundle's folders could not be read ("detecting dll path ... failed: " and the system's message), or
+// dlopen failed ("loading dll ... failed: " and its text).
+bool failedForTheMachine(const std::string &errorText) {
+    return (errorText.starts_with("detecting dll path ") || errorText.starts_with("loading dll ")) &&
+           zorvant::platform::is_machine_load_failure(errorText);
+}
+
+} // namespace
+
 std::optional<TModuleInfo> TModuleLoadAdapter::Load(const zorvant::filesystem::path &candidate) {
+    mLastFailureFromTheMachine = false;
     std::string errorText;
     std::unique_ptr<zorvant::vst3::Module> module = zorvant::vst3::loadModule(candidate, errorText);
     if (module == nullptr) {
+        mLastFailureFromTheMachine = failedForTheMachine(errorText);
         zorvant::logging::openLine(zorvant::logging::kError, "cerr")
             << "Failed to load plugin: " << zorvant::logging::outsideText(errorText);
         return std::nullopt;

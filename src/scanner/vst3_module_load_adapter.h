@@ -28,6 +28,9 @@ public:
     // Empty when the candidate cannot be loaded.
     virtual std::optional<TModuleInfo> Load(const zorvant::filesystem::path &candidate) = 0;
     virtual std::string Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) = 0;
+    // Whether the last Load that gave nothing failed for a reason of this machine, not of the module
+    // (zorvant::platform::is_machine_load_failure): such a module is loaded again by the next run.
+    virtual bool LastLoadFailureCameFromTheMachine() const { return false; }
 };
 
 class TModuleLoadAdapter final : public IModuleLoadAdapter {
@@ -37,6 +40,12 @@ public:
     std::optional<TModuleInfo> Load(const zorvant::filesystem::path &candidate) override;
     // ModuleFingerprint of the candidate.
     std::string Fingerprint(const zorvant::filesystem::path &candidate, std::error_code &ec) override;
+    // Only a module file that could not be found in its bundle's folders, or that dlopen could not
+    // open, can fail for the machine; what plug-in code did or threw is the module's own.
+    bool LastLoadFailureCameFromTheMachine() const override { return mLastFailureFromTheMachine; }
+
+private:
+    bool mLastFailureFromTheMachine = false;
 };
 
 } // namespace NVst3

@@ -222,3 +222,41 @@ TEST_F(ScannerFolderAccess, AnInterruptedModuleBehindAClosedFolderKeepsItsState)
     EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}, {"zrv-vst2-crash.so", 2}}));
 }
 
+// A module file the scanner may not read fails to load and is loaded again by each run until it
+// loads; a library that loads and is no plug-in keeps its state and is not loaded again.
+TEST_F(ScannerFolderAccess, AModuleTheScannerMayNotReadIsLoadedAgainOnceItMay) {
+    const fs::path v3 = folderWith("vst3", {vst3("ZrvFactory2")});
+    const fs::path v2 = folderWith("vst2", {vst2("effect"), vst2("noentry")});
+    const fs::path unreadable[] = {v3 / "ZrvFactory2.vst3" / "Contents" / "x86_64-linux" / "ZrvFactory2.so",
+                                   v2 / "zrv-vst2-effect.so"};
+    const std::vector<std::string> arguments{"--vst3", "d=" + v3.string(), "--vst2", "d=" + v2.string()};
+    handOver();
+    for (const fs::path &module : unreadable)
+        fs::permissions(module, fs::perms::none);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const RunResult failing = scanAsUser(arguments);
+        EXPECT_EQ(failing.mExitCode, 0) << failing.mErr;
+        EXPECT_EQ(moduleStates(mDb),
+                  (std::map<std::string, int>{
+                      {"ZrvFactory2.vst3", 3}, {"zrv-vst2-effect.so", 3}, {"zrv-vst2-noentry.so", 3}}));
+        EXPECT_EQ(countLines(failing.mErr, "cannot open shared object file: Permission denied"), 2) << failing.mErr;
+        EXPECT_EQ(countLines(failing.mOut, "check plugin at path"), run == 0 ? 3 : 2) << failing.mOut;
+    }
+
+    for (const fs::path &module : unreadable)
+        fs::permissions(module, fs::perms(0755));
+    const RunResult loaded = scanAsUser(arguments);
+    EXPECT_EQ(loaded.mExitCode, 0) << loaded.mErr;
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{
+                                     {"ZrvFactory2.vst3", 1}, {"zrv-vst2-effect.so", 1}, {"zrv-vst2-noentry.so", 3}}));
+    for (const char *module : {"ZrvFactory2.vst3", "zrv-vst2-effect.so"})
+        EXPECT_NE(queryOne(mDb, std::string("SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING "
+                                            "(module_id) WHERE p.scanstate = 1 AND p.enabled = 1 AND m.path LIKE '%") +
+                                    module + "'"),
+                  "0")
+            << module;
+    const RunResult rescan = scanAsUser(arguments);
+    EXPECT_FALSE(rescan.OutHas("check plugin at path")) << rescan.mOut;
+}

@@ -299,6 +299,33 @@ TEST_F(ScannerScan, ARunOfBothFormatsRetriesAnInterruptedModuleOfTheSecond) {
     EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"ZrvFactory2.vst3", 1}, {"zrv-vst2-crashonce.so", 1}}));
 }
 
+// A module whose library is missing fails to load and is loaded again by each run until the library
+// is installed; then it is scanned, and a rescan loads nothing.
+TEST_F(ScannerScan, AModuleWhoseLibraryIsMissingIsLoadedAgainOnceItIsThere) {
+    const fs::path built = fixturesFolder() / "vst2-needs-library";
+    const fs::path folder = folderWith("x", {built / "zrv-vst2-needslib.so"});
+    const std::vector<std::string> arguments{"--vst2", "x=" + folder.string()};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const RunResult missing = scan(arguments);
+        EXPECT_EQ(missing.mExitCode, 0) << missing.mErr;
+        EXPECT_TRUE(missing.ErrHas("libzrv-needed.so: cannot open shared object file: No such file or directory"))
+            << missing.mErr;
+        EXPECT_TRUE(missing.OutHas("VST2: check plugin at path: ")) << missing.mOut;
+        EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-needslib.so", 3}}));
+    }
+
+    fs::create_directories(folder / "lib");
+    fs::copy_file(built / "library" / "libzrv-needed.so", folder / "lib" / "libzrv-needed.so");
+    const RunResult installed = scan(arguments);
+    EXPECT_EQ(installed.mExitCode, 0) << installed.mErr;
+    EXPECT_TRUE(installed.OutHas("VST2: plugin already scanned. Rescan")) << installed.mOut;
+    // The library, found by the walk as well, is no plug-in.
+    EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-needslib.so", 1}, {"libzrv-needed.so", 3}}));
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins WHERE scanstate = 1 AND enabled = 1"), "1");
+    EXPECT_FALSE(scan(arguments).OutHas("check plugin at path"));
+}
+
 // Two scanners at once on one library: each module ends with one row per domain, however their
 // lookups and inserts interleave.
 TEST_F(ScannerScan, TwoScannersAtOnceAddEachModuleOnce) {

@@ -107,3 +107,35 @@ TEST(Vst2CheckPlugin, TheModuleStaysLoadedUntilItsStateIsWritten) {
     EXPECT_EQ(scanner.mPluginReports, (std::vector<std::string>{"m", "m [Seven]"}));
     EXPECT_EQ(text(tables.mPlugins.begin()->second.mDeviceId), "device:vst:instr:7?n=Seven");
 }
+
+// A module that the machine kept from loading is not a plug-in for now, with an empty fingerprint, so
+// that the next run loads it again; one that is no plug-in keeps its fingerprint. Stored plug-ins of a
+// retried module stay either way.
+TEST(Vst2CheckPlugin, AModuleTheMachineKeptFromLoadingIsStoredToBeLoadedAgain) {
+    const struct {
+        fs::path file;
+        bool machine;
+    } cases[] = {
+        {zrv_test::fixturesDir() / "vst2-needs-library" / "zrv-vst2-needslib.so", true},
+        {zrv_test::vst2Fixture("noentry"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const fs::path file = fs::canonical(c.file);
+        FakePluginTables tables;
+        const std::int32_t id = tables.AddModule(file, kPluginFormatVst2, "d", kScanStateUnfinished, "old");
+        const std::int32_t stored = tables.AddPlugin(id, "device:vst:audiofx:1", "Kept", kScanStateScanned);
+        FakeScannerAdapter scanner;
+        NVst2::TModuleLoadAdapter loader(u"EN");
+        zorvant::testing::LogCapture capture;
+        NVst2::CheckPlugin(tables, u"d", ourPath(file), {}, loader, scanner);
+        const auto &module = tables.mModules.at(id);
+        EXPECT_EQ(module.mScanState, kScanStateNotAPlugin);
+        EXPECT_EQ(module.mFingerprint.empty(), c.machine) << module.mFingerprint;
+        EXPECT_TRUE(tables.mPlugins.contains(stored));
+        EXPECT_EQ(capture.contains("default|3|VST2: the module is loaded again by the next run: this machine kept it "
+                                   "from loading"),
+                  c.machine)
+            << capture.lines();
+    }
+}

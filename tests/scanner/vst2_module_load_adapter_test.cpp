@@ -41,3 +41,28 @@ TEST(Vst2ModuleLoadAdapter, AFailedLoadIsLoggedWithItsReason) {
         EXPECT_EQ(capture.lineList().size(), 1u);
     }
 }
+
+// Only a library that could not be opened for a reason of the machine counts as the machine's: not
+// one without an entry, one that is no library, or one whose plug-in code threw.
+TEST(Vst2ModuleLoadAdapter, TellsAFailureOfTheMachineFromOneOfTheModule) {
+    zrv_test::TemporaryFolder folder;
+    zrv_test::writeFile(folder.path() / "x.so", "random bytes, not a module");
+    const struct {
+        fs::path file;
+        bool machine;
+    } cases[] = {
+        {zrv_test::fixturesDir() / "vst2-needs-library" / "zrv-vst2-needslib.so", true},
+        {folder.path() / "missing.so", true},
+        {zrv_test::vst2Fixture("noentry"), false},
+        {zrv_test::vst2Fixture("throw"), false},
+        {folder.path() / "x.so", false},
+    };
+    NVst2::TModuleLoadAdapter loader(u"EN");
+    const zorvant::testing::LogCapture capture;
+    for (const auto &c : cases) {
+        EXPECT_EQ(loader.Load(ourPath(c.file)), nullptr) << c.file;
+        EXPECT_EQ(loader.LastLoadFailureCameFromTheMachine(), c.machine) << c.file;
+    }
+    EXPECT_NE(loader.Load(ourPath(zrv_test::vst2Fixture("effect"))), nullptr);
+    EXPECT_FALSE(loader.LastLoadFailureCameFromTheMachine());
+}

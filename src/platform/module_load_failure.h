@@ -1,0 +1,16 @@
+#pragma once
+// Whether a module that dlopen could not load failed for a reason of this machine rather than of the
+// module itself, read from the text dlerror gave: a module the machine kept from loading may well
+// load on the next run, one that is no library for this machine never will.
+
+#include <string_view>
+
+namespace zorvant::platform {
+
+// True when the module file or a library it needs could not be read (no permission) or was not there,
+// or when the process had no file descriptors or memory left (also no room for the module's segments
+// or its thread-local data). False for a file that is no library, one of another architecture, an
+// unresolved symbol, or any other text.
+bool is_machine_load_failure(std::string_view dlerrorText);
+
+} // namespace zorvant::platform
