@@ -3,6 +3,7 @@
 #include "appenv/TApplicationInfo.h"
 #include "diagnostics/debug_option_lookup.h"
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "diagnostics/trace_output.h"
 #include "diagnostics/trace_switches.h"
 #include "shared/filesystem/file.h"
@@ -148,7 +149,7 @@ std::string LOptionsHelper::FillOptionBuffer(const zorvant::filesystem::path &pa
     } catch (const zorvant::filesystem::filesystem_error &error) {
         const char *message = error.what();
         zorvant::logging::openErrorLine()
-            << "LOptionsHelper::FillOptionBuffer failed: " << (message ? message : "(null)");
+            << "LOptionsHelper::FillOptionBuffer failed: " << zorvant::logging::outsideText(message);
         return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "appenv/DebugOptions.h"
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/SFormat.h"
 #include "shared/base/TNarrowString.h"
@@ -299,7 +300,8 @@ void TDatabaseControl::Reopen(Transaction &transaction) {
         for (IDatabaseComponent *component : mComponents)
             component->OnClosed();
 
-        openInfoLine() << "Database: Reopen file: '" << std::u16string_view(mConnection->GetPath().native()) << "'";
+        openInfoLine() << "Database: Reopen file: '"
+                       << zorvant::logging::outsideText(std::u16string_view(mConnection->GetPath().native())) << "'";
 
         mConnection->DeleteDatabaseFiles();
         mConnection->Open();

@@ -38,13 +38,35 @@ TEST(OutsideText, ControlCharactersAreWrittenAsEscapes) {
         EXPECT_EQ(escapeOutsideText(c.mText), c.mWritten) << c.mText;
 }
 
+// What reorders or breaks the line a terminal shows: the bidirectional embeddings, overrides and
+// isolates and the two separators, by their four-digit code point; their neighbours stay as they are.
+TEST(OutsideText, BidirectionalControlsAndSeparatorsAreWrittenAsEscapes) {
+    const struct {
+        std::string mText;
+        std::string mWritten;
+    } cases[] = {
+        {"evil\u202Eexe.so", "evil&u202Eexe.so"},
+        {"\u202A\u202B\u202C\u202D", "&u202A&u202B&u202C&u202D"},
+        {"\u2066a\u2067b\u2068c\u2069", "&u2066a&u2067b&u2068c&u2069"},
+        {"one\u2028two\u2029three", "one&u2028two&u2029three"},
+        // Just outside the ranges: the left-to-right mark, the narrow no-break space, the word joiner
+        // and U+206A.
+        {"\u200E \u202F \u2060 \u206A \u2027", "\u200E \u202F \u2060 \u206A \u2027"},
+        // A sequence cut short at the end, and one whose first byte is followed by other bytes.
+        {"end\xE2\x80", "end\xE2\x80"},
+        {"\xE2\xAE\x80\u20AC", "\xE2\xAE\x80\u20AC"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(escapeOutsideText(c.mText), c.mWritten) << c.mText;
+}
+
 TEST(OutsideText, LinesTakeTheEscapedFormOfEveryKindOfText) {
     LogLine line = activeLine();
     const std::string utf8 = "a\nb";
     line << "[" << outsideText(utf8) << "|" << outsideText(TString(u"c\rd")) << "|"
          << outsideText(std::u16string_view(u"e\x1b")) << "|" << outsideText(std::string_view("f\x07")) << "|"
-         << outsideText(static_cast<const char *>(nullptr)) << "]";
-    EXPECT_EQ(line.text(), "[a&x0Ab|c&x0Dd|e&x1B|f&x07|(null)]");
+         << outsideText(static_cast<const char *>(nullptr)) << "|" << outsideText(TString(u"g\u202Eh\u2029")) << "]";
+    EXPECT_EQ(line.text(), "[a&x0Ab|c&x0Dd|e&x1B|f&x07|(null)|g&u202Eh&u2029]");
 }
 
 TEST(OutsideText, AnInactiveLineEscapesNothing) {

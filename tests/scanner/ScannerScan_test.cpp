@@ -387,6 +387,40 @@ TEST_F(ScannerScan, ControlCharactersFromOutsideAreEscapedInEveryLine) {
     EXPECT_EQ(queryOne(mDb, "SELECT name FROM plugins"), forged);
 }
 
+// The library path of the command line, through the database tool and the scanner, and the
+// bidirectional controls and line separators of a plug-in's name reach no line raw: a line end in the
+// path starts no forged line, and nothing makes a terminal show a line's text in another order. The
+// library keeps the name as it is.
+TEST_F(ScannerScan, TheLibraryPathAndLayoutControlsAreEscapedInEveryLine) {
+    const std::string library = "lib\nFORGED: injected.db";
+    const RunResult made = runProgram({createDbPath(), library}, T(), zorvant::testing::kPatience, {}, T());
+    ASSERT_EQ(made.mExitCode, 0) << made.mErr;
+    const RunResult refused = runProgram({createDbPath(), library}, T(), zorvant::testing::kPatience, {}, T());
+    EXPECT_EQ(refused.mExitCode, 1);
+    EXPECT_EQ(refused.mErr, "create-library-db: 'lib&x0AFORGED: injected.db' exists already; not replacing it\n");
+
+    const std::string name = "evil\u202Eos.\u2028Ring\u2066Mod\u2069\u2029";
+    const fs::path folder = folderWith("layout", {});
+    fs::copy_file(vst2("effect"), folder / (name + ".so"));
+    const RunResult run = runProgram({scannerPath(), "--db", library, "--verbose", "--vst2", "a=" + folder.string()},
+                                     T(), std::chrono::seconds(60), {}, T());
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    const std::string log = ipctest::readFile(logFileBelow(T() / "home"));
+    ASSERT_NE(log.find("VST2: finished scanning plugins"), std::string::npos);
+
+    for (const std::string *text : {&made.mOut, &made.mErr, &run.mOut, &run.mErr, &log}) {
+        for (const char *raw : {"\u202E", "\u2028", "\u2029", "\u2066", "\u2069"})
+            EXPECT_EQ(text->find(raw), std::string::npos) << *text;
+        for (const std::string &line : ipctest::splitLines(*text))
+            EXPECT_NE(line.find("FORGED"), 0u) << *text;
+    }
+    for (const std::string *text : {&made.mOut, &log})
+        EXPECT_NE(text->find("Database: Open database 'lib&x0AFORGED: injected.db' (key: "), std::string::npos)
+            << *text;
+    EXPECT_TRUE(run.OutHas("VST2: found: evil&u202Eos.&u2028Ring&u2066Mod&u2069&u2029\n")) << run.mOut;
+    EXPECT_EQ(queryOne(T() / library, "SELECT name FROM plugins"), name);
+}
+
 // Modules nobody here wrote: Debian's reverb plug-ins, when they are installed, copied into a folder
 // of the test's own, so that other VST2 packages of the machine do not count.
 TEST_F(ScannerScan, DebianLinuxVstPlugins) {

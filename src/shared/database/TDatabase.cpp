@@ -3,6 +3,7 @@
 #include "appenv/DebugOptions.h"
 #include "appenv/Messages.h"
 #include "diagnostics/log_line.h"
+#include "diagnostics/outside_text.h"
 #include "shared/base/RegisteredTexts.h"
 #include "shared/base/TNarrowString.h"
 #include "shared/database/DbSchemaReader.h"
@@ -133,8 +134,11 @@ void TDatabase::Open() {
     mConnectionLost = false;
 
     const std::string name = mInMemory ? std::string(":memory:") : mPath.u8string();
-    zorvant::logging::openInfoLine() << "Database: Open database '" << name << "' (key: " << mName << ", sqlite "
-                                     << SOrNull(mApi->sqlite3_libversion()) << ")";
+    // The path is outside text (the command line names it): written raw, a line end in it would start
+    // a forged line.
+    zorvant::logging::openInfoLine() << "Database: Open database '" << zorvant::logging::outsideText(name)
+                                     << "' (key: " << mName << ", sqlite " << SOrNull(mApi->sqlite3_libversion())
+                                     << ")";
 
     SApplySqliteProcessSettings();
     sqlite3 *handle = nullptr;
