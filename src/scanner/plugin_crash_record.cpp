@@ -1,14 +1,15 @@
 #include "scanner/plugin_crash_record.h"
 
+#include "diagnostics/log_line.h"
 #include "library/IFileSystemPlugins.h"
 #include "platform/dump_file.h"
 #include "platform/proc_info.h"
+#include "shared/filesystem/path.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -87,23 +88,34 @@ bool SAppendPluginCrashRecord(const TModuleCrash &crash) noexcept {
 std::vector<TModuleCrash> STakePluginCrashRecords() {
     if (gRecordFile[0] == '\0')
         return {};
+    namespace platform = zorvant::platform;
+    const platform::record_file kind = platform::record_file_kind(gRecordFile);
+    if (kind == platform::record_file::missing)
+        return {};
+    // A FIFO would hold the run in the read, and a folder would be renamed and left behind: what is not
+    // a regular file is no record of the scanner's, and its appends refuse it too.
+    if (kind != platform::record_file::regular) {
+        zorvant::logging::openLine(zorvant::logging::kWarn)
+            << "Scanner: the plug-in crash record " << zorvant::filesystem::u8path(gRecordFile)
+            << " is not a regular file; it is ignored";
+        return {};
+    }
     const std::filesystem::path file(gRecordFile);
     // Claimed under a name of this process first: a scanner crashing at this moment on the same
     // library then starts a record file of its own, which the next run takes.
     std::filesystem::path claimed = file;
-    claimed += "." + std::to_string(zorvant::platform::current_process_id());
+    claimed += "." + std::to_string(platform::current_process_id());
     std::error_code error;
     std::filesystem::rename(file, claimed, error);
     if (error)
         return {};
-    std::string text(kMaxRecordFileBytes, '\0');
-    {
-        std::ifstream in(claimed, std::ios::binary);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    std::filesystem::remove(claimed, error);
-    return SParsePluginCrashRecords(text);
+    std::string text;
+    const bool read = platform::read_regular_file(claimed.c_str(), kMaxRecordFileBytes, text);
+    // Only a regular file is removed; something that took the record's place at this moment keeps the
+    // claimed name.
+    if (platform::record_file_kind(claimed.c_str()) == platform::record_file::regular)
+        std::filesystem::remove(claimed, error);
+    return read ? SParsePluginCrashRecords(text) : std::vector<TModuleCrash>();
 }
 
 std::vector<TModuleCrash> SParsePluginCrashRecords(std::string_view text) {

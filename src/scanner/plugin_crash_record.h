@@ -30,10 +30,12 @@ void SSetPluginCrashRecordFile(const zorvant::filesystem::path &library);
 inline constexpr std::size_t kPluginCrashRecordLineSize = 40;
 std::size_t SFormatPluginCrashRecord(const TModuleCrash &crash, char (&line)[kPluginCrashRecordLineSize]) noexcept;
 
-// Appends one line; safe in a signal handler. False when nothing could be written.
+// Appends one line; safe in a signal handler. False when nothing could be written, also when
+// something other than a regular file (a FIFO, a folder, a link) has the record's name.
 bool SAppendPluginCrashRecord(const TModuleCrash &crash) noexcept;
 
-// The records that earlier runs left, the file removed. A file that cannot be read gives none.
+// The records that earlier runs left, the file removed. A file that cannot be read gives none; what
+// is not a regular file gives none with a warning and is left as it is, neither read nor renamed.
 std::vector<TModuleCrash> STakePluginCrashRecords();
 
 // The file's text is outside bytes: lines that are not three numbers in range are passed over, and

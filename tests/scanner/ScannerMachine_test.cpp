@@ -1,0 +1,80 @@
+// Whole runs of the scanner executable on a machine that gets in its way: the folders the scanner
+// makes, the files beside the library and the library file itself are not what the scanner expects.
+
+#include "scanner_folder_test.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+
+using namespace scantest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScannerMachine : public ScannerFolderTest {};
+
+} // namespace
+
+// A FIFO, a folder or a link where the crash record of the library goes is no record: the run neither
+// waits on it nor renames it, also when a module crashes and the fault handler would append to it,
+// and leaves nothing beside it.
+TEST_F(ScannerMachine, ACrashRecordThatIsNotARegularFileIsIgnored) {
+    const struct {
+        const char *mName;
+        std::function<void(const fs::path &record)> mPlace;
+    } cases[] = {
+        {"fifo", [](const fs::path &record) { ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0); }},
+        {"folder",
+         [](const fs::path &record) {
+             fs::create_directory(record);
+             std::ofstream(record / "kept") << "12 15 0\n";
+         }},
+        {"link", [](const fs::path &record) { fs::create_symlink("/dev/null", record); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        const fs::path run = T() / c.mName;
+        const fs::path library = run / "library";
+        fs::create_directories(library);
+        const fs::path db = createDatabase(library);
+        const fs::path record = db.string() + "-plugin-crash.txt";
+        c.mPlace(record);
+        const fs::path effect = folderWith(std::string(c.mName) + "-effect", {vst2("effect")});
+        const fs::path crash = folderWith(std::string(c.mName) + "-crash", {vst2("crash")});
+        // The record and whatever a claim would leave beside it (the library's own companions come and
+        // go with the runs).
+        const auto names = [&] {
+            std::vector<std::string> found;
+            for (const auto &entry : fs::directory_iterator(library))
+                if (entry.path().filename().string().rfind(record.filename().string(), 0) == 0)
+                    found.push_back(entry.path().filename().string());
+            return found;
+        };
+        const fs::file_type type = fs::symlink_status(record).type();
+
+        const RunResult scanned =
+            runProgram({scannerPath(), "--db", db.string(), "--vst2", "a=" + effect.string()}, run);
+        EXPECT_EQ(scanned.mExitCode, 0) << scanned.mErr;
+        EXPECT_EQ(moduleStates(db), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}}));
+        EXPECT_NE(ipctest::readFile(logFileBelow(run / "home"))
+                      .find("Scanner: the plug-in crash record \"" + record.string() +
+                            "\" is not a regular file; it is ignored"),
+                  std::string::npos);
+
+        const RunResult crashed =
+            runProgram({scannerPath(), "--db", db.string(), "--vst2", "b=" + crash.string()}, run);
+        // Ended by the crash, not killed at the time limit (-1).
+        EXPECT_NE(crashed.mExitCode, 0) << crashed.mErr;
+        EXPECT_NE(crashed.mExitCode, -1) << crashed.mErr;
+
+        EXPECT_EQ(names(), std::vector<std::string>{record.filename().string()});
+        EXPECT_EQ(fs::symlink_status(record).type(), type);
+        if (type == fs::file_type::directory) {
+            EXPECT_EQ(ipctest::readFile(record / "kept"), "12 15 0\n");
+        }
+    }
+}
