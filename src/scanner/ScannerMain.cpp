@@ -17,6 +17,7 @@
 #include "library/TDatabaseControl.h"
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
+#include "scanner/library_file_identity.h"
 #include "scanner/plugin_crash_record.h"
 #include "scanner/vst2_scan.h"
 #include "scanner/vst3_scan.h"
@@ -166,12 +167,13 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
 
     std::unique_ptr<IRunContext> runContext = SCreateRunContext(options);
     int exitCode = 0;
-    // A library that does not open, fails under a scan or is lost ends the run with 1 and no "scan"
-    // "done": the host must not take what was stored for a whole scan.
+    // A library that does not open, fails under a scan, is lost or is no longer at its path ends the run
+    // with 1 and no "scan" "done": the host must not take what was stored for a whole scan.
     bool scanned = false;
     if (SOpenDatabase(databasePath)) {
+        const TLibraryFileIdentity library(databasePath);
         NPlugins::SSetPluginCrashRecordFile(databasePath);
-        scanned = runScans(options, *runContext);
+        scanned = runScans(options, *runContext) && library.StillNamesTheOpenedFile();
     }
     if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -76,5 +77,41 @@ TEST_F(ScannerMachine, ACrashRecordThatIsNotARegularFileIsIgnored) {
         if (type == fs::file_type::directory) {
             EXPECT_EQ(ipctest::readFile(record / "kept"), "12 15 0\n");
         }
+    }
+}
+
+// The library's folder removed, or another library renamed into its place, while the scan writes:
+// what the scan stored went into a file nobody can open at that path, so the run ends with 1 and an
+// error instead of reporting the end of a scan.
+TEST_F(ScannerMachine, ALibraryRemovedOrReplacedUnderTheScanEndsTheRunWithOne) {
+    for (const std::string how : {"removed", "replaced"}) {
+        SCOPED_TRACE(how);
+        const fs::path run = T() / how;
+        const fs::path library = run / "library";
+        fs::create_directories(library);
+        const fs::path db = createDatabase(library);
+        const fs::path modules = folderWith(how + "-modules", {vst2("wait")});
+        const fs::path go = run / "go";
+        const zrv_test::FixtureTrace trace;
+        RunResult result;
+        std::thread scanner([&] {
+            result = runProgram({scannerPath(), "--db", db.string(), "--vst2", "a=" + modules.string()}, run,
+                                zorvant::testing::kPatience, {"ZRV_FIXTURE_WAIT_FOR=" + go.string()});
+        });
+        // The module holds the scan in its load.
+        const bool entered = zorvant::testing::WaitUntil([&] { return trace.contains("entry VSTPluginMain 0"); });
+        if (how == "removed") {
+            fs::remove_all(library);
+        } else {
+            const fs::path other = createDatabase(run, "other.db");
+            fs::rename(other, db);
+        }
+        std::ofstream(go) << "go";
+        scanner.join();
+        ASSERT_TRUE(entered);
+
+        EXPECT_EQ(result.mExitCode, 1) << result.mErr;
+        EXPECT_EQ(result.mErr, "error: The library database \"" + db.string() + "\" was " + how +
+                                   " during the scan: what the scan stored is not in the file at that path\n");
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Which file a path names: its device and inode numbers, what tells the file that was opened from
+// another one put in its place under the same name (or from no file at all once it was removed).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zorvant::platform {
+
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const file_identity &) const = default;
+};
+
+// stat(2) of the path, following symbolic links as an open does; none when it fails.
+std::optional<file_identity> identity_of(const std::string &path);
+
+} // namespace zorvant::platform
