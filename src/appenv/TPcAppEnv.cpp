@@ -215,15 +215,26 @@ path TPcAppEnv::GetLegalFolder() {
     return !folder.empty() && fs::is_directory(folder) ? folder : path();
 }
 
-void SSetupEnvironment(const TApplicationInfo &info) {
-    defaultLine(zorvant::logging::kInfo) << "Init: Setup environment";
+namespace {
+
+void setUpEnvironmentWith(TPathProviderRef provider, const TApplicationInfo &info) {
     TPtr<TPcAppEnv> environment(new TPcAppEnv);
-    {
-        TPathProviderRef provider(new TPcSystemPathProvider);
-        environment->Init(provider, info);
-    }
+    environment->Init(provider, info);
+    // The environment holds its own reference.
+    provider.Reset();
     TAppEnvRef current(environment.Get());
     SSetAppEnv(std::move(current));
+}
+
+} // namespace
+
+void SSetupEnvironment(const TApplicationInfo &info) {
+    defaultLine(zorvant::logging::kInfo) << "Init: Setup environment";
+    setUpEnvironmentWith(TPathProviderRef(new TPcSystemPathProvider), info);
+}
+
+void SSetupEnvironmentWithoutSystemFolders(const TApplicationInfo &info) {
+    setUpEnvironmentWith(TPathProviderRef(new TNullPcSystemPathProvider), info);
 }
 
 } // namespace NAppEnv

@@ -77,5 +77,9 @@ private:
 // Creates the environment with the real provider for the given application and makes it current.
 // An exception of Init passes on and leaves the previous environment current.
 void SSetupEnvironment(const TApplicationInfo &info);
+// The same with a provider that knows no system folder, so that no folder is composed or made and
+// nothing can fail: the environment of a machine without a usable home folder, for a program that
+// goes on when SSetupEnvironment could not make its folders.
+void SSetupEnvironmentWithoutSystemFolders(const TApplicationInfo &info);
 
 } // namespace NAppEnv

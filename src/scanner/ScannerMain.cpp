@@ -102,11 +102,26 @@ bool runScans(const po::variables_map &options, IRunContext &runContext) {
     return !libraryLost() && vst2 != TScanOutcome::kLibraryFailed;
 }
 
+// The environment makes the host's folders at start. One it cannot make (a restrictive umask leaves a
+// folder it has just made without the right to enter or write it) ends the set-up with a TException,
+// which nothing would catch. The scanner needs none of these folders for a scan: it goes on without
+// them, as on a machine whose home folder cannot be written, and warns once the console can show it.
+bool setUpEnvironment() {
+    const TApplicationInfo host("Oxil", "12.0");
+    try {
+        NAppEnv::SSetupEnvironment(host);
+        return true;
+    } catch (const TException &) {
+        NAppEnv::SSetupEnvironmentWithoutSystemFolders(host);
+        return false;
+    }
+}
+
 } // namespace
 
 int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     SSetApplicationInfo(TApplicationInfo("VudivaVadezaz", "1.0"));
-    NAppEnv::SSetupEnvironment(TApplicationInfo("Oxil", "12.0"));
+    const bool environmentFolders = setUpEnvironment();
 
     TScannerOptionDescriptions descriptions;
 
@@ -130,6 +145,9 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         SLogFilePath(std::filesystem::path(NAppEnv::SLogFilesFolder().u8string()), "VudivaVadezaz.txt");
     SStartLogging(SParseOptionsOrExit(utf8Arguments, zorvant::logging::loggingOptions()), logFile);
     configureConsoleCategories();
+    if (!environmentFolders)
+        openLine(kWarn, "cerr") << "AppEnv: the application's folders could not be made; the run goes on without "
+                                   "them";
 
     if (parseError) {
         errorLine() << outsideText(*parseError);

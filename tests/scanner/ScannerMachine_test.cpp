@@ -20,6 +20,37 @@ class ScannerMachine : public ScannerFolderTest {};
 
 } // namespace
 
+// A umask that leaves the owner no right to write or enter what is made: the scanner makes its
+// folders below an empty home folder and then cannot go on below them. It warns and scans.
+TEST_F(ScannerMachine, FoldersItMakesButCannotUseLeaveAWarningAndTheScanGoesOn) {
+    const SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty());
+    const fs::path home = shared.path() / "home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    const fs::path db = createDatabase(shared.path());
+    fs::permissions(db, fs::perms::all);
+    const fs::path modules = shared.path() / "modules";
+    fs::create_directories(modules);
+    fs::copy(vst2("effect"), modules);
+    const std::vector<std::string> scan = asNobody({"/bin/sh", "-c", "umask 0277 && exec \"$0\" \"$@\"", scannerPath(),
+                                                    "--db", db.string(), "--vst2", "a=" + modules.string()});
+    if (scan.empty())
+        GTEST_SKIP() << "setpriv is missing";
+    // The folders come from the home folder alone.
+    const std::vector<std::string> environment{"HOME=" + home.string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                               "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+    const RunResult run = runProgram(scan, T(), zorvant::testing::kPatience, environment);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_TRUE(run.ErrHas("warning: AppEnv: the application's folders could not be made; the run goes on without "
+                           "them\n"))
+        << run.mErr;
+    EXPECT_FALSE(run.ErrHas("terminate")) << run.mErr;
+    EXPECT_EQ(moduleStates(db), (std::map<std::string, int>{{"zrv-vst2-effect.so", 1}}));
+    // The folder that could not be used is one the run made itself.
+    EXPECT_TRUE(fs::is_directory(home / ".cache"));
+}
+
 // A FIFO, a folder or a link where the crash record of the library goes is no record: the run neither
 // waits on it nor renames it, also when a module crashes and the fault handler would append to it,
 // and leaves nothing beside it.
