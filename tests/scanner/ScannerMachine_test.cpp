@@ -146,3 +146,29 @@ TEST_F(ScannerMachine, ALibraryRemovedOrReplacedUnderTheScanEndsTheRunWithOne) {
                                    " during the scan: what the scan stored is not in the file at that path\n");
     }
 }
+
+// The library named by a relative name that SQLite would read as a URI picking another file: when a
+// statement meets damage, the check that confirms it reads the library too, not that other file. The
+// damage is confirmed (the marker goes beside the library) and the other file is not opened.
+TEST_F(ScannerMachine, TheDamageCheckReadsTheLibraryOfARelativeUriLikeName) {
+    const std::string name = "file:decoy.db?mode=ro";
+    const fs::path decoy = createDatabase(T(), "decoy.db");
+    const fs::path db = createDatabase(T(), name);
+    const std::string root = queryOne(db, "SELECT rootpage FROM sqlite_master WHERE name = 'plugin_modules'");
+    ASSERT_FALSE(root.empty());
+    {
+        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::stoi(root) - 1) * 4096);
+        const std::string garbage(4096, '\xee');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    const fs::path modules = folderWith("modules", {vst2("effect")});
+    const RunResult run = runProgram({scannerPath(), "--db", name, "--vst2", "a=" + modules.string()}, T(),
+                                     zorvant::testing::kPatience, {}, T());
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_FALSE(run.ErrHas("no longer reads the file")) << run.mErr;
+    EXPECT_TRUE(fs::exists(T() / (name + "-corrupted.txt")));
+    for (const char *companion : {"decoy.db-wal", "decoy.db-shm", "decoy.db-corrupted.txt"})
+        EXPECT_FALSE(fs::exists(T() / companion)) << companion;
+    EXPECT_EQ(queryOne(decoy, "PRAGMA integrity_check"), "ok");
+}

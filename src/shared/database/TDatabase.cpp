@@ -11,6 +11,7 @@
 #include "shared/database/SqliteProcessSettings.h"
 #include "shared/database/corruption_marker.h"
 #include "shared/database/database_error.h"
+#include "shared/database/sqlite_file_name.h"
 #include "shared/filesystem/operations.h"
 #include "shared/system/Timing.h"
 #include "streams/AUsageDataWriter.h"
@@ -29,15 +30,6 @@ constexpr std::int32_t kBackupTimeLimitWithoutBusyTimeout = 10000;
 std::int32_t sConnectionCounter = 0;
 
 const char *SOrNull(const char *text) { return text ? text : "(null)"; }
-
-// SQLite (built with URI file names switched on) would read a relative "file:..." as a URI, whose
-// query can name another file or open it read-only, and ":memory:" as no file at all. A path is
-// always a file name: a relative one is handed over below "./", which no such form begins with.
-std::string SPlainFileName(const std::string &path) {
-    if (path.empty() || path.front() == '/')
-        return path;
-    return "./" + path;
-}
 
 TString SConnectionName() {
     TString name("SQL[");
@@ -143,7 +135,7 @@ void TDatabase::Open() {
     SApplySqliteProcessSettings();
     sqlite3 *handle = nullptr;
     const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const std::string fileName = mInMemory ? name : SPlainFileName(name);
+    const std::string fileName = mInMemory ? name : zorvant::database::plainFileName(name);
     const int result = mApi->sqlite3_open_v2(fileName.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         const TString message = TString::FromUtf8(SOrNull(mApi->sqlite3_errmsg(handle)));

@@ -15,8 +15,12 @@ namespace fs = zorvant::filesystem;
 namespace {
 
 bool parentFolderExists(const fs::path &database) {
+    fs::path parent = fs::parent_of(database);
+    // A bare file name ("lib.db") lies in the working folder.
+    if (parent.empty() && !database.empty() && database.is_relative())
+        parent = fs::path(u".");
     std::error_code ignored;
-    return fs::is_directory(fs::parent_of(database), ignored);
+    return fs::is_directory(parent, ignored);
 }
 
 } // namespace

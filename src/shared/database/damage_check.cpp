@@ -1,5 +1,6 @@
 #include "shared/database/damage_check.h"
 
+#include "shared/database/sqlite_file_name.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <sqlite3.h>
@@ -19,7 +20,8 @@ bool isDamage(int result) { return result == SQLITE_CORRUPT || result == SQLITE_
 } // namespace
 
 bool fileFoundDamaged(const filesystem::path &database) {
-    const std::string file = filesystem::native_form(database).u8string();
+    // The name the connection under test opened, so that this one reads the same file.
+    const std::string file = plainFileName(filesystem::native_form(database).u8string());
     sqlite3 *connection = nullptr;
     // The real function table, whatever the connection under test uses: this looks at the file.
     const int opened = ::sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr);

@@ -56,6 +56,22 @@ TEST(CorruptionMarker, MissingFolderGivesFalseWithoutALogLine) {
     EXPECT_EQ(capture.lines(), "");
 }
 
+// A library named without a folder lies in the working folder: its marker goes beside it, and its
+// files are deleted there.
+TEST(CorruptionMarker, ABareFileNameIsInTheWorkingFolder) {
+    TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.utf8());
+    EXPECT_TRUE(db::createCorruptionMarker(fs::u8path("files.db")));
+    EXPECT_TRUE(exists(folder.file("files.db-corrupted.txt")));
+    writeFile(folder.file("files.db"));
+    writeFile(folder.file("files.db-wal"));
+    db::deleteDatabaseFiles(fs::u8path("files.db"));
+    std::filesystem::current_path(before);
+    for (const char *name : {"files.db", "files.db-wal"})
+        EXPECT_FALSE(exists(folder.file(name))) << name;
+}
+
 TEST(CorruptionMarker, DeleteDatabaseFilesRemovesTheFileAndItsCompanions) {
     TempFolder folder;
     writeFile(folder.file("a.db"));
