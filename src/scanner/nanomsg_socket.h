@@ -152,7 +152,7 @@ public:
             mAwaitingPeer = false;
         }
         const int endpoint = Trait::Attach(mApi, socket, mAddress);
-        if (endpoint == -1) {
+        if (!IsEndpoint(endpoint)) {
             RecordError();
             Close();
             return;
@@ -305,7 +305,7 @@ public:
             return LinkRenewal::kFailed;
         }
         const int endpoint = Trait::Attach(mApi, renewed, mAddress);
-        if (endpoint <= 0) {
+        if (!IsEndpoint(endpoint)) {
             RecordError();
             mApi.close(renewed);
             return LinkRenewal::kFailed;
@@ -330,7 +330,10 @@ public:
     const Api &GetApi() const { return mApi; }
 
 private:
-    bool IsOpenLocked() const { return !mFailed && mSocketId != -1 && mEndpointId > 0; }
+    // nanomsg numbers endpoints from 1 and answers a failed connect with -1; the first connect and a
+    // renewal both take anything else for a failure too, so that no socket stays half open.
+    static bool IsEndpoint(int endpoint) { return endpoint > 0; }
+    bool IsOpenLocked() const { return !mFailed && mSocketId != -1 && IsEndpoint(mEndpointId); }
 
     void RecordError() { RecordError(mApi.errnum()); }
     // Marks the socket closed; the caller that owns the receiving side closes the nanomsg socket.

@@ -22,6 +22,8 @@ struct FakeState {
     int sendErrno = 0;
     int calls = 0;
     int closes = 0;
+    std::int64_t connections = 1;
+    std::uint64_t broken = 0;
 };
 
 struct FakeApi {
@@ -37,8 +39,8 @@ struct FakeApi {
     int errnum() const { return state->sendErrno; }
     const char *strerror(int error) const { return error == EBADF ? "Bad file descriptor" : "other"; }
     int setSendTimeout(int, int) const { return 0; }
-    std::int64_t currentConnections(int) const { return 1; }
-    std::uint64_t brokenConnections(int) const { return 0; }
+    std::int64_t currentConnections(int) const { return state->connections; }
+    std::uint64_t brokenConnections(int) const { return state->broken; }
     static int eagain() { return EAGAIN; }
     static int etimedout() { return ETIMEDOUT; }
 };
@@ -53,6 +55,38 @@ TEST(NanoMsgSocket, EndpointIdZeroDoesNotCountAsOpen) {
     socket.Open();
     EXPECT_FALSE(socket.IsOpen());
     EXPECT_EQ(socket.Send({1}, SendMode::kDontWait), SendResult::kNotOpen);
+}
+
+// nanomsg answers a failed connect with -1 and numbers endpoints from 1. The first connect and the
+// renewal after a dropped connection agree on what else is a failure: the nanomsg socket is closed,
+// the failure recorded, and the socket is not open.
+TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
+    for (const int result : {-1, 0, -2}) {
+        SCOPED_TRACE(result);
+        FakeSocket first(16, "ipc://x");
+        const auto state = first.GetApi().state;
+        state->connectResult = result;
+        state->sendErrno = ECONNREFUSED;
+        first.Open();
+        EXPECT_FALSE(first.IsOpen());
+        EXPECT_EQ(first.SocketId(), -1);
+        EXPECT_EQ(state->closes, 1);
+        EXPECT_EQ(first.LastError().mCode, ECONNREFUSED);
+
+        FakeSocket renewed(16, "ipc://x");
+        const auto renewedState = renewed.GetApi().state;
+        renewed.Open();
+        ASSERT_TRUE(renewed.IsOpen());
+        renewedState->connections = 0;
+        renewedState->broken = 1;
+        renewedState->connectResult = result;
+        renewedState->sendErrno = ECONNREFUSED;
+        EXPECT_EQ(renewed.RenewAfterBrokenConnection(), LinkRenewal::kFailed);
+        EXPECT_FALSE(renewed.IsOpen());
+        EXPECT_EQ(renewed.SocketId(), -1);
+        EXPECT_EQ(renewedState->closes, 2);
+        EXPECT_EQ(renewed.LastError().mCode, ECONNREFUSED);
+    }
 }
 
 TEST(NanoMsgSocket, AFailedSendMarksTheSocketClosedAndLaterSendsSkipNanomsg) {
