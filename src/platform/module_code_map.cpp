@@ -11,12 +11,26 @@ namespace zorvant::platform {
 
 namespace {
 
-// Read by fault handlers while the loading thread may be writing a slot: the tag is cleared before
-// the bounds change and set after, and a reader that sees the tag change under it passes the slot.
+// A sequence lock per slot, read by fault handlers while the loading thread may be writing it: the
+// version is odd while the slot is written, and a reader that sees it odd or changed under it passes
+// the slot, never waits (it may have interrupted the writer on the writer's own thread). The fences
+// order the plain stores and loads of the bounds and the tag against the version on machines that
+// reorder them (anything but x86).
 struct CodeRange {
+    std::atomic<std::uint64_t> version{0};
     std::atomic<std::uintptr_t> begin{0};
     std::atomic<std::uintptr_t> end{0};
     std::atomic<std::int64_t> tag{0};
+};
+
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::uintptr_t>::is_always_lock_free &&
+                  std::atomic<std::int64_t>::is_always_lock_free,
+              "a fault handler may only read lock-free atomics");
+
+struct RangeCopy {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    std::int64_t tag = 0;
 };
 
 CodeRange gRanges[kModuleCodeRanges];
@@ -27,6 +41,18 @@ struct Search {
     const char *name = nullptr;
     code_span span;
 };
+
+bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
+    const std::uint64_t version = range.version.load(std::memory_order_acquire);
+    if ((version & 1) != 0) {
+        return false;
+    }
+    copy.begin = range.begin.load(std::memory_order_relaxed);
+    copy.end = range.end.load(std::memory_order_relaxed);
+    copy.tag = range.tag.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return range.version.load(std::memory_order_relaxed) == version;
+}
 
 int findSpan(dl_phdr_info *info, std::size_t, void *data) {
     Search &search = *static_cast<Search *>(data);
@@ -71,10 +97,13 @@ void record_module_code(code_span span, std::int64_t tag) noexcept {
     }
     const std::uint64_t index = gRecorded.load(std::memory_order_relaxed);
     CodeRange &range = gRanges[index % kModuleCodeRanges];
-    range.tag.store(0, std::memory_order_release);
+    const std::uint64_t version = range.version.load(std::memory_order_relaxed);
+    range.version.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     range.begin.store(span.begin, std::memory_order_relaxed);
     range.end.store(span.end, std::memory_order_relaxed);
-    range.tag.store(tag, std::memory_order_release);
+    range.tag.store(tag, std::memory_order_relaxed);
+    range.version.store(version + 2, std::memory_order_release);
     gRecorded.store(index + 1, std::memory_order_release);
 }
 
@@ -86,15 +115,12 @@ std::int64_t module_code_tag(const void *address) noexcept {
     const std::uint64_t recorded = gRecorded.load(std::memory_order_acquire);
     const std::uint64_t oldest = recorded > kModuleCodeRanges ? recorded - kModuleCodeRanges : 0;
     for (std::uint64_t index = recorded; index > oldest; --index) {
-        const CodeRange &range = gRanges[(index - 1) % kModuleCodeRanges];
-        const std::int64_t tag = range.tag.load(std::memory_order_acquire);
-        if (tag == 0) {
+        RangeCopy range;
+        if (!readRange(gRanges[(index - 1) % kModuleCodeRanges], range) || range.tag == 0) {
             continue;
         }
-        const bool inside =
-            at >= range.begin.load(std::memory_order_relaxed) && at < range.end.load(std::memory_order_relaxed);
-        if (inside && range.tag.load(std::memory_order_acquire) == tag) {
-            return tag;
+        if (at >= range.begin && at < range.end) {
+            return range.tag;
         }
     }
     return 0;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,46 @@ TEST(ModuleCodeMap, OnlyTheNewestSpansAreKept) {
     EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(4005))), 21);
     platform::record_module_code({at(0), at(10)}, 22);
     EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(4005))), 0);
+}
+
+// A fault handler reads the slots while the loading thread writes them; it must never put together
+// one record's bounds with another's. No record the writer makes holds the address between its two
+// spans, but the start of the one and the end of the other would: the only right answer is 0. The
+// readers look at every slot, the one being written too; the writer's pattern has a period that
+// does not divide the ring's size, so that a slot is rewritten with the other span.
+TEST(ModuleCodeMap, AReaderNeverMixesTwoRecords) {
+    static char code[1024];
+    const auto base = reinterpret_cast<std::uintptr_t>(code);
+    const platform::code_span low{base, base + 100};
+    const platform::code_span high{base + 200, base + 300};
+    const void *between = code + 150;
+
+    constexpr int kReaders = 2;
+    constexpr int kLookups = 3000;
+    std::atomic<int> readersDone{0};
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < kLookups; ++i) {
+                if (platform::module_code_tag(between) != 0) {
+                    ++wrongAnswers;
+                }
+            }
+            ++readersDone;
+        });
+    }
+    for (std::size_t i = 0; readersDone.load() < kReaders; ++i) {
+        if (i % 3 == 2) {
+            platform::record_module_code(high, 52);
+        } else {
+            platform::record_module_code(low, 51);
+        }
+    }
+    for (std::thread &reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrongAnswers.load(), 0);
 }
 
 // A loaded library's span holds its code; once it is unloaded its addresses can be kept from any
