@@ -1,6 +1,14 @@
 #include "platform/dynamic_module.h"
 
+#include "platform/error_text.h"
+#include "platform/loaded_module_code.h"
+
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace zorvant::platform {
@@ -13,17 +21,52 @@ std::string takeDlError(const char *fallback) {
     return text != nullptr ? std::string(text) : std::string(fallback);
 }
 
+// Whether a load failed for lack of address space. The loader's text says only that a mapping (or
+// memory) was refused, the same text as for a folder mounted noexec; a refusal for lack of room
+// needs an address-space limit (64-bit addresses are not used up otherwise), and a file that the
+// system lets the process map for execution.
+bool lacksAddressSpace(const std::string &file, const std::string &error) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return false;
+    }
+    // In the locale's words, which plug-in code may have changed.
+    const std::string outOfMemory = errno_text(ENOMEM);
+    const bool refused = error.find("failed to map segment from shared object") != std::string::npos ||
+                         error.find("cannot map zero-fill pages") != std::string::npos ||
+                         error.find("cannot change memory protections") != std::string::npos ||
+                         (!outOfMemory.empty() && error.find(outOfMemory) != std::string::npos);
+    if (!refused) {
+        return false;
+    }
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void *probe = ::mmap(nullptr, page, PROT_READ | PROT_EXEC, MAP_PRIVATE, descriptor, 0);
+    const int probeError = errno;
+    ::close(descriptor);
+    if (probe != MAP_FAILED) {
+        ::munmap(probe, page);
+        return true;
+    }
+    return probeError == ENOMEM;
+}
+
 } // namespace
 
 DynamicModule::~DynamicModule() { close(); }
 
 DynamicModule::DynamicModule(DynamicModule &&other) noexcept
-    : mHandle(std::exchange(other.mHandle, nullptr)), mError(std::move(other.mError)) {}
+    : mHandle(std::exchange(other.mHandle, nullptr)), mBroughtIn(std::move(other.mBroughtIn)),
+      mError(std::move(other.mError)) {}
 
 DynamicModule &DynamicModule::operator=(DynamicModule &&other) noexcept {
     if (this != &other) {
         close();
         mHandle = std::exchange(other.mHandle, nullptr);
+        mBroughtIn = std::move(other.mBroughtIn);
         mError = std::move(other.mError);
     }
     return *this;
@@ -40,12 +83,23 @@ bool DynamicModule::open(const std::filesystem::path &file) {
     // A name without a slash would be looked up in the system's library folders instead of being
     // taken as the file it names.
     const std::string name = file.native().find('/') == std::string::npos ? "./" + file.native() : file.native();
-    ::dlerror();
-    mHandle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (mHandle == nullptr) {
+    const std::vector<loaded_object> before = list_loaded_objects();
+    // A failed load has run none of the library's code and has unloaded what it mapped, so it can be
+    // tried again once there is more room; the reservations go oldest first, ever more of them.
+    for (std::size_t release = 1;; release *= 2) {
+        ::dlerror();
+        mHandle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (mHandle != nullptr) {
+            break;
+        }
         mError = takeDlError("dlopen failed");
-        return false;
+        if (reserved_code_spans() == 0 || !lacksAddressSpace(name, mError) ||
+            release_oldest_reservations(release) == 0) {
+            return false;
+        }
     }
+    mError.clear();
+    mBroughtIn = spans_loaded_since(before);
     return true;
 }
 
@@ -53,6 +107,7 @@ bool DynamicModule::close() {
     if (mHandle == nullptr) {
         return true;
     }
+    mBroughtIn.clear();
     ::dlerror();
     const int result = ::dlclose(std::exchange(mHandle, nullptr));
     if (result != 0) {

@@ -3,9 +3,16 @@
 // opened with RTLD_NOW, so that a module with unresolved symbols fails here, with a text that names
 // them, and not later inside a call, and with RTLD_LOCAL, so that the symbols of one plug-in never
 // satisfy those of the next.
+//
+// Opening notes which objects the load brought into the process (for the code map), and a load that
+// finds no room in the address space gives back the oldest reservations of unloaded modules' code
+// and tries again.
+
+#include "platform/module_code_map.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zorvant::platform {
 
@@ -31,6 +38,10 @@ public:
     // The value dlopen returned, which a VST3 module's "ModuleEntry" is given.
     void *handle() const { return mHandle; }
 
+    // The spans of the objects that the last open() brought into the process: the library itself
+    // unless it was loaded already, and those it needs that were not. Empty once closed.
+    const std::vector<code_span> &objects_brought_in() const { return mBroughtIn; }
+
     // The address of an exported symbol, or null when the library does not export it (error() then
     // says so). Null also when nothing is loaded.
     void *symbol(const char *name) const;
@@ -44,6 +55,7 @@ public:
 
 private:
     void *mHandle = nullptr;
+    std::vector<code_span> mBroughtIn;
     mutable std::string mError;
 };
 

@@ -1,15 +1,17 @@
 #include "platform/module_code_map.h"
 
 #include <atomic>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
+#include <cerrno>
+#include <limits>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
 
 namespace {
+
+// The tag of a record that says its span is no module's code.
+constexpr std::int64_t kNoModule = std::numeric_limits<std::int64_t>::min();
 
 // A sequence lock per slot, read by fault handlers while the loading thread may be writing it: the
 // version is odd while the slot is written, and a reader that sees it odd or changed under it passes
@@ -36,11 +38,16 @@ struct RangeCopy {
 CodeRange gRanges[kModuleCodeRanges];
 std::atomic<std::uint64_t> gRecorded{0};
 
-struct Search {
-    std::uintptr_t base = 0;
-    const char *name = nullptr;
-    code_span span;
+// The pages each slot's record keeps reserved; only the recording thread looks at them.
+struct Reservation {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+
+    bool held() const { return end > begin; }
 };
+
+Reservation gReservations[kModuleCodeRanges];
+std::size_t gReservationsHeld = 0;
 
 bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
     const std::uint64_t version = range.version.load(std::memory_order_acquire);
@@ -54,49 +61,24 @@ bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
     return range.version.load(std::memory_order_relaxed) == version;
 }
 
-int findSpan(dl_phdr_info *info, std::size_t, void *data) {
-    Search &search = *static_cast<Search *>(data);
-    if (info->dlpi_addr != search.base || info->dlpi_name == nullptr ||
-        std::strcmp(info->dlpi_name, search.name) != 0) {
-        return 0;
+bool releaseReservation(std::size_t slot) noexcept {
+    Reservation &reservation = gReservations[slot];
+    if (!reservation.held()) {
+        return false;
     }
-    std::uintptr_t begin = UINTPTR_MAX;
-    std::uintptr_t end = 0;
-    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD) {
-            continue;
-        }
-        const std::uintptr_t first = info->dlpi_addr + segment.p_vaddr;
-        begin = first < begin ? first : begin;
-        end = first + segment.p_memsz > end ? first + segment.p_memsz : end;
-    }
-    if (end > begin) {
-        search.span = {begin, end};
-    }
-    return 1;
+    ::munmap(reinterpret_cast<void *>(reservation.begin), reservation.end - reservation.begin);
+    reservation = {};
+    --gReservationsHeld;
+    return true;
 }
 
-} // namespace
-
-code_span module_code_span(void *handle) noexcept {
-    link_map *map = nullptr;
-    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
-        return {};
-    }
-    Search search;
-    search.base = map->l_addr;
-    search.name = map->l_name;
-    ::dl_iterate_phdr(findSpan, &search);
-    return search.span;
-}
-
-void record_module_code(code_span span, std::int64_t tag) noexcept {
-    if (span.empty() || tag == 0) {
-        return;
-    }
+std::uint64_t writeRange(code_span span, std::int64_t tag) noexcept {
     const std::uint64_t index = gRecorded.load(std::memory_order_relaxed);
-    CodeRange &range = gRanges[index % kModuleCodeRanges];
+    const std::size_t slot = index % kModuleCodeRanges;
+    // The record this one overwrites no longer names anybody, so its reservation would only cost
+    // address space.
+    releaseReservation(slot);
+    CodeRange &range = gRanges[slot];
     const std::uint64_t version = range.version.load(std::memory_order_relaxed);
     range.version.store(version + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -105,6 +87,22 @@ void record_module_code(code_span span, std::int64_t tag) noexcept {
     range.tag.store(tag, std::memory_order_relaxed);
     range.version.store(version + 2, std::memory_order_release);
     gRecorded.store(index + 1, std::memory_order_release);
+    return index + 1;
+}
+
+} // namespace
+
+std::uint64_t record_module_code(code_span span, std::int64_t tag) noexcept {
+    if (span.empty() || tag <= 0) {
+        return 0;
+    }
+    return writeRange(span, tag);
+}
+
+void record_no_module_code(code_span span) noexcept {
+    if (!span.empty()) {
+        writeRange(span, kNoModule);
+    }
 }
 
 std::int64_t module_code_tag(const void *address) noexcept {
@@ -120,28 +118,66 @@ std::int64_t module_code_tag(const void *address) noexcept {
             continue;
         }
         if (at >= range.begin && at < range.end) {
-            return range.tag;
+            return range.tag > 0 ? range.tag : 0;
         }
     }
     return 0;
 }
 
-void reserve_unloaded_span(code_span span) noexcept {
-    if (span.empty()) {
-        return;
+code_reservation reserve_unloaded_code(std::uint64_t record) noexcept {
+    const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
+    if (record == 0 || record > recorded || recorded - record >= kModuleCodeRanges) {
+        return code_reservation::not_reserved;
+    }
+    const std::size_t slot = (record - 1) % kModuleCodeRanges;
+    if (gReservations[slot].held()) {
+        return code_reservation::reserved;
+    }
+    const CodeRange &range = gRanges[slot];
+    if (range.tag.load(std::memory_order_relaxed) <= 0) {
+        return code_reservation::not_reserved;
     }
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = span.begin / page * page;
-    const std::uintptr_t end = (span.end + page - 1) / page * page;
+    const std::uintptr_t begin = range.begin.load(std::memory_order_relaxed) / page * page;
+    const std::uintptr_t end = (range.end.load(std::memory_order_relaxed) + page - 1) / page * page;
     void *wanted = reinterpret_cast<void *>(begin);
-    // MAP_FIXED_NOREPLACE never takes over a mapping: where the library is still mapped, or something
-    // else has been mapped since, the call fails and nothing changes.
-    void *reserved = ::mmap(wanted, end - begin, PROT_NONE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-    if (reserved != MAP_FAILED && reserved != wanted) {
-        // A kernel that does not know the flag took the address as a hint only.
-        ::munmap(reserved, end - begin);
+    for (std::size_t release = 1;; release *= 2) {
+        // MAP_FIXED_NOREPLACE never takes over a mapping: where the library is still mapped, or
+        // something else has been mapped since, the call fails and nothing changes.
+        void *reserved = ::mmap(wanted, end - begin, PROT_NONE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+        if (reserved == wanted) {
+            gReservations[slot] = {begin, end};
+            ++gReservationsHeld;
+            return code_reservation::reserved;
+        }
+        if (reserved != MAP_FAILED) {
+            // A kernel that does not know the flag took the address as a hint only.
+            ::munmap(reserved, end - begin);
+            return code_reservation::not_reserved;
+        }
+        if (errno == EEXIST) {
+            return code_reservation::still_mapped;
+        }
+        // Under an address-space limit the newest unloaded code is the likelier to be jumped into.
+        if (errno != ENOMEM || release_oldest_reservations(release) == 0) {
+            return code_reservation::not_reserved;
+        }
     }
 }
+
+std::size_t release_oldest_reservations(std::size_t count) noexcept {
+    const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
+    const std::uint64_t oldest = recorded > kModuleCodeRanges ? recorded - kModuleCodeRanges : 0;
+    std::size_t released = 0;
+    for (std::uint64_t index = oldest; index < recorded && released < count && gReservationsHeld > 0; ++index) {
+        if (releaseReservation(index % kModuleCodeRanges)) {
+            ++released;
+        }
+    }
+    return released;
+}
+
+std::size_t reserved_code_spans() noexcept { return gReservationsHeld; }
 
 } // namespace zorvant::platform

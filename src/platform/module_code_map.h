@@ -4,7 +4,11 @@
 // caller's, and stays recorded after the library is unloaded: a thread it started, or a handler it
 // left registered, may still jump there. So that such a jump cannot run the code of a library loaded
 // later into the same addresses, the span of an unloaded library can be kept reserved. Where recorded
-// spans overlap the newer one wins; the newest kModuleCodeRanges spans are kept.
+// spans overlap the newer one wins; the newest kModuleCodeRanges records are kept.
+//
+// A reservation costs address space but no memory, and a process under an address-space limit
+// (RLIMIT_AS) runs out of it: a reservation lasts only as long as its record, and the oldest ones can
+// be given back early, when a load finds no room.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,21 +22,39 @@ struct code_span {
     std::uintptr_t end = 0;
 
     bool empty() const { return end <= begin; }
+    bool operator==(const code_span &) const = default;
 };
 
-// The span of the library that dlopen gave the handle; empty when it is not among the loaded objects.
-code_span module_code_span(void *handle) noexcept;
+// Records the span under the tag (above 0) and gives the record's number, by which
+// reserve_unloaded_code names it; 0 when nothing was recorded (an empty span, a tag not above 0).
+// Recording, reserving and giving back happen on one thread; module_code_tag may run on any.
+std::uint64_t record_module_code(code_span span, std::int64_t tag) noexcept;
 
-// Records the span under the tag (not 0). Called by one thread.
-void record_module_code(code_span span, std::int64_t tag) noexcept;
+// Records that the span holds no module's code from now on: an address in it is tagged 0, whatever
+// older records say.
+void record_no_module_code(code_span span) noexcept;
 
-// The tag of the newest recorded span that holds the address; 0 when none does. Safe in a signal
-// handler, on any thread.
+// The tag of the newest recorded span that holds the address; 0 when none does, or when the newest
+// says it is no module's code. Safe in a signal handler, on any thread.
 std::int64_t module_code_tag(const void *address) noexcept;
 
-// After the library of the span has been unloaded: maps the span inaccessible, costing address space
-// but no memory, so that a jump into it faults there. Nothing where the span is still mapped (a
-// library that stays loaded after dlclose).
-void reserve_unloaded_span(code_span span) noexcept;
+enum class code_reservation {
+    reserved,     // the span is mapped inaccessible now
+    still_mapped, // something is mapped there: the library stayed loaded, or another mapping took its place
+    not_reserved, // the record is gone (overwritten), or the system refused the mapping
+};
+
+// After the library of the record has been unloaded: maps its span inaccessible, so that a jump into
+// it faults there and no later library is loaded there. The reservation goes when the ring
+// overwrites the record, or earlier through release_oldest_reservations.
+code_reservation reserve_unloaded_code(std::uint64_t record) noexcept;
+
+// Gives back the oldest reservations, at most count of them; how many it gave back. Their records
+// stay: a jump into a span given back still names its module unless a library loaded there since
+// has been recorded.
+std::size_t release_oldest_reservations(std::size_t count) noexcept;
+
+// The reservations held now.
+std::size_t reserved_code_spans() noexcept;
 
 } // namespace zorvant::platform

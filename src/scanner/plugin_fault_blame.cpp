@@ -4,6 +4,7 @@
 #include "scanner/plugin_crash_record.h"
 
 #include <atomic>
+#include <new>
 
 namespace NPlugins {
 
@@ -25,18 +26,21 @@ TModuleCheckScope::~TModuleCheckScope() {
     gCheckedModuleState.store(0);
 }
 
-zorvant::platform::code_span SNoteLoadedModuleCode(void *libraryHandle) noexcept {
+zorvant::platform::module_code SNoteLoadedModuleCode(const zorvant::platform::DynamicModule &library) noexcept {
     const std::int32_t moduleId = gCheckedModuleId.load();
     if (moduleId <= 0) {
         return {};
     }
-    const zorvant::platform::code_span span = zorvant::platform::module_code_span(libraryHandle);
-    zorvant::platform::record_module_code(span, moduleId);
-    return span;
+    try {
+        return zorvant::platform::record_loaded_module(library.handle(), library.objects_brought_in(), moduleId);
+    } catch (const std::bad_alloc &) {
+        // Nothing was recorded then: a fault in the module's code is judged as one in unknown code.
+        return {};
+    }
 }
 
-void SKeepUnloadedModuleCodeReserved(zorvant::platform::code_span span) noexcept {
-    zorvant::platform::reserve_unloaded_span(span);
+void SKeepUnloadedModuleCodeReserved(const zorvant::platform::module_code &code) noexcept {
+    zorvant::platform::keep_unloaded_module_reserved(code);
 }
 
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept {

@@ -8,7 +8,8 @@
 // one and spares the other. A fault in the scanner's own code or in a system library's leaves no
 // record: the module being checked is judged as it always was, by the unfinished state it was left in.
 
-#include "platform/module_code_map.h"
+#include "platform/dynamic_module.h"
+#include "platform/loaded_module_code.h"
 #include "platform/signals.h"
 
 #include <cstdint>
@@ -26,12 +27,13 @@ public:
     TModuleCheckScope &operator=(const TModuleCheckScope &) = delete;
 };
 
-// Notes the code of a library just loaded (the handle dlopen gave) as that of the module being
-// checked. The span it gives goes to SKeepUnloadedModuleCodeReserved; it is empty outside a check.
-zorvant::platform::code_span SNoteLoadedModuleCode(void *libraryHandle) noexcept;
+// Notes the code of a library just loaded as that of the module being checked: the library's own
+// file and every object its load brought into the process. What it gives goes to
+// SKeepUnloadedModuleCodeReserved; nothing outside a check.
+zorvant::platform::module_code SNoteLoadedModuleCode(const zorvant::platform::DynamicModule &library) noexcept;
 
-// After the library of a noted span has been unloaded.
-void SKeepUnloadedModuleCodeReserved(zorvant::platform::code_span span) noexcept;
+// After the library of noted code has been unloaded.
+void SKeepUnloadedModuleCodeReserved(const zorvant::platform::module_code &code) noexcept;
 
 // The fault observer of the crash handling (SSetFaultObserver): runs inside the signal handler.
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept;

@@ -147,7 +147,7 @@ WinVst2Module::WinVst2Module(filesystem::path modulePath, const std::string &lan
         ec = plugins::make_error_code(plugins::PluginError::kLoadFailed);
         return;
     }
-    mCodeSpan = NPlugins::SNoteLoadedModuleCode(mLibrary.handle());
+    mCode = NPlugins::SNoteLoadedModuleCode(mLibrary);
     mEntry = mLibrary.function<EntryProc>(kEntryName);
     if (mEntry == nullptr) {
         mEntry = mLibrary.function<EntryProc>(kLegacyEntryName);
@@ -176,7 +176,7 @@ WinVst2Module::WinVst2Module(filesystem::path modulePath, const std::string &lan
 WinVst2Module::~WinVst2Module() {
     // Unloading runs the module's static destructors.
     plugins::callPluginCode([this] { mLibrary.close(); });
-    NPlugins::SKeepUnloadedModuleCodeReserved(mCodeSpan);
+    NPlugins::SKeepUnloadedModuleCodeReserved(mCode);
 }
 
 std::intptr_t WinVst2Module::Dispatch(AEffect *effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,

@@ -5,7 +5,7 @@
 // loaded until it is destroyed. No plug-in is ever opened or started.
 
 #include "platform/dynamic_module.h"
-#include "platform/module_code_map.h"
+#include "platform/loaded_module_code.h"
 #include "platform/vst2_abi.h"
 #include "scanner/vst2_plugin_info.h"
 #include "shared/filesystem/path.h"
@@ -84,7 +84,7 @@ public:
 
 private:
     platform::DynamicModule mLibrary;
-    platform::code_span mCodeSpan;
+    platform::module_code mCode;
 };
 
 // Always a module, also on failure; success means ec is clear.

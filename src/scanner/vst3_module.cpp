@@ -65,7 +65,7 @@ WinModule::~WinModule() {
     }
     // Unloading runs the module's static destructors.
     plugins::callPluginCode([this] { mLibrary.close(); });
-    NPlugins::SKeepUnloadedModuleCodeReserved(mCodeSpan);
+    NPlugins::SKeepUnloadedModuleCodeReserved(mCode);
 }
 
 bool WinModule::Load(const filesystem::path &candidate, std::string &errorText) {
@@ -82,7 +82,7 @@ bool WinModule::Load(const filesystem::path &candidate, std::string &errorText) 
             errorText = "loading dll " + moduleFile.u8string() + " failed: " + mLibrary.error();
             return false;
         }
-        mCodeSpan = NPlugins::SNoteLoadedModuleCode(mLibrary.handle());
+        mCode = NPlugins::SNoteLoadedModuleCode(mLibrary);
 
         auto getFactory = mLibrary.function<Steinberg::GetFactoryProc>(Steinberg::kGetFactoryProcName);
         if (getFactory == nullptr) {

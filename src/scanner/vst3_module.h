@@ -4,7 +4,7 @@
 // through "ModuleExit" and unloads it. Nothing of a module is instantiated.
 
 #include "platform/dynamic_module.h"
-#include "platform/module_code_map.h"
+#include "platform/loaded_module_code.h"
 #include "platform/vst3_abi.h"
 #include "scanner/vst3_interface_ptr.h"
 #include "shared/filesystem/path.h"
@@ -58,7 +58,7 @@ public:
 
 private:
     platform::DynamicModule mLibrary;
-    platform::code_span mCodeSpan;
+    platform::module_code mCode;
     // "ModuleExit" balances a "ModuleEntry" that succeeded, or stands alone when the module has no
     // entry hook; a module whose entry failed or was never called is not told to exit.
     bool mExitDue = false;

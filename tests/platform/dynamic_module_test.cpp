@@ -1,10 +1,13 @@
 #include "platform/dynamic_module.h"
 
+#include "mapped_pages.h"
 #include "plugin_fixtures.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <string>
 #include <unistd.h>
 
 using zorvant::platform::DynamicModule;
@@ -82,4 +85,55 @@ TEST(DynamicModule, MovingHandsTheLibraryOver) {
     third = std::move(second);
     EXPECT_EQ(third.handle(), handle);
     EXPECT_NE(third.symbol("VSTPluginMain"), nullptr);
+}
+
+// A load that finds no room in the address space gives back the oldest reservations of unloaded
+// modules' code, as many as it takes, and tries again; the newest stay.
+TEST(DynamicModule, ALoadWithoutRoomGivesBackTheOldestReservationsAndTriesAgain) {
+    if (!zorvant::testing::kAddressSpaceLimited) {
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
+    }
+    namespace platform = zorvant::platform;
+    const std::string answer = zorvant::testing::RunWithLimitedAddressSpace(
+        [] {
+            // Fourteen reservations of 32 MiB take 448 of the 512 MiB the child may add; the large
+            // module spans 256 MiB.
+            const std::vector<platform::code_span> spans = zrv_test::freeSpans(14, std::size_t(32) << 20);
+            if (spans.size() != 14) {
+                return std::string("no room for the reservations");
+            }
+            for (const platform::code_span &span : spans) {
+                if (platform::reserve_unloaded_code(platform::record_module_code(span, 91)) !=
+                    platform::code_reservation::reserved) {
+                    return std::string("not reserved");
+                }
+            }
+            if (void *fits = ::dlopen(zrv_test::vst2Fixture("large").c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                ::dlclose(fits);
+                return std::string("the module fits beside the reservations");
+            }
+            DynamicModule module;
+            if (!module.open(zrv_test::vst2Fixture("large"))) {
+                return "not loaded: " + module.error();
+            }
+            return std::string("loaded; oldest given back: ") +
+                   (zrv_test::anyPageMapped(spans.front()) ? "no" : "yes") +
+                   "; newest kept: " + (zrv_test::anyPageMapped(spans.back()) ? "yes" : "no");
+        },
+        std::size_t(512) << 20);
+    EXPECT_EQ(answer, "loaded; oldest given back: yes; newest kept: yes");
+}
+
+TEST(DynamicModule, AFailureThatIsNotForRoomGivesNothingBack) {
+    namespace platform = zorvant::platform;
+    const std::vector<platform::code_span> spans = zrv_test::freeSpans(1, zrv_test::pageSize());
+    ASSERT_EQ(spans.size(), 1u);
+    ASSERT_EQ(platform::reserve_unloaded_code(platform::record_module_code(spans[0], 92)),
+              platform::code_reservation::reserved);
+    DynamicModule module;
+    EXPECT_FALSE(module.open(std::filesystem::path(ZRV_TEST_SOURCE_DIR) / "tests" / "platform" / "CMakeLists.txt"));
+    EXPECT_FALSE(module.open(zrv_test::fixturesDir() / "vst2" / "not-there.so"));
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_TRUE(zrv_test::anyPageMapped(spans[0]));
+    platform::release_oldest_reservations(1);
 }

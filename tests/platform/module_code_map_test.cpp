@@ -1,57 +1,65 @@
 #include "platform/module_code_map.h"
 
+#include "platform/loaded_module_code.h"
+
+#include "mapped_pages.h"
 #include "plugin_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace platform = zorvant::platform;
+using zrv_test::anyPageMapped;
+using zrv_test::freeSpans;
 
 // Addresses of a buffer of the test's own stand in for a library's code.
 alignas(64) char gCode[4096];
 
 std::uintptr_t at(std::size_t offset) { return reinterpret_cast<std::uintptr_t>(gCode) + offset; }
+const void *address(std::uintptr_t at) { return reinterpret_cast<const void *>(at); }
 
-// Whether any page of the span is mapped: a mapping that may not replace one fails there.
-bool mapped(platform::code_span span) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    for (std::uintptr_t address = span.begin / page * page; address < span.end; address += page) {
-        void *probe = ::mmap(reinterpret_cast<void *>(address), page, PROT_NONE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (probe == MAP_FAILED) {
-            if (errno == EEXIST) {
-                return true;
-            }
-            continue;
-        }
-        ::munmap(probe, page);
-    }
-    return false;
-}
+// Leaves no reservation of a test to the next one.
+class ModuleCodeReservations : public ::testing::Test {
+protected:
+    void TearDown() override { platform::release_oldest_reservations(platform::kModuleCodeRanges); }
+};
 
 TEST(ModuleCodeMap, AnAddressIsTaggedByTheNewestSpanThatHoldsIt) {
-    EXPECT_EQ(platform::module_code_tag(gCode), 0);
-    platform::record_module_code({at(0), at(1024)}, 7);
-    platform::record_module_code({at(512), at(2048)}, 9);
-    platform::record_module_code({at(3000), at(3000)}, 11);
-    platform::record_module_code({at(3000), at(3100)}, 0);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(0))), 7);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(511))), 7);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(512))), 9);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(2047))), 9);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(2048))), 0);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(3050))), 0);
+    // Addresses no other test records.
+    alignas(64) static char code[4096];
+    const auto at = [](std::size_t offset) { return reinterpret_cast<std::uintptr_t>(code) + offset; };
+    EXPECT_EQ(platform::module_code_tag(code), 0);
+    EXPECT_NE(platform::record_module_code({at(0), at(1024)}, 7), 0u);
+    EXPECT_NE(platform::record_module_code({at(512), at(2048)}, 9), 0u);
+    EXPECT_EQ(platform::record_module_code({at(3000), at(3000)}, 11), 0u);
+    EXPECT_EQ(platform::record_module_code({at(3000), at(3100)}, 0), 0u);
+    EXPECT_EQ(platform::record_module_code({at(3000), at(3100)}, -4), 0u);
+    const struct {
+        std::size_t offset;
+        std::int64_t tag;
+    } cases[] = {{0, 7}, {511, 7}, {512, 9}, {2047, 9}, {2048, 0}, {3050, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(platform::module_code_tag(address(at(c.offset))), c.tag) << c.offset;
+    }
     EXPECT_EQ(platform::module_code_tag(nullptr), 0);
+}
+
+// Code that may run in any module's calls, recorded over a span that named a module, names nobody;
+// a module recorded there later is named again.
+TEST(ModuleCodeMap, ASpanOfNoModulesCodeHidesTheOlderRecords) {
+    platform::record_module_code({at(2100), at(2300)}, 12);
+    platform::record_no_module_code({at(2200), at(2300)});
+    EXPECT_EQ(platform::module_code_tag(address(at(2150))), 12);
+    EXPECT_EQ(platform::module_code_tag(address(at(2250))), 0);
+    platform::record_module_code({at(2100), at(2300)}, 13);
+    EXPECT_EQ(platform::module_code_tag(address(at(2250))), 13);
 }
 
 TEST(ModuleCodeMap, OnlyTheNewestSpansAreKept) {
@@ -59,9 +67,9 @@ TEST(ModuleCodeMap, OnlyTheNewestSpansAreKept) {
     for (std::size_t i = 0; i < platform::kModuleCodeRanges - 1; ++i) {
         platform::record_module_code({at(0), at(10)}, 22);
     }
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(4005))), 21);
+    EXPECT_EQ(platform::module_code_tag(address(at(4005))), 21);
     platform::record_module_code({at(0), at(10)}, 22);
-    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(at(4005))), 0);
+    EXPECT_EQ(platform::module_code_tag(address(at(4005))), 0);
 }
 
 // A fault handler reads the slots while the loading thread writes them; it must never put together
@@ -106,7 +114,7 @@ TEST(ModuleCodeMap, AReaderNeverMixesTwoRecords) {
 
 // A loaded library's span holds its code; once it is unloaded its addresses can be kept from any
 // library loaded later, and the span stays recorded.
-TEST(ModuleCodeMap, TheSpanOfAnUnloadedLibraryIsKeptReserved) {
+TEST_F(ModuleCodeReservations, TheSpanOfAnUnloadedLibraryIsKeptReserved) {
     EXPECT_TRUE(platform::module_code_span(nullptr).empty());
     void *handle = ::dlopen(zrv_test::vst2Fixture("effect").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << ::dlerror();
@@ -116,18 +124,67 @@ TEST(ModuleCodeMap, TheSpanOfAnUnloadedLibraryIsKeptReserved) {
     ASSERT_FALSE(span.empty());
     EXPECT_GE(reinterpret_cast<std::uintptr_t>(entry), span.begin);
     EXPECT_LT(reinterpret_cast<std::uintptr_t>(entry), span.end);
-    platform::record_module_code(span, 31);
+    const std::uint64_t record = platform::record_module_code(span, 31);
     EXPECT_EQ(platform::module_code_tag(entry), 31);
 
-    platform::reserve_unloaded_span(span); // still loaded: nothing happens
+    EXPECT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::still_mapped);
     ASSERT_EQ(::dlclose(handle), 0);
-    EXPECT_FALSE(mapped(span));
-    platform::reserve_unloaded_span(span);
-    EXPECT_TRUE(mapped(span));
+    EXPECT_FALSE(anyPageMapped(span));
+    EXPECT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::reserved);
+    EXPECT_TRUE(anyPageMapped(span));
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::reserved);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
     EXPECT_EQ(platform::module_code_tag(entry), 31);
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = span.begin / page * page;
-    ::munmap(reinterpret_cast<void *>(begin), (span.end + page - 1) / page * page - begin);
+}
+
+TEST_F(ModuleCodeReservations, TheOldestReservationsAreGivenBackFirstAndTheirRecordsStay) {
+    const std::vector<platform::code_span> spans = freeSpans(3, 4 * zrv_test::pageSize());
+    ASSERT_EQ(spans.size(), 3u);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        ASSERT_EQ(platform::reserve_unloaded_code(platform::record_module_code(spans[i], 61 + std::int64_t(i))),
+                  platform::code_reservation::reserved);
+    }
+    EXPECT_EQ(platform::reserved_code_spans(), 3u);
+
+    EXPECT_EQ(platform::release_oldest_reservations(1), 1u);
+    EXPECT_FALSE(anyPageMapped(spans[0]));
+    EXPECT_TRUE(anyPageMapped(spans[1]));
+    EXPECT_TRUE(anyPageMapped(spans[2]));
+    EXPECT_EQ(platform::release_oldest_reservations(5), 2u);
+    EXPECT_FALSE(anyPageMapped(spans[1]));
+    EXPECT_FALSE(anyPageMapped(spans[2]));
+    EXPECT_EQ(platform::release_oldest_reservations(5), 0u);
+    EXPECT_EQ(platform::reserved_code_spans(), 0u);
+    EXPECT_EQ(platform::module_code_tag(address(spans[0].begin)), 61);
+    EXPECT_EQ(platform::module_code_tag(address(spans[2].end - 1)), 63);
+}
+
+// Past the ring's size a record no longer names its module, and its reservation goes with it; a
+// record that is gone cannot be reserved.
+TEST_F(ModuleCodeReservations, AReservationGoesWithItsRecordWhenTheRingOverwritesIt) {
+    const std::vector<platform::code_span> spans = freeSpans(2, 2 * zrv_test::pageSize());
+    ASSERT_EQ(spans.size(), 2u);
+    const platform::code_span kept = spans[0];
+    const platform::code_span late = spans[1];
+    const std::uint64_t keptRecord = platform::record_module_code(kept, 71);
+    const std::uint64_t lateRecord = platform::record_module_code(late, 72);
+    ASSERT_EQ(platform::reserve_unloaded_code(keptRecord), platform::code_reservation::reserved);
+
+    for (std::size_t i = 0; i < platform::kModuleCodeRanges - 2; ++i) {
+        platform::record_module_code({at(0), at(10)}, 73);
+    }
+    EXPECT_TRUE(anyPageMapped(kept));
+    EXPECT_EQ(platform::module_code_tag(address(kept.begin)), 71);
+    platform::record_module_code({at(0), at(10)}, 73);
+    EXPECT_FALSE(anyPageMapped(kept));
+    EXPECT_EQ(platform::module_code_tag(address(kept.begin)), 0);
+    EXPECT_EQ(platform::reserved_code_spans(), 0u);
+
+    platform::record_module_code({at(0), at(10)}, 73);
+    EXPECT_EQ(platform::reserve_unloaded_code(lateRecord), platform::code_reservation::not_reserved);
+    EXPECT_FALSE(anyPageMapped(late));
+    EXPECT_EQ(platform::reserve_unloaded_code(0), platform::code_reservation::not_reserved);
 }
 
 } // namespace

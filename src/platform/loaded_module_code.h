@@ -1,0 +1,52 @@
+#pragma once
+// The code that loading one library brought into the process, recorded in the code map as one
+// module's: the library's own file and every object its load brought in with it (the libraries it
+// needs that were not loaded yet, theirs, and what its static initialisers opened). A plug-in's
+// thread or handler that faults in any of them, during the check or after the unload, so names the
+// plug-in; and none of their addresses is given to a library loaded later while they stay reserved.
+
+#include "platform/module_code_map.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvant::platform {
+
+// One object the dynamic loader lists: the program or a shared library.
+struct loaded_object {
+    std::uintptr_t base = 0; // what the loader added to the object's addresses
+    std::string name;
+    code_span span; // from the start of its first loaded segment to the end of its last
+};
+
+std::vector<loaded_object> list_loaded_objects();
+
+// The spans of the objects loaded now that the earlier list did not hold.
+std::vector<code_span> spans_loaded_since(const std::vector<loaded_object> &before);
+
+// The span of the library that dlopen gave the handle; empty when it is not among the loaded objects.
+code_span module_code_span(void *handle) noexcept;
+
+// The records of one library's code.
+struct module_code {
+    struct part {
+        std::uint64_t record = 0;
+        code_span span;
+        bool own = false; // the library's own file, not one its load brought in
+    };
+    std::vector<part> parts;
+};
+
+// Records under the tag (above 0) the span of the library that dlopen gave the handle and the spans
+// of the objects its load brought in.
+module_code record_loaded_module(void *handle, const std::vector<code_span> &brought_in, std::int64_t tag);
+
+// After the library has been unloaded: keeps each recorded span reserved. An object its load brought
+// in that stays loaded after the unload (one that may not be unloaded, or one the library kept loaded)
+// is found by the next library that needs it under the same name, and its code may then run in that
+// library's calls: it is recorded as no module's code from then on. The library's own file, should it
+// stay, stays its own.
+void keep_unloaded_module_reserved(const module_code &code) noexcept;
+
+} // namespace zorvant::platform

@@ -1,0 +1,121 @@
+#include "platform/loaded_module_code.h"
+
+#include "platform/dynamic_module.h"
+
+#include "mapped_pages.h"
+#include "plugin_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace platform = zorvant::platform;
+using platform::DynamicModule;
+
+// The module needs lib/libzrv-own-helper.so.1, which needs lib/libzrv-own-worker.so.1.
+std::filesystem::path ownLibrary(const char *name) { return zrv_test::fixturesDir() / "vst2" / "lib" / name; }
+
+// A function of each object: the module's entry, the helper's and the worker's.
+const char *const kSpots[] = {"VSTPluginMain", "zrv_own_helper_start", "zrv_own_worker_start"};
+
+bool holds(const platform::code_span &span, const void *address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return at >= span.begin && at < span.end;
+}
+
+class LoadedModuleCode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mModule.open(zrv_test::vst2Fixture("ownlibrary"))) << mModule.error();
+        for (const char *name : kSpots) {
+            mSpots.push_back(mModule.symbol(name));
+            ASSERT_NE(mSpots.back(), nullptr) << name;
+        }
+    }
+    void TearDown() override { platform::release_oldest_reservations(platform::kModuleCodeRanges); }
+
+    DynamicModule mModule;
+    std::vector<void *> mSpots;
+};
+
+TEST_F(LoadedModuleCode, ALoadBringsInTheLibraryAndTheLibrariesItNeedsAndTheirs) {
+    const std::vector<platform::code_span> &brought = mModule.objects_brought_in();
+    EXPECT_EQ(brought.size(), 3u);
+    for (std::size_t i = 0; i < mSpots.size(); ++i) {
+        EXPECT_EQ(std::count_if(brought.begin(), brought.end(),
+                                [&](const platform::code_span &span) { return holds(span, mSpots[i]); }),
+                  1)
+            << kSpots[i];
+    }
+    // Opened once more, the library is there already and brings nothing in.
+    DynamicModule again;
+    ASSERT_TRUE(again.open(zrv_test::vst2Fixture("ownlibrary"))) << again.error();
+    EXPECT_TRUE(again.objects_brought_in().empty());
+    mModule.close();
+    EXPECT_TRUE(mModule.objects_brought_in().empty());
+}
+
+TEST_F(LoadedModuleCode, EveryObjectALoadBroughtInNamesTheModuleAndIsKeptReservedAfterItsUnload) {
+    const platform::module_code code =
+        platform::record_loaded_module(mModule.handle(), mModule.objects_brought_in(), 81);
+    ASSERT_EQ(code.parts.size(), 3u);
+    EXPECT_EQ(std::count_if(code.parts.begin(), code.parts.end(), [](const auto &part) { return part.own; }), 1);
+    for (std::size_t i = 0; i < mSpots.size(); ++i) {
+        EXPECT_EQ(platform::module_code_tag(mSpots[i]), 81) << kSpots[i];
+    }
+
+    ASSERT_TRUE(mModule.close()) << mModule.error();
+    for (const auto &part : code.parts) {
+        EXPECT_FALSE(zrv_test::anyPageMapped(part.span));
+    }
+    platform::keep_unloaded_module_reserved(code);
+    for (const auto &part : code.parts) {
+        EXPECT_TRUE(zrv_test::anyPageMapped(part.span));
+    }
+    EXPECT_EQ(platform::reserved_code_spans(), 3u);
+    for (std::size_t i = 0; i < mSpots.size(); ++i) {
+        EXPECT_EQ(platform::module_code_tag(mSpots[i]), 81) << kSpots[i];
+    }
+}
+
+// A library the module brought in that stays loaded after the module's unload is found by the next
+// module that needs a library of its name, and may then run in that module's calls: it names nobody.
+// The module's own file stays its own.
+TEST_F(LoadedModuleCode, ALibraryThatOutlivesTheModulesUnloadNamesNobody) {
+    const platform::module_code code =
+        platform::record_loaded_module(mModule.handle(), mModule.objects_brought_in(), 82);
+    void *helper = ::dlopen(ownLibrary("libzrv-own-helper.so.1").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(helper, nullptr) << ::dlerror();
+
+    ASSERT_TRUE(mModule.close()) << mModule.error();
+    platform::keep_unloaded_module_reserved(code);
+    EXPECT_EQ(platform::module_code_tag(mSpots[0]), 82);
+    EXPECT_EQ(platform::module_code_tag(mSpots[1]), 0);
+    EXPECT_EQ(platform::module_code_tag(mSpots[2]), 0);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    ::dlclose(helper);
+}
+
+TEST(LoadedModuleCodeBefore, ALibraryLoadedBeforeTheModuleIsNotBroughtIn) {
+    void *worker = ::dlopen(ownLibrary("libzrv-own-worker.so.1").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(worker, nullptr) << ::dlerror();
+    void *spot = ::dlsym(worker, "zrv_own_worker_start");
+    ASSERT_NE(spot, nullptr);
+    {
+        DynamicModule module;
+        ASSERT_TRUE(module.open(zrv_test::vst2Fixture("ownlibrary"))) << module.error();
+        EXPECT_EQ(module.objects_brought_in().size(), 2u);
+        const platform::module_code code =
+            platform::record_loaded_module(module.handle(), module.objects_brought_in(), 83);
+        EXPECT_EQ(code.parts.size(), 2u);
+        EXPECT_NE(platform::module_code_tag(spot), 83);
+    }
+    ::dlclose(worker);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Whole scans through the scanner executable with modules whose code outlives their check: code in
+// libraries of a module's own that a thread of the module runs after the unload, and the address
+// space that the kept addresses of unloaded modules take from a scan under a limit.
+
+#include "scanner_folder_test.h"
+#include "support/address_space_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace scantest;
+namespace fs = std::filesystem;
+
+namespace {
+
+using States = std::map<std::string, int>;
+
+class ScannerModuleCode : public ScannerFolderTest {
+protected:
+    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
+};
+
+} // namespace
+
+// The module's thread waits in its library's code while the module and its libraries are unloaded;
+// it goes on there while the next module loads, perhaps into the same addresses. The crash is the
+// module's, not the one being loaded: that one is checked again and kept.
+TEST_F(ScannerModuleCode, AFaultInAModulesOwnLibraryAfterItsUnloadIsBlamedOnThatModule) {
+    const fs::path a = folderWith("a", {vst2("ownlibrary"), fixturesFolder() / "vst2" / "lib"});
+    const fs::path b = folderWith("b", {vst2("sleep")});
+    // The sleeping module's entry opens it; the waiting thread goes on then.
+    const fs::path signal = T() / "entered";
+    ASSERT_EQ(::mkfifo(signal.c_str(), 0600), 0);
+    const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+    const RunResult first = scan(arguments, {"ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
+                                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+    EXPECT_NE(first.mExitCode, 0);
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-ownlibrary.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+    EXPECT_TRUE(fs::exists(crashRecord()));
+
+    const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+    EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-ownlibrary.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+    EXPECT_FALSE(second.OutHas("zrv-vst2-ownlibrary.so\" [")) << second.mOut;
+    EXPECT_FALSE(fs::exists(crashRecord()));
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
+                            "WHERE m.path LIKE '%sleep.so' AND p.scanstate = 1 AND p.enabled = 1"),
+              "1");
+}
+
+// Each copy of the large module spans 256 MiB, and the limit leaves room for the scan, one loaded copy
+// and about two kept spans of unloaded ones. The kept spans grow until a load finds no room; then the
+// oldest make way, and every copy is scanned.
+TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheOldestKeptCodeMakesRoomForTheNextLoad) {
+    if (!zorvant::testing::kAddressSpaceLimited) {
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
+    }
+    const fs::path prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit)) {
+        GTEST_SKIP() << "no prlimit to start the scanner under a limit";
+    }
+    constexpr std::uint64_t kSpan = std::uint64_t(256) << 20;
+    const fs::path trace = T() / "trace.txt";
+    const auto addressSpaces = [&] {
+        std::vector<std::uint64_t> sizes;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("vm ", 0) == 0)
+                sizes.push_back(std::stoull(line.substr(3)));
+        fs::remove(trace);
+        return sizes;
+    };
+
+    const RunResult measure = scan({"--vst2", "m=" + folderWith("measure", {vst2("large")}).string()},
+                                   {"ZRV_FIXTURE_TRACE=" + trace.string()});
+    ASSERT_EQ(measure.mExitCode, 0) << measure.mErr;
+    const std::vector<std::uint64_t> alone = addressSpaces();
+    ASSERT_EQ(alone.size(), 1u);
+    const std::uint64_t limit = alone[0] + kSpan * 5 / 2;
+
+    const fs::path copies = T() / "copies";
+    fs::create_directories(copies);
+    constexpr int kCopies = 10;
+    for (int i = 0; i < kCopies; ++i)
+        fs::copy_file(vst2("large"), copies / ("large-" + std::to_string(10 + i) + ".so"));
+    const RunResult run = runProgram({prlimit.string(), "--as=" + std::to_string(limit), "--", scannerPath(), "--db",
+                                      mDb.string(), "--verbose", "--vst2", "x=" + copies.string()},
+                                     T(), std::chrono::seconds(60), {"ZRV_FIXTURE_TRACE=" + trace.string()});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE path LIKE '%/copies/%' AND scanstate = 1"),
+              std::to_string(kCopies))
+        << run.mErr;
+    EXPECT_FALSE(run.ErrHas("Failed to load plugin")) << run.mErr;
+    // The third copy loads beside the kept spans of the first two.
+    const std::vector<std::uint64_t> sizes = addressSpaces();
+    ASSERT_EQ(sizes.size(), std::size_t(kCopies));
+    EXPECT_GE(sizes[2], sizes[0] + kSpan * 3 / 2);
+}
