@@ -4,6 +4,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <new>
+#include <string_view>
+#include <utility>
 
 namespace zorvant::platform {
 
@@ -24,11 +27,25 @@ code_span segmentSpan(const dl_phdr_info &info) noexcept {
     return end > begin ? code_span{begin, end} : code_span{};
 }
 
-int listObject(dl_phdr_info *info, std::size_t, void *data) {
-    auto &objects = *static_cast<std::vector<loaded_object> *>(data);
-    objects.push_back({info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", segmentSpan(*info)});
+struct Listing {
+    std::vector<loaded_object> objects;
+    bool complete = true;
+};
+
+// No exception may leave the callback: the loader holds its lock while it runs.
+int listObject(dl_phdr_info *info, std::size_t, void *data) noexcept {
+    Listing &listing = *static_cast<Listing *>(data);
+    try {
+        listing.objects.push_back(
+            {info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", segmentSpan(*info)});
+    } catch (const std::bad_alloc &) {
+        listing.complete = false;
+        return 1;
+    }
     return 0;
 }
+
+using ObjectKey = std::pair<std::uintptr_t, std::string_view>;
 
 struct Search {
     std::uintptr_t base = 0;
@@ -49,18 +66,27 @@ int findObject(dl_phdr_info *info, std::size_t, void *data) {
 } // namespace
 
 std::vector<loaded_object> list_loaded_objects() {
-    std::vector<loaded_object> objects;
-    ::dl_iterate_phdr(listObject, &objects);
-    return objects;
+    Listing listing;
+    ::dl_iterate_phdr(listObject, &listing);
+    // A list with objects missing would make them look new later.
+    if (!listing.complete) {
+        throw std::bad_alloc();
+    }
+    return std::move(listing.objects);
 }
 
 std::vector<code_span> spans_loaded_since(const std::vector<loaded_object> &before) {
+    // Modules that may not be unloaded pile up over a long scan, so the lists are not short.
+    std::vector<ObjectKey> known;
+    known.reserve(before.size());
+    for (const loaded_object &object : before) {
+        known.emplace_back(object.base, object.name);
+    }
+    std::sort(known.begin(), known.end());
     std::vector<code_span> added;
     for (const loaded_object &object : list_loaded_objects()) {
-        const bool known = std::any_of(before.begin(), before.end(), [&](const loaded_object &earlier) {
-            return earlier.base == object.base && earlier.name == object.name;
-        });
-        if (!known && !object.span.empty()) {
+        if (!object.span.empty() &&
+            !std::binary_search(known.begin(), known.end(), ObjectKey(object.base, object.name))) {
             added.push_back(object.span);
         }
     }
