@@ -24,7 +24,7 @@ TXmlStringRef Ref(const XML_Char *text) { return TXmlStringRef::FromCString(text
 template <class THandlerCall> void LExpatStub::Forward(void *data, THandlerCall &&call) {
     LExpatStub *stub = StubOf(data);
     TXmlParser *owner = stub->mOwner.Get();
-    if (owner == nullptr)
+    if (owner == nullptr || stub->mHalted)
         return;
     try {
         call(*owner);
@@ -51,6 +51,7 @@ void LExpatStub::Parse(AStreamDevice *source) {
     mParser = mNamespacesOn ? XML_ParserCreateNS(nullptr, mNamespaceSeparator) : XML_ParserCreate(nullptr);
     mStopMessage = TString();
     mStoppedQuietly = false;
+    mHalted = false;
     if (mParser == nullptr) {
         Report(-1, "Internal error (out of memory)");
         return;
@@ -160,6 +161,7 @@ void LExpatStub::InstallHandlers() {
 }
 
 void LExpatStub::HaltParser() {
+    mHalted = true;
     // Not resumable; a parser that has already finished answers "parsing finished" and stays so.
     if (mParser != nullptr)
         XML_StopParser(mParser, XML_FALSE);
@@ -200,6 +202,8 @@ void LExpatStub::Report(int code, const TString &text) {
 
 void XMLCALL LExpatStub::StartElement(void *data, const XML_Char *name, const XML_Char **attributes) {
     LExpatStub *stub = StubOf(data);
+    if (stub->mHalted)
+        return;
     if (stub->mDepth >= kMaxDocumentNesting)
         return stub->StopWithError(SDocumentNestingError());
     ++stub->mDepth;
@@ -215,6 +219,8 @@ void XMLCALL LExpatStub::StartElement(void *data, const XML_Char *name, const XM
 
 void XMLCALL LExpatStub::EndElement(void *data, const XML_Char *name) {
     LExpatStub *stub = StubOf(data);
+    if (stub->mHalted)
+        return;
     --stub->mDepth;
     if (!stub->mElementsOn)
         return;

@@ -3,6 +3,7 @@
 // read size and the stop state, makes a new expat parser for each Parse and forwards expat's
 // callbacks to its owner, which it refers to weakly so that a parser forgotten mid-way gets no calls.
 // Elements nested deeper than kMaxDocumentNesting end the parse with the document readers' error.
+// After a stop the owner gets no further event of the parse, whatever expat still calls.
 
 #include "shared/base/TForgetable.h"
 #include "shared/base/TString.h"
@@ -91,6 +92,9 @@ private:
     TWeakPtr<TXmlParser> mOwner;
     TString mStopMessage;
     bool mStoppedQuietly = false;
+    // Set by a stop: expat still calls the end handler of an empty element whose start stopped the
+    // parse, and the handlers of the rest of that token; none of them reaches the owner.
+    bool mHalted = false;
     // The elements open in the running parse.
     std::int32_t mDepth = 0;
 };

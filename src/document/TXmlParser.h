@@ -77,6 +77,8 @@ public:
     virtual void Position(int &line, int &column);
     virtual void Parse();
     // Ends the parse from a handler without an error: neither OnError nor OnEndDocument follows.
+    // After either stop no other handler is called, not even the end of the empty element whose
+    // start stopped the parse.
     virtual void Stop();
     // Ends the parse from a handler; OnError receives the message with the position.
     virtual void StopWithError(const TString &message);

@@ -185,6 +185,54 @@ TEST(TXmlParser, ElementsNestedDeeperThanTheLimitEndTheParseWithinTheMemoryBound
     EXPECT_EQ(parse.Run().back(), "end");
 }
 
+// Expat calls the end handler of an empty element right after its start, within the same token, also
+// when the start stopped the parse: the end must not follow, whatever stopped it.
+TEST(TXmlParser, AnEmptyElementWhoseStartStopsTheParseHasNoEnd) {
+    std::string deep;
+    TEvents deepEvents = {"begin"};
+    for (int level = 0; level < kMaxDocumentNesting; ++level) {
+        deep += "<a>";
+        deepEvents.push_back("<a");
+    }
+    for (const std::string empty : {"<b/>", "<b x=\"1\"/>"}) {
+        SCOPED_TRACE(empty);
+        // The position of a stop is the end of the token that stopped the parse.
+        const auto at = [&](std::size_t before) {
+            return " (at line 1, column " + std::to_string(before + empty.size()) + ")";
+        };
+        std::string closing;
+        for (int level = 0; level < kMaxDocumentNesting; ++level)
+            closing += "</a>";
+        TParse tooDeep(deep + empty + closing);
+        TEvents expected = deepEvents;
+        expected.push_back("error -1 " + SDocumentNestingError().ToStdString() + at(deep.size()));
+        EXPECT_EQ(tooDeep.Run(), expected);
+
+        const std::string b = empty == "<b/>" ? "<b" : "<b x=1";
+        const struct {
+            std::string mName;
+            std::function<void(TRecordingParser &)> mStop;
+            TEvents mExpected;
+        } stops[] = {
+            {"quiet", [](TRecordingParser &parser) { parser.Stop(); }, {"begin", "<a", b}},
+            {"error",
+             [](TRecordingParser &parser) { parser.StopWithError(TString("Unexpected b")); },
+             {"begin", "<a", b, "error -1 Unexpected b" + at(3)}},
+            {"exception",
+             [](TRecordingParser &) { throw TException(TText("Handler failed")); },
+             {"begin", "<a", b, "error -1 Handler failed" + at(3)}},
+        };
+        for (const auto &stop : stops) {
+            TParse parse("<a>" + empty + "<c/></a>");
+            parse.mParser->mOnStart = [&](TRecordingParser &parser, const TXmlStringRef &name) {
+                if (name.Equals("b"))
+                    stop.mStop(parser);
+            };
+            EXPECT_EQ(parse.Run(), stop.mExpected) << stop.mName;
+        }
+    }
+}
+
 TEST(TXmlParser, EmptyInputEndsWithExpatsNoElementError) {
     TParse parse("");
     EXPECT_EQ(parse.Run(), (TEvents{"begin", "error 3 no element found (at line 1, column 0)"}));
