@@ -65,24 +65,33 @@ void LExpatStub::Parse(AStreamDevice *source) {
     std::int64_t handed = 0;
     std::int32_t piece = mReadSize;
     bool atEnd = false;
+    // The bytes of a piece's trailing line end, handed at the start of the next piece.
+    char held[kMostHeldBytes];
+    std::int32_t heldCount = 0;
     for (;;) {
-        auto *buffer = static_cast<char *>(XML_GetBuffer(mParser, piece));
+        auto *buffer = static_cast<char *>(XML_GetBuffer(mParser, piece + heldCount));
         if (buffer == nullptr) {
             Report(-1, "Internal error (out of memory)");
             return;
         }
+        std::memcpy(buffer, held, static_cast<std::size_t>(heldCount));
         // The device is read mReadSize bytes at a time; only the piece handed to expat grows.
         std::int32_t count = 0;
         while (!atEnd && count < piece) {
             std::int32_t got = 0;
-            if (!ReadFrom(source, buffer + count, std::min(mReadSize, piece - count), got)) {
+            if (!ReadFrom(source, buffer + heldCount + count, std::min(mReadSize, piece - count), got)) {
                 Report(-1, "Parse error (IO error)");
                 return;
             }
             atEnd = got == 0;
             count += got;
         }
-        if (XML_ParseBuffer(mParser, count, count == 0) != XML_STATUS_OK) {
+        const bool final = count == 0;
+        count += heldCount;
+        heldCount = final ? 0 : TrailingLineEndLength(buffer, count);
+        count -= heldCount;
+        std::memcpy(held, buffer + count, static_cast<std::size_t>(heldCount));
+        if (XML_ParseBuffer(mParser, count, final) != XML_STATUS_OK) {
             const XML_Error error = XML_GetErrorCode(mParser);
             if (error == XML_ERROR_ABORTED) {
                 if (!mStoppedQuietly)
@@ -92,7 +101,7 @@ void LExpatStub::Parse(AStreamDevice *source) {
             }
             return;
         }
-        if (count == 0) {
+        if (final) {
             if (TXmlParser *owner = mOwner.Get())
                 owner->OnEndDocument();
             return;
@@ -100,6 +109,18 @@ void LExpatStub::Parse(AStreamDevice *source) {
         handed += count;
         piece = NextPieceSize(handed, piece);
     }
+}
+
+// This expat (2.5.0) counts a line end of CR LF twice when a piece it is handed after the root element
+// ends between the CR and the LF, and every later line number is one too high. So a piece never ends
+// in a CR: the bytes from a CR among the last three are held back for the next piece (three, so that
+// in UTF-16 the CR's two bytes and one byte of the character after it are held back too). Only the
+// last CR matters: one followed by another CR ends its line whatever comes after it.
+std::int32_t LExpatStub::TrailingLineEndLength(const char *bytes, std::int32_t count) {
+    for (std::int32_t length = 1; length <= kMostHeldBytes && length <= count; ++length)
+        if (bytes[count - length] == '\r')
+            return length;
+    return 0;
 }
 
 // This expat (2.5.0) keeps an unfinished token, a long attribute value or comment for instance, and

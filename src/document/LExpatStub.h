@@ -34,6 +34,8 @@ public:
     static constexpr unsigned long long kAmplificationThreshold = 8 * 1024 * 1024;
     // The largest piece handed to expat at once (NextPieceSize).
     static constexpr std::int32_t kLargestPiece = 256 * 1024 * 1024;
+    // At most this many bytes at a piece's end wait for the next piece (TrailingLineEndLength).
+    static constexpr std::int32_t kMostHeldBytes = 3;
 
     explicit LExpatStub(TXmlParser *owner);
     ~LExpatStub() override;
@@ -63,6 +65,8 @@ private:
     bool ReadFrom(AStreamDevice *source, void *buffer, std::int32_t length, std::int32_t &count);
     // The size of the next piece handed to expat, after handed bytes of which the last piece was last.
     std::int32_t NextPieceSize(std::int64_t handed, std::int32_t last) const;
+    // How many bytes at the end of a piece begin with its last CR; held back for the next piece.
+    static std::int32_t TrailingLineEndLength(const char *bytes, std::int32_t count);
     // Formats "text (at line L, column C)" and hands it to the owner's OnError.
     void Report(int code, const char *text);
     void Report(int code, const TString &text);

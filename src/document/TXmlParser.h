@@ -14,6 +14,9 @@
 // "Document nested deeper than 1000 levels", whether or not the element handlers are on. The
 // device is read in pieces of the stub's read size; a token longer than that (a long attribute
 // value or comment) is handed to expat in growing pieces, so that the parse stays linear in time.
+// The positions the reader gives (Position, the messages) are those of expat on the whole document,
+// wherever the pieces end; only junk after the root element may get another of expat's errors, when
+// a piece ends inside a name there.
 
 #include "shared/base/TForgetable.h"
 #include "shared/base/TPtr.h"

@@ -233,6 +233,139 @@ TEST(TXmlParser, AnEmptyElementWhoseStartStopsTheParseHasNoEnd) {
     }
 }
 
+namespace {
+
+// One line per event with the position expat gives during it, texts joined as TRecordingParser does.
+class TEventLog {
+public:
+    void Add(const std::string &event, int line, int column) {
+        const std::string at = " @" + std::to_string(line) + ":" + std::to_string(column);
+        if (event.starts_with("text ") && !mLines.empty() && mLines.back().starts_with("text ")) {
+            mLines.back().insert(mLines.back().find(" @"), event.substr(5));
+            return;
+        }
+        mLines.push_back(event + at);
+    }
+    std::vector<std::string> mLines;
+};
+
+class TPositionRecorder : public TXmlParser {
+public:
+    TPositionRecorder() { SetOption(kOptionComments, true); }
+    TEventLog mLog;
+
+    void Record(const std::string &event) {
+        int line = 0;
+        int column = 0;
+        Position(line, column);
+        mLog.Add(event, line, column);
+    }
+    void OnEndDocument() override { Record("end"); }
+    void OnError(int code, const TString &message) override {
+        mLog.mLines.push_back("error " + std::to_string(code) + " " + message.ToStdString());
+    }
+    void OnStartElement(const TXmlStringRef &name, const TXmlAttributes &) override {
+        Record("<" + std::string(name.View()));
+    }
+    void OnEndElement(const TXmlStringRef &name) override { Record("/" + std::string(name.View())); }
+    void OnCharacterData(const TXmlStringRef &text) override { Record("text " + std::string(text.View())); }
+    void OnProcessingInstruction(const TXmlStringRef &target, const TXmlStringRef &) override {
+        Record("pi " + std::string(target.View()));
+    }
+    void OnComment(const TXmlStringRef &text) override { Record("comment " + std::string(text.View())); }
+};
+
+// What expat itself reports for the whole document handed to it at once, in the reader's words.
+class TWholeDocument {
+public:
+    static std::vector<std::string> Events(const std::string &bytes) {
+        TWholeDocument state;
+        XML_Parser parser = state.mParser;
+        XML_SetUserData(parser, &state);
+        XML_SetElementHandler(parser, &Start, &End);
+        XML_SetCharacterDataHandler(parser, &Text);
+        XML_SetProcessingInstructionHandler(parser, &Instruction);
+        XML_SetCommentHandler(parser, &Comment);
+        if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK) {
+            state.Record("end");
+        } else {
+            const XML_Error error = XML_GetErrorCode(parser);
+            state.mLog.mLines.push_back("error " + std::to_string(error) + " " + XML_ErrorString(error) + " (at line " +
+                                        std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                                        std::to_string(XML_GetCurrentColumnNumber(parser)) + ")");
+        }
+        return state.mLog.mLines;
+    }
+
+private:
+    TWholeDocument() : mParser(XML_ParserCreate(nullptr)) {}
+    ~TWholeDocument() { XML_ParserFree(mParser); }
+
+    void Record(const std::string &event) {
+        mLog.Add(event, static_cast<int>(XML_GetCurrentLineNumber(mParser)),
+                 static_cast<int>(XML_GetCurrentColumnNumber(mParser)));
+    }
+    static TWholeDocument &Of(void *data) { return *static_cast<TWholeDocument *>(data); }
+    static void Start(void *data, const XML_Char *name, const XML_Char **) { Of(data).Record(std::string("<") + name); }
+    static void End(void *data, const XML_Char *name) { Of(data).Record(std::string("/") + name); }
+    static void Text(void *data, const XML_Char *text, int length) {
+        Of(data).Record("text " + std::string(text, static_cast<std::size_t>(length)));
+    }
+    static void Instruction(void *data, const XML_Char *target, const XML_Char *) {
+        Of(data).Record(std::string("pi ") + target);
+    }
+    static void Comment(void *data, const XML_Char *text) { Of(data).Record(std::string("comment ") + text); }
+
+    XML_Parser mParser;
+    TEventLog mLog;
+};
+
+std::string Utf16(const std::string &ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Where the pieces of the input end must not show: the events, the positions during them and those
+// of an error are what expat gives for the whole document. A CR at the end of a piece after the root
+// element made expat count the LF after it as a line of its own.
+TEST(TXmlParser, PositionsAreThoseOfTheWholeDocumentWhereverThePiecesEnd) {
+    const std::string pad(1019, ' ');
+    // The CR is the last byte of the first piece of the read size.
+    const std::string crEndsTheFirstPiece = "<r/>" + pad + "\r\n<x/>";
+    const std::vector<std::string> documents = {
+        crEndsTheFirstPiece,
+        "<r/>" + pad + "\r\n<!--a\r\nb-->\r\n<?p x?>\r\n\r\r\n<x/>",
+        "<r/>\r\n\r\n<!--c-->\r\n",
+        "<r/>\r",
+        "<r/>\r\n\r",
+        "<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<r "
+        "a=\"1\r\n2\">t\r\nu\r\r\n<!--d\r\n-->\r\n<e\r\nb='\r\n'/></r>\r\n<x/>",
+        "<r>\r\n<a>\r\n</a>\r\n</r>\r\n\r\n</r>",
+        Utf16("<r/>\r\n\r\n<!--c\r\n-->\r\n<x/>", false),
+        Utf16("<r/>\r\n\r\n<!--c\r\n-->\r\n<x/>", true),
+        Utf16("<r>\r\nt\r\n</r>\r", false),
+    };
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const std::vector<std::string> expected = TWholeDocument::Events(documents[i]);
+        for (const std::int32_t readSize : {1, 2, 3, 4, 5, 7, 16, LExpatStub::kDefaultReadSize}) {
+            const TPtr<TPositionRecorder> parser(new TPositionRecorder());
+            parser->Stub().mReadSize = readSize;
+            parser->SetSource(TPtr<AStreamDevice>(new TCountingMemory(documents[i])));
+            parser->Parse();
+            EXPECT_EQ(parser->mLog.mLines, expected) << "document " << i << ", read size " << readSize;
+        }
+    }
+    // Line 2 where expat counted 3 before.
+    EXPECT_EQ(TWholeDocument::Events(crEndsTheFirstPiece).back(),
+              "error 9 junk after document element (at line 2, column 0)");
+}
+
 TEST(TXmlParser, EmptyInputEndsWithExpatsNoElementError) {
     TParse parse("");
     EXPECT_EQ(parse.Run(), (TEvents{"begin", "error 3 no element found (at line 1, column 0)"}));
