@@ -1,5 +1,6 @@
 #include "diagnostics/log_config.h"
 
+#include "diagnostics/outside_text.h"
 #include "shared/base/bad_variant_access.h"
 
 #include <spdlog/details/file_helper.h>
@@ -11,6 +12,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +21,8 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <unordered_set>
 
 namespace zorvant::logging {
 
@@ -33,6 +38,42 @@ std::once_flag &defaultSetupOnce() {
 std::string environmentText(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
+}
+
+// The log files that could not be opened, each reported once; guarded by the registry mutex.
+std::unordered_set<std::string> &refusedFiles() {
+    static std::unordered_set<std::string> files;
+    return files;
+}
+
+bool isRefusedFile(const std::string &fileName) {
+    auto &registry = defaultCategory();
+    std::lock_guard lock(registry.mMutex);
+    return refusedFiles().count(fileName) != 0;
+}
+
+// spdlog's error tells why only inside its text: the steps of its open are taken again (the folder,
+// then the file for appending) to learn the reason as a code.
+std::string whyNotWritable(const std::string &fileName, const spdlog::spdlog_ex &failure) {
+    std::error_code folderError;
+    const std::filesystem::path parent = std::filesystem::path(fileName).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, folderError);
+    if (folderError)
+        return folderError.message();
+    if (std::FILE *file = std::fopen(fileName.c_str(), "ab")) {
+        std::fclose(file);
+        return failure.what();
+    }
+    return std::generic_category().message(errno);
+}
+
+// Every category configured for a refused file would otherwise report it: one line says which file
+// and why, and the lines go on to the category's other sinks (the console ones among them).
+void reportRefusedFile(const std::string &fileName, const std::string &reason) {
+    if (refusedFiles().insert(fileName).second)
+        std::clog << "warning: cannot write the log file \"" << escapeOutsideText(fileName) << "\": " << reason
+                  << std::endl;
 }
 
 // The framework's variant failure, as every reader of a setting of the wrong type expects.
@@ -119,7 +160,7 @@ void configureCategory(const std::string &name, bool toStdout, bool toStderr, bo
     if (!fileName.empty()) {
         if (auto sink = findFileSink(fileName))
             sinks.push_back(std::move(sink));
-        else
+        else if (!isRefusedFile(fileName))
             std::clog << "ERROR: unknown file sink (" << fileName << ")" << std::endl;
     }
     if (stream)
@@ -209,15 +250,19 @@ std::shared_ptr<spdlog::sinks::basic_file_sink_mt> openFileSink(const LogConfig 
     // lines elsewhere: only a regular file, or none yet, is written.
     std::error_code statusError;
     const std::filesystem::file_type type = std::filesystem::status(config.file, statusError).type();
-    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+        reportRefusedFile(config.file, "not a regular file");
         return nullptr;
+    }
     try {
         prepareLogFile(config, config.truncate, config.maxSizeAtStart);
         // spdlog takes UTF-8 file names on Linux, so the name needs no widening.
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(config.file, false);
         registry.mFileSinks.emplace(config.file, sink);
+        refusedFiles().erase(config.file);
         return sink;
-    } catch (const spdlog::spdlog_ex &) {
+    } catch (const spdlog::spdlog_ex &failure) {
+        reportRefusedFile(config.file, whyNotWritable(config.file, failure));
         return nullptr;
     }
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace zorvant::logging;
 
 namespace {
@@ -146,26 +148,66 @@ TEST(FileSinks, FileOfExactlyTheLimitIsKept) {
     EXPECT_EQ(std::filesystem::file_size(file), 10485760u);
 }
 
-TEST(FileSinks, TruncateEmptiesAndUnopenableFileIsReported) {
+TEST(FileSinks, TruncateEmptiesAnExistingFile) {
     const auto folder = logtest::freshFolder("logs");
     const auto file = (folder / "truncated.txt").string();
     writeBytes(file, 10);
     configureLogger("test.truncate", {{kFile, file}, {kTruncate, true}});
     dropCategory("test.truncate");
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
 
-    // A folder in the way of the file: no sink, the category keeps its other sinks.
-    const auto blocked = (folder / "blocked").string();
+// A log file that cannot be opened is reported once, with the reason, however many categories are
+// configured for it; they keep their other sinks.
+TEST(FileSinks, UnopenableFileIsReportedOnceWithTheReason) {
+    const auto folder = logtest::freshFolder("logs");
+    std::filesystem::create_directory(folder / "folder");
+    std::ofstream(folder / "plain") << "x";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    const struct {
+        std::string mFile;
+        std::string mReason;
+    } cases[] = {
+        {(folder / "folder").string(), "not a regular file"},
+        {(folder / "fifo").string(), "not a regular file"},
+        {(folder / "plain" / "below.txt").string(), "Not a directory"},
+        {(folder / "plain" / "sub" / "below.txt").string(), "Not a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mFile);
+        std::ostringstream report;
+        auto *saved = std::clog.rdbuf(report.rdbuf());
+        std::ostringstream stream;
+        configureLogger("test.blocked", {{kFile, c.mFile}, {kStream, static_cast<std::ostream *>(&stream)}});
+        configureLogger("test.blocked.too", {{kFile, c.mFile}});
+        std::clog.rdbuf(saved);
+        makeLogLine(kSpdlogInfo, "test.blocked") << "still written";
+        dropCategory("test.blocked");
+        dropCategory("test.blocked.too");
+        EXPECT_EQ(report.str(), "warning: cannot write the log file \"" + c.mFile + "\": " + c.mReason + "\n");
+        EXPECT_NE(stream.str().find("still written"), std::string::npos);
+    }
+}
+
+// Categories that write into the main log file say nothing more when it could not be opened; a file
+// name that was never opened at all is still reported as unknown.
+TEST(FileSinks, CategoriesOfARefusedMainFileAddNoReport) {
+    const auto folder = logtest::freshFolder("logs");
+    const std::string blocked = (folder / "blocked").string();
     std::filesystem::create_directory(blocked);
-    std::ostringstream report;
-    auto *saved = std::clog.rdbuf(report.rdbuf());
-    std::ostringstream stream;
-    configureLogger("test.blocked", {{kFile, blocked}, {kStream, static_cast<std::ostream *>(&stream)}});
-    std::clog.rdbuf(saved);
-    makeLogLine(kSpdlogInfo, "test.blocked") << "still written";
-    dropCategory("test.blocked");
-    EXPECT_EQ(report.str(), "ERROR: unknown file sink (" + blocked + ")\n");
-    EXPECT_NE(stream.str().find("still written"), std::string::npos);
+    // In a child: the main configuration replaces the built-in loggers of this process.
+    EXPECT_EXIT(
+        {
+            applyMainConfig(LogSettings{{kFile, blocked}});
+            for (const char *name : {"dev", "failure", "cerr", "plugscan"})
+                configureLogger(name, {{kToStderr, true}});
+            configureCategory("never-opened", false, false, false, nullptr, kSpdlogInfo, "%v",
+                              (folder / "never-opened.txt").string(), nullptr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^warning: cannot write the log file \"[^\n]*/blocked\": not a regular file\n"
+        "ERROR: unknown file sink \\([^\n]*/never-opened.txt\\)\n$");
 }
 
 TEST(DefaultSetup, WritesEveryLevelOfTheBuiltInCategoriesToStandardOutput) {
