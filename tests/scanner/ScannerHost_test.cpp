@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+
 using namespace scantest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -82,56 +85,77 @@ TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
     EXPECT_EQ(plugins, 4);
 }
 
-// The stop reaches the reader thread while the first domain's only module loads (it sleeps three
-// seconds in its entry, long enough for a loaded machine), so the second domain deterministically
-// checks nothing.
+// The stop reaches the scanner while the first domain's only module loads: the load lasts until the
+// host has sent the stop and the scanner's reader thread has queued every frame the host sent, so the
+// second domain deterministically checks nothing.
 TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
     const fs::path a = T() / "a";
     const fs::path b = T() / "b";
     fs::create_directories(a);
     fs::create_directories(b);
-    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-sleep.so", a);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
     fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
     // A frame of 1 MiB or more ahead of the stop is dropped without losing the link.
     for (const char *bigFrame : {"0", "1048576", "3000000"}) {
         SCOPED_TRACE(bigFrame);
         mDb = createDatabase(T(), std::string("stop-") + bigFrame + ".db");
         fs::remove(mChannel);
-        ipctest::ChildProcess host(
-            {ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1", "--big-frame", bigFrame},
-            T() / (std::string("host-") + bigFrame + ".txt"));
+        const fs::path sent = T() / (std::string("sent-") + bigFrame);
+        ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--stop-after", "1", "--big-frame",
+                                    bigFrame, "--sent-count", sent.string()},
+                                   T() / (std::string("host-") + bigFrame + ".txt"));
         ASSERT_TRUE(ipctest::waitForPath(mChannel));
         const RunResult run = runProgram(
             {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
-            T(), 60s, {"ZRV_FIXTURE_SLEEP_MS=3000"});
+            T(), 60s, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
         ASSERT_EQ(host.Wait(), 0) << host.Output();
         const std::string output = host.Output();
         EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
         EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
-        EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 1}}));
+        EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-wait.so", 1}}));
     }
 }
 
+// The host binds only once the scanner waits for it in its first sync request.
 TEST_F(ScannerHost, LateHostStillGetsTheWholeScan) {
-    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--delay", "2000"}, T() / "host.txt");
-    const RunResult run = scan(mChannel);
+    std::optional<ipctest::ChildProcess> host;
+    const RunResult run = runProgram(
+        {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T(),
+        zorvant::testing::kPatience, {}, {}, kNoClosedOutput, [&](pid_t scanner) {
+            EXPECT_TRUE(zorvant::testing::WaitUntil([&] { return ipctest::waitsForItsHost(scanner); }));
+            EXPECT_FALSE(fs::exists(mChannel));
+            host.emplace(std::vector<std::string>{ipctest::fakeHostPath(), "ipc://" + mChannel}, T() / "host.txt");
+        });
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    ASSERT_EQ(host.Wait(), 0);
-    const std::string output = host.Output();
+    ASSERT_TRUE(host.has_value());
+    ASSERT_EQ(host->Wait(), 0);
+    const std::string output = host->Output();
     EXPECT_NE(output.find("update 2 2"), std::string::npos) << output;
     EXPECT_NE(output.find("scan done"), std::string::npos) << output;
 }
 
 // The scanner sends the end of a scan and is done at once; a host that is busy just then still
-// reads every frame, because the link stays up until the host hangs up.
+// reads every frame, because the link stays up until the host hangs up. The host stops reading after
+// the last plug-in and reads again once the scanner, done, waits for it to hang up.
 TEST_F(ScannerHost, BusyHostStillGetsTheLastFrames) {
-    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--pause-after", "4", "--pause", "1000"},
-                               T() / "host.txt");
+    const fs::path resume = T() / "resume";
+    ipctest::ChildProcess host(
+        {ipctest::fakeHostPath(), "ipc://" + mChannel, "--pause-after", "4", "--resume-on", resume.string()},
+        T() / "host.txt");
     ASSERT_TRUE(ipctest::waitForPath(mChannel));
-    EXPECT_EQ(scan(mChannel).mExitCode, 0);
+    const RunResult run =
+        runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T(),
+                   zorvant::testing::kPatience, {}, {}, kNoClosedOutput, [&](pid_t scanner) {
+                       EXPECT_TRUE(host.WaitForOutput("paused\n"));
+                       EXPECT_TRUE(zorvant::testing::WaitUntil(
+                           [&] { return ipctest::waitsInSleep(scanner, scanner) || ipctest::hasEnded(scanner); }));
+                       EXPECT_FALSE(ipctest::hasEnded(scanner));
+                       std::ofstream{resume};
+                   });
+    EXPECT_EQ(run.mExitCode, 0);
     ASSERT_EQ(host.Wait(), 0) << host.Output();
-    EXPECT_NE(host.Output().find("update 2 2\nscan done"), std::string::npos) << host.Output();
+    EXPECT_NE(host.Output().find("paused\nupdate 2 2\nscan done"), std::string::npos) << host.Output();
 }
 
 // With the launch timeout shortened: the designed 20 s are checked where the run context gets them.
@@ -163,15 +187,19 @@ TEST_F(ScannerHost, RescanLoadsNothingAndStillReportsEveryCandidate) {
     EXPECT_EQ(output.find("current-plugin"), std::string::npos) << output;
 }
 
-// Without a database path the run ends before a run context exists: the host hears nothing.
+// Without a database path the run ends before a run context exists: the host, there all the while,
+// gets no connection at all.
 TEST_F(ScannerHost, NoDatabasePathSendsNothing) {
-    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--limit", "1500"}, T() / "host.txt");
+    const fs::path end = T() / "end";
+    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--end-on", end.string()},
+                               T() / "host.txt");
     ASSERT_TRUE(ipctest::waitForPath(mChannel));
     const RunResult run = runScanner({"--cid", mChannel, "--vst2", "lx=" + mModules.string()}, T());
     EXPECT_EQ(run.mExitCode, 1);
     EXPECT_EQ(run.mErr, "error: No database path\n");
-    host.Wait();
-    EXPECT_EQ(host.Output(), "bound\nreceive ended: Connection timed out\n");
+    std::ofstream{end};
+    EXPECT_EQ(host.Wait(), 0);
+    EXPECT_EQ(host.Output(), "bound\nended with 0 connections\n");
 }
 
 // A frame above the scanner's receive limit costs the connection, not the link: the scanner connects

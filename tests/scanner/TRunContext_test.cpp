@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,17 +135,27 @@ TEST_F(TRunContextTest, StopFromTheHostEndsGoingOnAndDoneStillArrives) {
                              "scan done\n");
 }
 
+// The host binds only once this thread waits for it in the first sync request.
 TEST_F(TRunContextTest, AHostThatBindsLateStillGetsTheMessages) {
-    ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannelId, "--delay", "2000"},
-                               mFolder / "host.txt");
-    ASSERT_TRUE(host.Started());
+    const pid_t process = ::getpid();
+    const pid_t thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::optional<ipctest::ChildProcess> host;
+    std::thread binder([&] {
+        if (zorvant::testing::WaitUntil([&] {
+                return ipctest::countThreadsNamed("IPC Channel Rea") == 1 && ipctest::waitsInPoll(process, thread);
+            }))
+            host.emplace(std::vector<std::string>{ipctest::fakeHostPath(), "ipc://" + mChannelId},
+                         mFolder / "host.txt");
+    });
     TRunContext context(mChannelId);
+    binder.join();
+    ASSERT_TRUE(host.has_value());
     ASSERT_TRUE(context.HasChannel());
     context.Start();
     context.ReportProgress(1, 1);
     context.Send(TString("scan"), TString("done"));
-    ASSERT_EQ(host.Wait(), 0) << host.Output();
-    EXPECT_EQ(host.Output(), "bound\nsync\nupdate 1 1\nscan done\n");
+    ASSERT_EQ(host->Wait(), 0) << host->Output();
+    EXPECT_EQ(host->Output(), "bound\nsync\nupdate 1 1\nscan done\n");
     EXPECT_FALSE(mLines.contains("Failed to send sync"));
 }
 

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,16 +113,58 @@ private:
     std::filesystem::path mOutput;
 };
 
-// Threads of this process whose name (as the kernel keeps it, 15 bytes) is the given one.
-inline int countThreadsNamed(const std::string &name) {
+// Threads of a process (this one unless given) whose name, as the kernel keeps it (15 bytes), is the
+// given one.
+inline int countThreadsNamed(const std::string &name, const std::string &process = "self") {
     int count = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::error_code gone;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + process + "/task", gone)) {
         std::ifstream comm(task.path() / "comm");
         std::string line;
         std::getline(comm, line);
         count += line == name ? 1 : 0;
     }
     return count;
+}
+
+// The number of the system call that a thread of a process waits in, as /proc tells it; -1 while the
+// thread runs, and once it is gone.
+inline long systemCallOf(pid_t process, pid_t thread) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    return file >> call ? call : -1;
+}
+
+// Whether the thread waits in poll(), as nanomsg's blocking calls do.
+inline bool waitsInPoll(pid_t process, pid_t thread) {
+    const long call = systemCallOf(process, thread);
+#if defined(SYS_poll)
+    if (call == SYS_poll)
+        return true;
+#endif
+    return call == SYS_ppoll;
+}
+
+// Whether the thread sleeps for a time (nanosleep and the like).
+inline bool waitsInSleep(pid_t process, pid_t thread) {
+    const long call = systemCallOf(process, thread);
+    return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+}
+
+// Whether the process has ended (a child not yet waited for stays as a zombie).
+inline bool hasEnded(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(file, line))
+        return true;
+    const std::size_t end = line.rfind(')');
+    return end == std::string::npos || line.compare(end, 3, ") Z") == 0 || line.compare(end, 3, ") X") == 0;
+}
+
+// The scanner waits for its host: its reader thread runs and its main thread blocks in the first sync
+// request, which nanomsg's send does in poll() until a host has bound the address.
+inline bool waitsForItsHost(pid_t scanner) {
+    return countThreadsNamed("IPC Channel Rea", std::to_string(scanner)) == 1 && waitsInPoll(scanner, scanner);
 }
 
 // A thread names itself once it runs: waits for the count.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,11 +45,13 @@ enum ClosedOutputs : int {
 // only there so that a hung child cannot hang the test, is killed (-1). An
 // entry "NAME=value" of the extra environment replaces the variable, a bare "NAME" removes it. The
 // child runs in the working folder when one is given. An output named in closedOutputs is a closed
-// pipe instead of its file.
+// pipe instead of its file. whileRunning, when given, is called with the child's process id once it
+// has started, before its end is waited for: a test waits there for what the child does.
 inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
                             std::chrono::milliseconds limit = zorvant::testing::kPatience,
                             const std::vector<std::string> &extraEnvironment = {},
-                            const std::filesystem::path &workingFolder = {}, int closedOutputs = kNoClosedOutput) {
+                            const std::filesystem::path &workingFolder = {}, int closedOutputs = kNoClosedOutput,
+                            const std::function<void(pid_t)> &whileRunning = {}) {
     // Several children may be started at once from threads of the test.
     static std::atomic<int> counter = 0;
     const std::string stem = "run-" + std::to_string(++counter);
@@ -105,6 +108,8 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
     for (const int end : pipeEnds)
         ::close(end);
     if (spawned == 0) {
+        if (whileRunning)
+            whileRunning(pid);
         int status = 0;
         const bool ended = zorvant::testing::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
         if (ended) {

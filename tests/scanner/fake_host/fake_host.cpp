@@ -5,14 +5,19 @@
 // wire layout, so that it checks the scanner's encoder rather than sharing it.
 //
 // With --big-frame BYTES it sends, just before the stop, one frame of that many bytes (a named message
-// "big" with a body of blanks). With --pause-after K it stops reading for --pause MS (300 unless
-// given) after the k-th "current-plugin", as a busy host does.
+// "big" with a body of blanks). With --sent-count FILE it writes, once it has sent the stop, how many
+// frames it has sent in all into FILE, so that a test module can hold the scan until the scanner has
+// received them. With --pause-after K it stops reading after the k-th "current-plugin" ("paused"), as
+// a busy host does, until the file named by --resume-on exists.
 //
 // With --oversize-frame BYTES it sends, right after its first acknowledge, one such frame of that many
 // bytes (above the scanner's receive limit, it costs the connection) and goes on receiving.
 //
-// fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] [--big-frame BYTES]
-//           [--pause-after K] [--pause MS] [--oversize-frame BYTES]
+// With --end-on FILE it ends once that file exists ("ended with N connections", N the connections it
+// accepted), also when no frame ever came; --limit MS bounds every wait for a frame otherwise.
+//
+// fake_host <address> [--stop-after K] [--no-ack] [--limit MS] [--big-frame BYTES] [--sent-count FILE]
+//           [--pause-after K --resume-on FILE] [--oversize-frame BYTES] [--end-on FILE]
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
@@ -24,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +76,25 @@ std::string namedFrameOfSize(long size) {
     return frame;
 }
 
+bool fileExists(const std::string &path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
+
+// Whole or not at all: a reader never sees a part of the number.
+void writeNumber(const std::string &path, long number) {
+    const std::string partial = path + ".partial";
+    if (std::FILE *file = std::fopen(partial.c_str(), "w")) {
+        std::fprintf(file, "%ld\n", number);
+        std::fclose(file);
+        std::rename(partial.c_str(), path.c_str());
+    }
+}
+
+// Waits for the file a few milliseconds at a time; a minute at most, so that a host left waiting never
+// outlives its test for long.
+void waitForFile(const std::string &path) {
+    for (int round = 0; round < 12000 && !fileExists(path); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 std::string describe(const std::string &name, const std::string &body) {
     rapidjson::Document json;
     if (name == "update") {
@@ -91,52 +117,70 @@ std::string describe(const std::string &name, const std::string &body) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--delay MS] [--no-ack] [--limit MS] "
-                             "[--big-frame BYTES] [--pause-after K] [--pause MS] [--oversize-frame BYTES]\n");
+        std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--no-ack] [--limit MS] [--big-frame BYTES] "
+                             "[--sent-count FILE] [--pause-after K --resume-on FILE] [--oversize-frame BYTES] "
+                             "[--end-on FILE]\n");
         return 64;
     }
     const std::string address = argv[1];
     int stopAfter = -1;
-    int delayMs = 0;
     int limitMs = 30000;
     bool acknowledge = true;
     long bigFrame = 0;
+    std::string sentCountFile;
     int pauseAfter = -1;
-    int pauseMs = 300;
+    std::string resumeFile;
     long oversizeFrame = 0;
+    std::string endFile;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--stop-after" && i + 1 < argc)
             stopAfter = std::stoi(argv[++i]);
-        else if (option == "--delay" && i + 1 < argc)
-            delayMs = std::stoi(argv[++i]);
         else if (option == "--limit" && i + 1 < argc)
             limitMs = std::stoi(argv[++i]);
         else if (option == "--big-frame" && i + 1 < argc)
             bigFrame = std::stol(argv[++i]);
+        else if (option == "--sent-count" && i + 1 < argc)
+            sentCountFile = argv[++i];
         else if (option == "--pause-after" && i + 1 < argc)
             pauseAfter = std::stoi(argv[++i]);
-        else if (option == "--pause" && i + 1 < argc)
-            pauseMs = std::stoi(argv[++i]);
+        else if (option == "--resume-on" && i + 1 < argc)
+            resumeFile = argv[++i];
         else if (option == "--oversize-frame" && i + 1 < argc)
             oversizeFrame = std::stol(argv[++i]);
+        else if (option == "--end-on" && i + 1 < argc)
+            endFile = argv[++i];
         else if (option == "--no-ack")
             acknowledge = false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
     const int socket = nn_socket(AF_SP, NN_PAIR);
     if (socket < 0 || nn_bind(socket, address.c_str()) < 0) {
         say(std::string("bind failed: ") + nn_strerror(nn_errno()));
         return 1;
     }
-    nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVTIMEO, &limitMs, sizeof limitMs);
+    // Waiting for the end file, the host looks for it between short waits for a frame.
+    const int receiveMs = endFile.empty() ? limitMs : 10;
+    nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVTIMEO, &receiveMs, sizeof receiveMs);
     say("bound");
 
+    long sent = 0;
+    const auto send = [&](const void *bytes, std::size_t size) {
+        nn_send(socket, bytes, size, 0);
+        ++sent;
+    };
     int plugins = 0;
     for (;;) {
         void *buffer = nullptr;
         const int size = nn_recv(socket, &buffer, NN_MSG, 0);
+        if (size < 0 && nn_errno() == ETIMEDOUT && !endFile.empty()) {
+            if (!fileExists(endFile))
+                continue;
+            say("ended with " + std::to_string(nn_get_statistic(socket, NN_STAT_ACCEPTED_CONNECTIONS)) +
+                " connections");
+            nn_close(socket);
+            return 0;
+        }
         if (size < 0) {
             say(std::string("receive ended: ") + nn_strerror(nn_errno()));
             nn_close(socket);
@@ -170,26 +214,30 @@ int main(int argc, char **argv) {
         say(line);
         if (line == "sync" && acknowledge) {
             const unsigned char ack = 1;
-            nn_send(socket, &ack, 1, 0);
+            send(&ack, 1);
         }
         if (line == "sync" && oversizeFrame > 13) {
             const std::string frame = namedFrameOfSize(oversizeFrame);
             oversizeFrame = 0;
-            nn_send(socket, frame.data(), frame.size(), 0);
+            send(frame.data(), frame.size());
             say("sent oversize frame");
         }
         if (sendStop && bigFrame > 13) {
             const std::string frame = namedFrameOfSize(bigFrame);
-            nn_send(socket, frame.data(), frame.size(), 0);
+            send(frame.data(), frame.size());
             say("sent big frame");
         }
         if (sendStop) {
             const unsigned char stop = 2;
-            nn_send(socket, &stop, 1, 0);
+            send(&stop, 1);
             say("sent stop");
+            if (!sentCountFile.empty())
+                writeNumber(sentCountFile, sent);
         }
-        if (pause)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (pause) {
+            say("paused");
+            waitForFile(resumeFile);
+        }
         if (done)
             break;
     }
