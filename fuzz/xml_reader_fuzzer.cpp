@@ -5,7 +5,9 @@
 // The reader hands expat the input in pieces; where they end must not show. So each input is read
 // with the default read size and with a small one, and what the reader reports, with the position
 // of each event and of the error, must be what expat reports for the whole input handed to it at
-// once with the reader's own settings and refusals.
+// once with the reader's own settings and refusals. The small size is two bytes or more: from a first
+// piece of one byte expat cannot tell UTF-16 without a byte-order mark, which the reader's pieces of
+// 1024 bytes never meet.
 
 #include "document/LExpatStub.h"
 #include "document/TDocumentNestingScope.h"
@@ -23,14 +25,15 @@
 
 namespace {
 
-// The events in one form for both sides: one line each, with the position during the event; pieces
-// of text in a row are one text, since expat splits a text wherever a piece ends.
+// The events in one form for both sides: one line each, with the position during the event after
+// the last " @"; pieces of text in a row are one text, since expat splits a text wherever a piece
+// ends.
 class TEventLog {
 public:
     void Add(const std::string &event, long line, long column) {
         const std::string at = " @" + std::to_string(line) + ":" + std::to_string(column);
         if (event.starts_with("text ") && !mLines.empty() && mLines.back().starts_with("text ")) {
-            mLines.back().insert(mLines.back().find(" @"), event.substr(5));
+            mLines.back().insert(mLines.back().rfind(" @"), event.substr(5));
             return;
         }
         mLines.push_back(event + at);
@@ -256,13 +259,38 @@ bool IsJunkCutAtAPieceEnd(const std::vector<std::string> &read, const std::vecto
     return read.back().starts_with(junk) && whole.back().starts_with("error ") && !whole.back().starts_with(junk);
 }
 
+// Expat's other way: text that a piece's end leaves behind is reported at once, where on the whole
+// input the token it belongs to turns out invalid and the text goes unreported with it. So before the
+// same error, the reader's last text may go on where that of the whole input stops, or be there where
+// the whole input has none.
+bool IsTextReportedAheadOfAnError(const std::vector<std::string> &read, const std::vector<std::string> &whole) {
+    if (read.size() < 2 || whole.empty() || read.back() != whole.back() || !read.back().starts_with("error "))
+        return false;
+    const std::string &ahead = read[read.size() - 2];
+    if (!ahead.starts_with("text "))
+        return false;
+    std::size_t same = read.size() - 2;
+    if (whole.size() >= 2 && whole[whole.size() - 2].starts_with("text ")) {
+        // Both texts begin at the same place; the position is the last " @" of an event.
+        const std::string &reported = whole[whole.size() - 2];
+        const std::size_t at = reported.rfind(" @");
+        if (ahead.substr(ahead.rfind(" @")) != reported.substr(at) || !ahead.starts_with(reported.substr(0, at)))
+            return false;
+        if (whole.size() != read.size())
+            return false;
+    } else if (whole.size() != read.size() - 1) {
+        return false;
+    }
+    return std::equal(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(same), whole.begin());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::vector<std::string> whole = TWholeInput::Events(data, size);
-    for (const std::int32_t readSize : {LExpatStub::kDefaultReadSize, static_cast<std::int32_t>(1 + size % 31)}) {
+    for (const std::int32_t readSize : {LExpatStub::kDefaultReadSize, static_cast<std::int32_t>(2 + size % 30)}) {
         const std::vector<std::string> read = ReaderEvents(data, size, readSize);
-        if (read != whole && !IsJunkCutAtAPieceEnd(read, whole))
+        if (read != whole && !IsJunkCutAtAPieceEnd(read, whole) && !IsTextReportedAheadOfAnError(read, whole))
             __builtin_trap();
     }
     return 0;

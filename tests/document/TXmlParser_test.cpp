@@ -241,7 +241,7 @@ public:
     void Add(const std::string &event, int line, int column) {
         const std::string at = " @" + std::to_string(line) + ":" + std::to_string(column);
         if (event.starts_with("text ") && !mLines.empty() && mLines.back().starts_with("text ")) {
-            mLines.back().insert(mLines.back().find(" @"), event.substr(5));
+            mLines.back().insert(mLines.back().rfind(" @"), event.substr(5));
             return;
         }
         mLines.push_back(event + at);
