@@ -6,8 +6,14 @@
 namespace zorvant::platform {
 
 // Ends the process with the exit code, skipping atexit handlers, static destructors and stdio
-// flushing. Should the kernel ever return, the process stops at a trap instruction.
+// flushing. Should the kernel ever return, the process stops at a trap instruction. It asks the
+// kernel itself, so that a program that puts its own _exit in the C library's place does not see it.
 [[noreturn]] void terminate_process(int exit_code) noexcept;
+
+// exit and quick_exit of the C library, with their handlers, for a program that puts its own in
+// their place.
+[[noreturn]] void library_exit(int exit_code) noexcept;
+[[noreturn]] void library_quick_exit(int exit_code) noexcept;
 
 // Raises a genuine access violation (SIGSEGV from a write to an unmapped address) on the calling
 // thread, so that crash handling sees the same fault as from a real bug. Aborts should a handler

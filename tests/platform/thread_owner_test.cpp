@@ -1,0 +1,108 @@
+#include "platform/thread_owner.h"
+
+#include "platform/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zorvant::platform;
+
+struct Seen {
+    std::int64_t mOwner = -100;
+    bool mAlternateStack = false;
+    std::int64_t mGrandchildOwner = -100;
+};
+
+void *look(void *argument) {
+    Seen &seen = *static_cast<Seen *>(argument);
+    seen.mOwner = current_thread_owner();
+    stack_t stack{};
+    sigaltstack(nullptr, &stack);
+    seen.mAlternateStack = (stack.ss_flags & SS_DISABLE) == 0;
+    return nullptr;
+}
+
+void *lookAndStartAnother(void *argument) {
+    look(argument);
+    Seen inner;
+    pthread_t thread;
+    if (start_thread(&thread, nullptr, &look, &inner) == 0)
+        pthread_join(thread, nullptr);
+    static_cast<Seen *>(argument)->mGrandchildOwner = inner.mOwner;
+    return reinterpret_cast<void *>(std::intptr_t{7});
+}
+
+Seen startAndJoin(void *(*run)(void *), void **result = nullptr) {
+    Seen seen;
+    pthread_t thread;
+    EXPECT_EQ(start_thread(&thread, nullptr, run, &seen), 0);
+    pthread_join(thread, result);
+    return seen;
+}
+
+// Recursion without end, for a stack overflow on the thread.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int recurse(int depth) {
+    volatile char room[1024];
+    room[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + room[0];
+}
+#pragma GCC diagnostic pop
+
+void *overflow(void *) { return reinterpret_cast<void *>(std::intptr_t{recurse(0)}); }
+
+void reportOwnerAndExit(const fault_info &fault) {
+    std::fprintf(stderr, "owner %ld overflow %d\n", static_cast<long>(current_thread_owner()),
+                 fault.stack_overflow ? 1 : 0);
+    _exit(3);
+}
+
+} // namespace
+
+// A thread started while owned code runs belongs to the owner, as does every thread it starts, and
+// has an alternate signal stack; one started outside is the program's own and starts as the C library
+// starts it. The owner scope ends with the call.
+TEST(ThreadOwner, ThreadsStartedByOwnedCodeBelongToTheOwner) {
+    EXPECT_EQ(current_thread_owner(), 0);
+    const Seen own = startAndJoin(&look);
+    EXPECT_EQ(own.mOwner, 0);
+    EXPECT_FALSE(own.mAlternateStack);
+    {
+        const thread_owner_scope scope(42);
+        EXPECT_EQ(current_thread_owner(), 42);
+        {
+            const thread_owner_scope nested(7);
+            EXPECT_EQ(current_thread_owner(), 42);
+        }
+        void *result = nullptr;
+        const Seen owned = startAndJoin(&lookAndStartAnother, &result);
+        EXPECT_EQ(owned.mOwner, 42);
+        EXPECT_TRUE(owned.mAlternateStack);
+        EXPECT_EQ(owned.mGrandchildOwner, 42);
+        EXPECT_EQ(result, reinterpret_cast<void *>(std::intptr_t{7}));
+    }
+    EXPECT_EQ(current_thread_owner(), 0);
+}
+
+// The point of the alternate stack: a stack overflow on an owned thread still reaches the fault
+// handler, which learns whose thread it was.
+TEST(ThreadOwner, AStackOverflowOnAnOwnedThreadReachesTheHandler) {
+    EXPECT_EXIT(
+        {
+            install_fault_handlers(reportOwnerAndExit);
+            const thread_owner_scope scope(9);
+            pthread_t thread;
+            if (start_thread(&thread, nullptr, &overflow, nullptr) == 0)
+                pthread_join(thread, nullptr);
+            _exit(0);
+        },
+        testing::ExitedWithCode(3), "owner 9 overflow 1");
+}
