@@ -270,6 +270,11 @@ void SWriteCrashDump(const TCrashException *exception) {
 bool SCrashDumpWritten() { return gDumpWritten.load(); }
 
 void SForceCrashDump() {
+    if (!gHaveSavedException.load()) {
+        if (const TFaultObserver observer = gFaultObserver.load()) {
+            observer(zorvant::platform::fault_info{});
+        }
+    }
     gDumpEverything.store(true);
     SWriteCrashDump(nullptr);
 }

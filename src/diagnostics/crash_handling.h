@@ -37,8 +37,10 @@ struct TCrashHandlingHooks {
 void SSetCrashHandlingHooks(const TCrashHandlingHooks &hooks);
 
 // Sees every fault signal first, on the faulting thread and inside the signal handler (so it may do
-// only what is safe there), before the fault is logged and the process ends. The scanner notes there
-// whose code faulted. Absent (null, the initial state): nothing is called.
+// only what is safe there), before the fault is logged and the process ends. It also sees a fatal
+// error that no fault signal brought (an exception nothing caught, a pure virtual call), on the thread
+// of the error, as a fault of signal 0 without an address. The scanner notes there whose code faulted.
+// Absent (null, the initial state): nothing is called.
 using TFaultObserver = void (*)(const zorvant::platform::fault_info &fault) noexcept;
 void SSetFaultObserver(TFaultObserver observer);
 
@@ -80,7 +82,8 @@ struct TCrashException {
 // (or the exception the translator saw, when it saw one).
 void SWriteCrashDump(const TCrashException *exception);
 bool SCrashDumpWritten();
-// The exit hook: writes the dump of the moment where dumps are enabled.
+// The exit hook: tells the fault observer of a fatal error that no fault brought, then writes the
+// dump of the moment where dumps are enabled.
 void SForceCrashDump();
 void SInstallCrashDumpExitHook();
 

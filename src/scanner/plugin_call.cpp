@@ -2,6 +2,7 @@
 
 #include "platform/proc_info.h"
 #include "platform/process_exit.h"
+#include "scanner/plugin_fault_blame.h"
 
 namespace zorvant::plugins::detail {
 
@@ -14,6 +15,22 @@ ForkedCopyGuard::~ForkedCopyGuard() {
     if (platform::current_process_id() != mScanner) {
         platform::terminate_process(0);
     }
+}
+
+std::int64_t callOwner() noexcept { return NPlugins::SPluginCallOwner(); }
+
+ProcessStateKeeper::ProcessStateKeeper() noexcept : mOwner(callOwner()), mState(NPlugins::SCheckedProcessState()) {
+    if (mState == nullptr) {
+        mState = &mOwnState.emplace();
+    }
+}
+
+ProcessStateKeeper::~ProcessStateKeeper() {
+    // A forked copy ends right after this; what it changed of its own process does not matter.
+    if (platform::current_process_id() != scannerProcessId()) {
+        return;
+    }
+    NPlugins::SAccountForProcessState(mState->restore());
 }
 
 } // namespace zorvant::plugins::detail

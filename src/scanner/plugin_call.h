@@ -1,7 +1,12 @@
 #pragma once
-// Every call into plug-in code goes through callPluginCode: plug-ins switch on flush-to-zero or change
+// Every call into plug-in code goes through callPluginCode. Plug-ins switch on flush-to-zero or change
 // the rounding mode and exception masks behind the host's back, and the scanner's own arithmetic must
-// not inherit that. The environment is put back also when the call ends with an exception.
+// not inherit that. They also change the process the scanner relies on: its signal dispositions and
+// alternate signal stack, a pending alarm, the resource limits, the umask, the working folder. All of
+// it is put back when the call ends, also when it ends with an exception; what cannot be put back (a
+// hard limit lowered without the privilege to raise it again) ends the run as the module's crash, so
+// that the modules after it are not loaded into a process that fails them. While the call lasts, the
+// code on the calling thread, and every thread it starts, belongs to the module being checked.
 //
 // A plug-in may also fork and return in both processes. The copy would go on as a second scanner,
 // loading the next modules and writing the library a second time, so after every call a process that
@@ -9,8 +14,11 @@
 // stdio flush of the scanner's runs in it.
 
 #include "platform/fp_environment_guard.h"
+#include "platform/process_state_guard.h"
+#include "platform/thread_owner.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace zorvant::plugins {
@@ -31,11 +39,30 @@ private:
     std::uint32_t mScanner;
 };
 
+// The owner of the code of a call: the module being checked.
+std::int64_t callOwner() noexcept;
+
+// Each call puts back the process state as the module's check found it, noted once for all the calls
+// of the check (a shell module's reading makes thousands); outside a check, as the call found it.
+class ProcessStateKeeper {
+public:
+    ProcessStateKeeper() noexcept;
+    ~ProcessStateKeeper();
+    ProcessStateKeeper(const ProcessStateKeeper &) = delete;
+    ProcessStateKeeper &operator=(const ProcessStateKeeper &) = delete;
+
+private:
+    platform::thread_owner_scope mOwner;
+    std::optional<platform::process_state_guard> mOwnState;
+    platform::process_state_guard *mState;
+};
+
 } // namespace detail
 
 template <typename Call> decltype(auto) callPluginCode(Call &&call) {
     const detail::ForkedCopyGuard forkedCopyGuard;
     platform::FpEnvironmentGuard guard;
+    const detail::ProcessStateKeeper processStateKeeper;
     return std::forward<Call>(call)();
 }
 

@@ -1,10 +1,19 @@
 #include "scanner/plugin_fault_blame.h"
 
+#include "diagnostics/log_line.h"
 #include "platform/module_code_map.h"
+#include "platform/proc_info.h"
+#include "platform/process_exit.h"
+#include "platform/thread_owner.h"
+#include "scanner/plugin_call.h"
 #include "scanner/plugin_crash_record.h"
 
 #include <atomic>
+#include <ctime>
 #include <new>
+#include <optional>
+
+using namespace zorvant::logging;
 
 namespace NPlugins {
 
@@ -13,17 +22,83 @@ namespace {
 // Read by the fault observer on whichever thread faults.
 std::atomic<std::int32_t> gCheckedModuleId{0};
 std::atomic<std::int32_t> gCheckedModuleState{0};
+// The parts of the process state whose putting back the log has told for the module being checked.
+std::atomic<std::uint32_t> gToldProcessState{0};
+// The first thread that ends the run for plug-in code; another one waits for it.
+std::atomic<bool> gEndingRun{false};
+// What the check found of the process, for the thread that checks.
+std::optional<zorvant::platform::process_state_guard> gCheckedProcessState;
+thread_local bool tChecking = false;
+
+// As long as the end of a run may take; a logger that blocks must not keep the process alive.
+constexpr unsigned kEndingSeconds = 10;
+
+void RecordCrash(std::int64_t crashed) noexcept {
+    if (crashed <= 0) {
+        return;
+    }
+    TModuleCrash crash;
+    crash.mCrashedModuleId = static_cast<std::int32_t>(crashed);
+    crash.mCheckedModuleId = gCheckedModuleId.load();
+    crash.mCheckedModuleState = crash.mCheckedModuleId != 0 ? gCheckedModuleState.load() : 0;
+    SAppendPluginCrashRecord(crash);
+}
+
+bool InScannerProcess() noexcept {
+    return zorvant::platform::current_process_id() == zorvant::plugins::detail::scannerProcessId();
+}
+
+// "Plugins: plugin code of module 12", or without the module where none is known.
+LogLine &TellPluginCode(LogLine &line, std::int64_t owner) {
+    line << "Plugins: plugin code";
+    if (owner > 0)
+        line << " of module " << owner;
+    return line;
+}
+
+// Ends the run as the crash of the owner's module: recorded, told, exit code 1.
+template <typename Tell> [[noreturn]] void EndRunAsCrash(std::int64_t owner, const Tell &tell) noexcept {
+    if (gEndingRun.exchange(true)) {
+        for (;;) {
+            const timespec pause{1, 0};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    zorvant::platform::arm_hang_guard(kEndingSeconds);
+    RecordCrash(owner);
+    try {
+        LogLine line = openLine(kError, "cerr");
+        tell(TellPluginCode(line, owner));
+        line << "; the scan ends here as that module's crash";
+    } catch (...) {
+    }
+    zorvant::platform::terminate_process(1);
+}
 
 } // namespace
 
 TModuleCheckScope::TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept {
     gCheckedModuleState.store(scanState);
+    gToldProcessState.store(0);
+    gCheckedProcessState.emplace();
+    tChecking = true;
     gCheckedModuleId.store(moduleId);
 }
 
 TModuleCheckScope::~TModuleCheckScope() {
     gCheckedModuleId.store(0);
     gCheckedModuleState.store(0);
+    tChecking = false;
+    gCheckedProcessState.reset();
+}
+
+zorvant::platform::process_state_guard *SCheckedProcessState() noexcept {
+    return tChecking && gCheckedProcessState ? &*gCheckedProcessState : nullptr;
+}
+
+std::int64_t SPluginCallOwner() noexcept {
+    const std::int32_t moduleId = gCheckedModuleId.load();
+    return moduleId > 0 ? moduleId : kUnknownPluginCode;
 }
 
 zorvant::platform::module_code SNoteLoadedModuleCode(const zorvant::platform::DynamicModule &library) noexcept {
@@ -44,15 +119,47 @@ void SKeepUnloadedModuleCodeReserved(const zorvant::platform::module_code &code)
 }
 
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept {
-    const std::int64_t crashed = zorvant::platform::module_code_tag(fault.instruction);
+    std::int64_t crashed = zorvant::platform::module_code_tag(fault.instruction);
     if (crashed <= 0) {
+        crashed = zorvant::platform::current_thread_owner();
+    }
+    RecordCrash(crashed);
+}
+
+void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept {
+    const std::int64_t owner = SPluginCallOwner();
+    if (report.lost != 0) {
+        EndRunAsCrash(owner, [&](LogLine &line) {
+            char parts[256];
+            zorvant::platform::process_state_part_names(report.lost, parts, sizeof parts);
+            line << " changed the scanner's " << parts << " beyond what can be put back";
+        });
+    }
+    const std::uint32_t untold = report.changed & ~gToldProcessState.fetch_or(report.changed);
+    if (untold == 0) {
         return;
     }
-    TModuleCrash crash;
-    crash.mCrashedModuleId = static_cast<std::int32_t>(crashed);
-    crash.mCheckedModuleId = gCheckedModuleId.load();
-    crash.mCheckedModuleState = crash.mCheckedModuleId != 0 ? gCheckedModuleState.load() : 0;
-    SAppendPluginCrashRecord(crash);
+    try {
+        char parts[256];
+        zorvant::platform::process_state_part_names(untold, parts, sizeof parts);
+        LogLine line = openLine(kWarn);
+        TellPluginCode(line, owner) << " changed the scanner's " << parts << "; put back";
+    } catch (...) {
+    }
+}
+
+void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept {
+    if (!InScannerProcess()) {
+        zorvant::platform::terminate_process(status);
+    }
+    std::int64_t owner = zorvant::platform::current_thread_owner();
+    if (owner == 0) {
+        owner = zorvant::platform::module_code_tag(caller);
+    }
+    if (owner == 0) {
+        return;
+    }
+    EndRunAsCrash(owner, [&](LogLine &line) { line << " ended the process with exit status " << status; });
 }
 
 } // namespace NPlugins

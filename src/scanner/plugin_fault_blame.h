@@ -3,13 +3,21 @@
 // wherever it comes: in a call into the module, in a thread the module started, while it is unloaded
 // (a destructor, an atexit handler), also after its check ended and while another module is being
 // checked. Each module's code is noted when it is loaded, and its addresses are kept from later
-// modules once it is unloaded; the fault observer writes a crash record naming the module whose code
-// faulted and the module being checked at that moment, so that the next run's settling blames the
-// one and spares the other. A fault in the scanner's own code or in a system library's leaves no
-// record: the module being checked is judged as it always was, by the unfinished state it was left in.
+// modules once it is unloaded. A fault whose instruction says nothing (a call through a null pointer,
+// a fault inside the C library) is the module's whose code the faulting thread runs: the module being
+// checked during a call into it, or the module whose code started the thread. The fault observer
+// writes a crash record naming that module and the module being checked at that moment, so that the
+// next run's settling blames the one and spares the other. A fault in the scanner's own code on its
+// own threads leaves no record: the module being checked is judged as it always was, by the
+// unfinished state it was left in.
+//
+// An exit from plug-in code (exit, _exit, _Exit, quick_exit on a thread that runs its code, or called
+// from its code) ends the run the same way, as that module's crash and with exit code 1, and so does
+// plug-in code that changed the process beyond repair.
 
 #include "platform/dynamic_module.h"
 #include "platform/loaded_module_code.h"
+#include "platform/process_state_guard.h"
 #include "platform/signals.h"
 
 #include <cstdint>
@@ -27,6 +35,15 @@ public:
     TModuleCheckScope &operator=(const TModuleCheckScope &) = delete;
 };
 
+// The process state as the module's check found it, taken when the scope begins; null outside a
+// check and on threads other than the checking one.
+zorvant::platform::process_state_guard *SCheckedProcessState() noexcept;
+
+// The thread owner of the code a call into a plug-in runs (zorvant::platform::thread_owner_scope):
+// the module being checked, or kUnknownPluginCode outside a check.
+inline constexpr std::int64_t kUnknownPluginCode = -1;
+std::int64_t SPluginCallOwner() noexcept;
+
 // Notes the code of a library just loaded as that of the module being checked: the library's own
 // file and every object its load brought into the process. What it gives goes to
 // SKeepUnloadedModuleCodeReserved; nothing outside a check.
@@ -37,5 +54,15 @@ void SKeepUnloadedModuleCodeReserved(const zorvant::platform::module_code &code)
 
 // The fault observer of the crash handling (SSetFaultObserver): runs inside the signal handler.
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept;
+
+// What a call into plug-in code changed of the process: each part put back is logged once per check;
+// a part that could not be put back ends the run as the module's crash.
+void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept;
+
+// Called by the scanner's exit, _exit, _Exit and quick_exit before they do what the C library's do:
+// an exit from plug-in code in the scanner's process, told by the calling thread's owner or else by
+// the caller's address, ends the run as that module's crash instead. In a copy of the process that
+// plug-in code forked, every exit ends the copy at once, without the scanner's atexit handlers.
+void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept;
 
 } // namespace NPlugins

@@ -137,6 +137,33 @@ TEST_F(ScannerPluginFaults, AThreadCrashIsBlamedOnItsModuleNotOnTheModuleBeingLo
     }
 }
 
+// A thread that a module started belongs to it wherever its fault lies and however it ends the
+// process: a call through a null pointer, a fault inside the C library, a stack overflow (the thread
+// has an alternate signal stack of its own for the handler), an exception nothing catches, exit or
+// _exit. Each is that module's crash with exit code 1, while the module being loaded at that moment is
+// checked again.
+TEST_F(ScannerPluginFaults, APluginThreadThatFaultsOrExitsAnywhereIsItsModulesCrash) {
+    for (const std::string how : {"null-call", "libc", "overflow", "throw", "exit", "_exit"}) {
+        SCOPED_TRACE(how);
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2("threadcrash")});
+        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
+        const fs::path signal = T() / ("entered-" + how);
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+        const RunResult first =
+            scan(arguments, {"ZRV_FIXTURE_THREAD_CRASH=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
+                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
+
+        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+    }
+}
+
 // A module that crashes while it is unloaded, after its rows were written, is retried once and then
 // failed; the module after it is scanned.
 TEST_F(ScannerPluginFaults, AModuleThatCrashesInItsUnloadIsRetriedOnceThenFailed) {

@@ -1,0 +1,43 @@
+// The scanner executable's own exit, _exit, _Exit, quick_exit and pthread_create, which the dynamic
+// linker hands to every library in place of the C library's, the plug-in modules included: an exit
+// from plug-in code ends the run as that module's crash, and a thread that plug-in code starts
+// belongs to that module (see plugin_fault_blame.h and platform/thread_owner.h). Everything else goes
+// on to the C library as before. Built into the executable only, never into a library, so that no
+// test or tool takes these in place of the C library's.
+
+#include "platform/process_exit.h"
+#include "platform/thread_owner.h"
+#include "scanner/plugin_fault_blame.h"
+
+#include <cstdlib>
+#include <pthread.h>
+#include <unistd.h>
+
+extern "C" {
+
+void exit(int status) noexcept {
+    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0));
+    zorvant::platform::library_exit(status);
+}
+
+void quick_exit(int status) noexcept {
+    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0));
+    zorvant::platform::library_quick_exit(status);
+}
+
+void _exit(int status) {
+    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0));
+    zorvant::platform::terminate_process(status);
+}
+
+void _Exit(int status) noexcept {
+    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0));
+    zorvant::platform::terminate_process(status);
+}
+
+int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
+                   void *argument) noexcept {
+    return zorvant::platform::start_thread(thread, attributes, start, argument);
+}
+
+} // extern "C"
