@@ -166,13 +166,14 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur);
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_max, files.rlim_cur);
             }
+            // Not down to 0: the sanitizers' own checks need descriptors.
             process_state_guard guard;
-            const rlimit none{0, 0};
-            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+            const rlimit fewer{files.rlim_cur / 4, files.rlim_cur / 4};
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
             const process_state_report report = guard.restore();
             EXPECT_EQ(report.changed, kResourceLimits);
             EXPECT_EQ(report.lost, kResourceLimits);
-            EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, 0u);
+            EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur / 4);
         },
         [] {
             // Root may raise a hard limit again; the user nobody may not.

@@ -72,9 +72,9 @@ void reportOwnerAndExit(const fault_info &fault) {
 // starts it. The owner scope ends with the call.
 TEST(ThreadOwner, ThreadsStartedByOwnedCodeBelongToTheOwner) {
     EXPECT_EQ(current_thread_owner(), 0);
-    const Seen own = startAndJoin(&look);
-    EXPECT_EQ(own.mOwner, 0);
-    EXPECT_FALSE(own.mAlternateStack);
+    // Whether a thread of the program's own has an alternate stack is the C library's (or a sanitizer
+    // runtime's) business.
+    EXPECT_EQ(startAndJoin(&look).mOwner, 0);
     {
         const thread_owner_scope scope(42);
         EXPECT_EQ(current_thread_owner(), 42);
