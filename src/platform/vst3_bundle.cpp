@@ -1,5 +1,6 @@
 #include "platform/vst3_bundle.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace zorvant::platform {
@@ -8,9 +9,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The error says that the path is not there; any other says that what is there cannot be seen.
+// The error says that the path is not there; any other says that what is there cannot be seen. The
+// filesystem library's errors are errno values; they are compared as such, not through the category's
+// virtual comparison, because this also runs when the process has no descriptor left, where the
+// undefined-behaviour checker cannot check a call on the category.
 bool isMissing(const std::error_code &ec) {
-    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+    const std::error_category *category = &ec.category();
+    return (category == &std::generic_category() || category == &std::system_category()) &&
+           (ec.value() == ENOENT || ec.value() == ENOTDIR);
 }
 
 Vst3BundleLocation failed(const fs::path &folder, const std::error_code &ec) {

@@ -36,9 +36,8 @@ void SettleUnfinishedScans(IFileSystemPlugins &plugins, const std::vector<TModul
 // its state. The crash records are taken; one whose crashed module the scan does not reach goes back
 // to the record file for the run that reaches it (a module whose check that crash interrupted is
 // spared at once when the scan reaches it). A reached module that the settling marks for retry is
-// stored in 0 again and
-// returned: the scan writes 4 just before its retry loads it, so that a scan that stops or ends
-// before it spends nothing. Plug-in rows in 0 or 4, which the scanner never leaves behind (a
+// stored in 0 again and returned: the scan writes 4 just before its retry loads it, so that a scan
+// that stops or ends before it spends nothing. Plug-in rows in 0 or 4, which the scanner never leaves behind (a
 // module's rows are written together with its final state), are settled for every module as before.
 using TRetriedModules = std::unordered_set<std::int32_t>;
 TRetriedModules SettleUnfinishedScansOfReachedModules(IFileSystemPlugins &plugins,
