@@ -92,8 +92,8 @@ std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::siz
 
 process_state_guard::process_state_guard() noexcept {
     std::memset(mDispositions, 0, sizeof mDispositions);
-    for (int signal = 1; signal < kSignals; ++signal) {
-        mHaveDisposition[signal] = sigaction(signal, nullptr, &mDispositions[signal]) == 0;
+    for (int index = 0; index < kSignals; ++index) {
+        mHaveDisposition[index] = sigaction(kKeptSignals[index], nullptr, &mDispositions[index]) == 0;
     }
     sigemptyset(&mMask);
     pthread_sigmask(SIG_SETMASK, nullptr, &mMask);
@@ -130,14 +130,15 @@ process_state_report process_state_guard::restore() noexcept {
         }
     };
 
-    for (int signal = 1; signal < kSignals; ++signal) {
+    for (int index = 0; index < kSignals; ++index) {
+        const int signal = kKeptSignals[index];
         struct sigaction now;
         std::memset(&now, 0, sizeof now);
-        if (!mHaveDisposition[signal] || sigaction(signal, nullptr, &now) != 0 ||
-            same_disposition(now, mDispositions[signal])) {
+        if (!mHaveDisposition[index] || sigaction(signal, nullptr, &now) != 0 ||
+            same_disposition(now, mDispositions[index])) {
             continue;
         }
-        note(kSignalDispositions, sigaction(signal, &mDispositions[signal], nullptr) == 0);
+        note(kSignalDispositions, sigaction(signal, &mDispositions[index], nullptr) == 0);
     }
 
     sigset_t mask;

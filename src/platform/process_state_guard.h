@@ -1,11 +1,11 @@
 #pragma once
 // What a call into foreign code may change of the process behind its caller's back, and the caller
-// depends on: the signal dispositions, the calling thread's signal mask and alternate signal stack,
-// the interval timers, the resource limits, the umask and the working folder. The guard notes them
-// when it is made; restore() puts back what the call changed. A timer that was not running is
-// stopped again; one that was keeps running as it is. A resource limit whose hard value was lowered
-// cannot be raised again without privilege: its soft value is then set as near the old one as the
-// new hard value allows, and where that falls short the report says the limit was lost.
+// depends on: the dispositions of the signals it relies on, the calling thread's signal mask and alternate signal
+// stack, the interval timers, the resource limits, the umask and the working folder. The guard notes them when it is
+// made; restore() puts back what the call changed. A timer that was not running is stopped again; one that was keeps
+// running as it is. A resource limit whose hard value was lowered cannot be raised again without privilege: its soft
+// value is then set as near the old one as the new hard value allows, and where that falls short the report says the
+// limit was lost.
 
 #include <csignal>
 #include <cstdint>
@@ -45,8 +45,14 @@ public:
     process_state_report restore() noexcept;
 
 private:
-    // The standard signals; the real-time ones are left to whoever uses them.
-    static constexpr int kSignals = 32;
+    // The signals whose handling a program relies on: the fault signals and SIGPIPE, whose handlers it
+    // installs, and the stop signals, whose default action ends it when it is asked to end. Checking
+    // every signal after every call would cost a system call each, many times per module; a handler a
+    // plug-in leaves on another signal harms the scanner only if that signal comes, and then where the
+    // handler's code is, which is kept reserved and blamed on its module.
+    static constexpr int kKeptSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGTRAP,
+                                           SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    static constexpr int kSignals = sizeof kKeptSignals / sizeof kKeptSignals[0];
     static constexpr int kLimits = RLIM_NLIMITS;
     static constexpr int kTimers = 3;
 

@@ -52,10 +52,10 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
         std::function<void()> mChange;
         std::function<bool()> mAsBefore;
     } cases[] = {
-        {"a handler", kSignalDispositions, [] { std::signal(SIGUSR1, onSignal); },
+        {"a handler", kSignalDispositions, [] { std::signal(SIGHUP, onSignal); },
          [] {
              struct sigaction now {};
-             sigaction(SIGUSR1, nullptr, &now);
+             sigaction(SIGHUP, nullptr, &now);
              return now.sa_handler == SIG_DFL;
          }},
         {"an ignored signal", kSignalDispositions, [] { std::signal(SIGTERM, SIG_IGN); },
