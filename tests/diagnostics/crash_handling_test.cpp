@@ -5,6 +5,7 @@
 #include "diagnostics/log_startup.h"
 #include "shared/base/FatalExit.h"
 #include "support/captured_lines.h"
+#include "support/overflow_stack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,15 +114,6 @@ void InstallAs(bool oxil, bool withFatalErrorHandler = true) {
     std::abort();
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-int Recurse(int depth) {
-    volatile char room[512];
-    room[0] = static_cast<char>(depth);
-    return Recurse(depth + 1) + room[0];
-}
-#pragma GCC diagnostic pop
-
 std::vector<fs::path> DumpFiles() {
     std::vector<fs::path> dumps;
     std::error_code error;
@@ -202,7 +194,7 @@ TEST_F(CrashHandling, StackOverflowIsReported) {
     EXPECT_EXIT(
         {
             InstallAs(false);
-            Recurse(0);
+            zorvant::testing::OverflowStack();
         },
         testing::ExitedWithCode(1), "Windows Exception: EXCEPTION_STACK_OVERFLOW\n(.|\n)*Fatal Error: Unhandled");
 }

@@ -1,4 +1,5 @@
 #include "platform/signals.h"
+#include "support/overflow_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,6 @@ void hang(const fault_info &) {
     }
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-int recurse(int depth) {
-    volatile char room[1024];
-    room[0] = static_cast<char>(depth);
-    return recurse(depth + 1) + room[0];
-}
-#pragma GCC diagnostic pop
-
 TEST(FaultSignals, NullDereferenceReachesTheHandler) {
     EXPECT_EXIT(
         {
@@ -69,7 +61,7 @@ TEST(FaultSignals, StackOverflowIsReportedOnTheAlternateStack) {
     EXPECT_EXIT(
         {
             zorvant::platform::install_fault_handlers(report_and_exit);
-            recurse(0);
+            zorvant::testing::OverflowStack();
         },
         testing::ExitedWithCode(3), "signal 11 overflow 1");
 }

@@ -1,6 +1,7 @@
 #include "platform/thread_owner.h"
 
 #include "platform/signals.h"
+#include "support/overflow_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,7 @@ Seen startAndJoin(void *(*run)(void *), void **result = nullptr) {
     return seen;
 }
 
-// Recursion without end, for a stack overflow on the thread.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-int recurse(int depth) {
-    volatile char room[1024];
-    room[0] = static_cast<char>(depth);
-    return recurse(depth + 1) + room[0];
-}
-#pragma GCC diagnostic pop
-
-void *overflow(void *) { return reinterpret_cast<void *>(std::intptr_t{recurse(0)}); }
+void *overflow(void *) { return reinterpret_cast<void *>(std::intptr_t{zorvant::testing::OverflowStack()}); }
 
 void reportOwnerAndExit(const fault_info &fault) {
     std::fprintf(stderr, "owner %ld overflow %d\n", static_cast<long>(current_thread_owner()),
