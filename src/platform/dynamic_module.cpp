@@ -1,7 +1,7 @@
 #include "platform/dynamic_module.h"
 
-#include "platform/error_text.h"
 #include "platform/loaded_module_code.h"
+#include "platform/module_load_failure.h"
 
 #include <cerrno>
 #include <dlfcn.h>
@@ -22,21 +22,14 @@ std::string takeDlError(const char *fallback) {
 }
 
 // Whether a load failed for lack of address space. The loader's text says only that a mapping (or
-// memory) was refused, the same text as for a folder mounted noexec; a refusal for lack of room
-// needs an address-space limit (64-bit addresses are not used up otherwise), and a file that the
-// system lets the process map for execution.
+// memory) was refused; a refusal for lack of room needs an address-space limit (64-bit addresses are
+// not used up otherwise), and a file that the system lets the process map for execution.
 bool lacksAddressSpace(const std::string &file, const std::string &error) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return false;
     }
-    // In the locale's words, which plug-in code may have changed.
-    const std::string outOfMemory = errno_text(ENOMEM);
-    const bool refused = error.find("failed to map segment from shared object") != std::string::npos ||
-                         error.find("cannot map zero-fill pages") != std::string::npos ||
-                         error.find("cannot change memory protections") != std::string::npos ||
-                         (!outOfMemory.empty() && error.find(outOfMemory) != std::string::npos);
-    if (!refused) {
+    if (!is_mapping_refusal(error)) {
         return false;
     }
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -13,4 +13,9 @@ namespace zorvant::platform {
 // unresolved symbol, or any other text.
 bool is_machine_load_failure(std::string_view dlerrorText);
 
+// True when the text says the loader was refused a mapping of the module's segments or memory for
+// them: for lack of address space, and also on a folder mounted noexec, which the text does not tell
+// apart.
+bool is_mapping_refusal(std::string_view dlerrorText);
+
 } // namespace zorvant::platform
