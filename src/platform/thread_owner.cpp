@@ -57,6 +57,8 @@ thread_owner_scope::thread_owner_scope(std::int64_t owner) noexcept : mPrevious(
 
 thread_owner_scope::~thread_owner_scope() { tOwner = mPrevious; }
 
+void adopt_threads_started_during_call(std::int64_t) noexcept {}
+
 int start_thread(pthread_t *thread, const pthread_attr_t *attributes, thread_start_routine start,
                  void *argument) noexcept {
     const create_function create = library_create();

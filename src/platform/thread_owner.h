@@ -26,6 +26,10 @@ private:
     std::int64_t mPrevious;
 };
 
+// After a call into owned code: every thread of the process that was born while the call lasted,
+// however it was started, belongs to the call's owner from now on.
+void adopt_threads_started_during_call(std::int64_t owner) noexcept;
+
 using thread_start_routine = void *(*)(void *);
 
 // pthread_create of the C library, for a program that puts its own in its place. A thread that owned

@@ -30,6 +30,7 @@ ProcessStateKeeper::~ProcessStateKeeper() {
     if (platform::current_process_id() != scannerProcessId()) {
         return;
     }
+    platform::adopt_threads_started_during_call(callOwner());
     NPlugins::SAccountForProcessState(mState->restore());
 }
 
