@@ -1,9 +1,10 @@
 #include "platform/process_exit.h"
 
+#include "platform/next_definition.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,25 +12,26 @@ namespace zorvant::platform {
 
 namespace {
 
-using exit_function = void (*)(int);
-
-// The next definition after the program's own: the C library's.
-exit_function library_function(std::atomic<exit_function> &found, const char *name) noexcept {
-    exit_function function = found.load(std::memory_order_acquire);
-    if (function == nullptr) {
-        function = reinterpret_cast<exit_function>(dlsym(RTLD_NEXT, name));
-        found.store(function, std::memory_order_release);
-    }
-    return function;
-}
-
-std::atomic<exit_function> gExit{nullptr};
-std::atomic<exit_function> gQuickExit{nullptr};
+next_definition<void (*)(int)> gExit{"exit"};
+next_definition<void (*)(int)> gQuickExit{"quick_exit"};
 
 // Found before main: an exit on another thread while this one holds the dynamic loader's lock (in
 // dlopen) must not wait for it.
-[[maybe_unused]] const bool kFoundEarly =
-    library_function(gExit, "exit") != nullptr && library_function(gQuickExit, "quick_exit") != nullptr;
+[[maybe_unused]] const bool kExitsFoundBeforeMain = gExit.get() != nullptr && gQuickExit.get() != nullptr;
+
+std::atomic<exit_observer> gExitObserver{nullptr};
+
+void tell_exit_observer(int status, void *) {
+    if (const exit_observer observer = gExitObserver.load()) {
+        observer(status);
+    }
+}
+
+void tell_quick_exit_observer() {
+    if (const exit_observer observer = gExitObserver.load()) {
+        observer(std::nullopt);
+    }
+}
 
 } // namespace
 
@@ -39,17 +41,26 @@ void terminate_process(int exit_code) noexcept {
 }
 
 void library_exit(int exit_code) noexcept {
-    if (const exit_function function = library_function(gExit, "exit")) {
+    if (const auto function = gExit.get()) {
         function(exit_code);
     }
     terminate_process(exit_code);
 }
 
 void library_quick_exit(int exit_code) noexcept {
-    if (const exit_function function = library_function(gQuickExit, "quick_exit")) {
+    if (const auto function = gQuickExit.get()) {
         function(exit_code);
     }
     terminate_process(exit_code);
+}
+
+bool observe_process_exits(exit_observer observer) noexcept {
+    exit_observer none = nullptr;
+    if (!gExitObserver.compare_exchange_strong(none, observer)) {
+        return none == observer;
+    }
+    // on_exit rather than atexit: its handlers learn the exit status.
+    return ::on_exit(&tell_exit_observer, nullptr) == 0 && std::at_quick_exit(&tell_quick_exit_observer) == 0;
 }
 
 void force_access_violation() noexcept {

@@ -23,23 +23,36 @@ std::atomic<bool> gInstalled{false};
 // The first thread to fault owns the end of the process; a second one waits for it.
 std::atomic<bool> gFaultInProgress{false};
 
+// Trivially destructible, so that the first use of it on a thread (in the fault handler, too) needs
+// no registration of a destructor, which allocates: a thread that faults inside malloc would block
+// in the handler. The alternate stack goes with the thread through a key's destructor instead.
 struct thread_stack {
     void *alternate = nullptr;
     std::uintptr_t low = 0; // lowest usable address of the thread's own stack
     std::uintptr_t guard = 0;
-
-    ~thread_stack() {
-        if (alternate != nullptr) {
-            stack_t disable{};
-            disable.ss_flags = SS_DISABLE;
-            sigaltstack(&disable, nullptr);
-            munmap(alternate, kAlternateStackSize);
-        }
-    }
 };
 
 thread_local thread_stack tStack;
 thread_local bool tInHandler = false;
+
+// As long as the handler may take; a handler that blocks must not keep the process alive.
+constexpr unsigned kHandlerSeconds = 10;
+
+void free_alternate_stack(void *memory) {
+    stack_t disable{};
+    disable.ss_flags = SS_DISABLE;
+    sigaltstack(&disable, nullptr);
+    munmap(memory, kAlternateStackSize);
+    tStack.alternate = nullptr;
+}
+
+pthread_key_t gAlternateStackKey;
+pthread_once_t gAlternateStackKeyOnce = PTHREAD_ONCE_INIT;
+bool gAlternateStackKeyMade = false;
+
+void make_alternate_stack_key() {
+    gAlternateStackKeyMade = pthread_key_create(&gAlternateStackKey, &free_alternate_stack) == 0;
+}
 
 bool is_stack_overflow(const siginfo_t *info) {
     if (info->si_signo != SIGSEGV || tStack.low == 0) {
@@ -77,6 +90,7 @@ void on_fault(int signal, siginfo_t *info, void *context) {
             pause();
         }
     }
+    arm_hang_guard(kHandlerSeconds);
     fault_info fault;
     fault.signal = signal;
     fault.code = info->si_code;
@@ -135,6 +149,10 @@ bool install_alternate_signal_stack() noexcept {
     if (tStack.alternate != nullptr) {
         return true;
     }
+    pthread_once(&gAlternateStackKeyOnce, &make_alternate_stack_key);
+    if (!gAlternateStackKeyMade) {
+        return false;
+    }
     void *memory = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         return false;
@@ -144,6 +162,10 @@ bool install_alternate_signal_stack() noexcept {
     stack.ss_size = kAlternateStackSize;
     if (sigaltstack(&stack, nullptr) != 0) {
         munmap(memory, kAlternateStackSize);
+        return false;
+    }
+    if (pthread_setspecific(gAlternateStackKey, memory) != 0) {
+        free_alternate_stack(memory);
         return false;
     }
     tStack.alternate = memory;

@@ -3,18 +3,23 @@
 // says nothing (a call through a null pointer, a fault inside the C library, an exit). The owner is
 // a tag of the caller's, 0 for the program's own code: a thread runs owned code while a call into a
 // module lasts, and a thread that owned code starts belongs to that owner for its whole life, as do
-// the threads it starts in turn.
+// the threads it starts in turn. So does every thread that is born while a call into owned code
+// lasts, however it was started (the C library's pthread_create reached past the program's own, a
+// clone), from the end of that call on.
 
+#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 
 namespace zorvant::platform {
 
-// The calling thread's owner. Safe in a signal handler.
+// The calling thread's owner: its own tag, or else the owner that adopted it. Safe in a signal
+// handler.
 std::int64_t current_thread_owner() noexcept;
 
 // The calling thread runs code of the given owner while the scope lasts; a thread that already
-// belongs to an owner keeps it.
+// belongs to an owner keeps it. The outermost scope notes which threads the process has when it
+// begins, for adopt_threads_started_during_call.
 class thread_owner_scope {
 public:
     explicit thread_owner_scope(std::int64_t owner) noexcept;
@@ -27,16 +32,22 @@ private:
 };
 
 // After a call into owned code: every thread of the process that was born while the call lasted,
-// however it was started, belongs to the call's owner from now on.
+// however it was started, belongs to the call's owner from now on. Costs one system call when the
+// number of threads did not change; a thread that is born while another one ends goes unseen.
 void adopt_threads_started_during_call(std::int64_t owner) noexcept;
 
+// How many threads can be adopted at once; more go unowned.
+inline constexpr std::size_t kMaxAdoptedThreads = 1024;
+
 using thread_start_routine = void *(*)(void *);
+using thread_handle = pthread_t;
+using thread_attributes = pthread_attr_t;
 
 // pthread_create of the C library, for a program that puts its own in its place. A thread that owned
 // code starts belongs to the starting thread's owner and gets an alternate signal stack, so that a
 // stack overflow on it still reaches the fault handler; any other thread starts as the C library
 // starts it.
-int start_thread(pthread_t *thread, const pthread_attr_t *attributes, thread_start_routine start,
+int start_thread(thread_handle *thread, const thread_attributes *attributes, thread_start_routine start,
                  void *argument) noexcept;
 
 } // namespace zorvant::platform

@@ -14,8 +14,10 @@
 // stdio flush of the scanner's runs in it.
 
 #include "platform/fp_environment_guard.h"
+#include "platform/process_exit.h"
 #include "platform/process_state_guard.h"
 #include "platform/thread_owner.h"
+#include "scanner/plugin_fault_blame.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,7 +65,12 @@ template <typename Call> decltype(auto) callPluginCode(Call &&call) {
     const detail::ForkedCopyGuard forkedCopyGuard;
     platform::FpEnvironmentGuard guard;
     const detail::ProcessStateKeeper processStateKeeper;
-    return std::forward<Call>(call)();
+    try {
+        return std::forward<Call>(call)();
+    } catch (platform::thread_exit_unwind &) {
+        // pthread_exit: the thread would end in the middle of the module's check.
+        NPlugins::SEndRunAsPluginThreadExit();
+    }
 }
 
 } // namespace zorvant::plugins

@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "library/device_id.h"
+#include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/path_utilities.h"
 
 using namespace zorvant::logging;
@@ -33,6 +34,7 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
     checked.mModule =
         plugins.FindOrAddModule(modulePath, arch, kProcessorMaskNative, domainId, fingerprint, relativePath);
     if (!checked.mModule.mFound) {
+        SNoteCandidateModule(checked.mModule.mModuleId, checked.mStateWhileChecked);
         transaction.Commit();
         return checked;
     }
@@ -43,6 +45,7 @@ TCheckedModule FindCheckedModule(IFileSystemPlugins &plugins, std::string_view f
         plugins.SetModuleScanState(checked.mModule.mModuleId, kScanStateMarkedForRetry);
         checked.mStateWhileChecked = kScanStateMarkedForRetry;
     }
+    SNoteCandidateModule(checked.mModule.mModuleId, checked.mStateWhileChecked);
     transaction.Commit();
     return checked;
 }

@@ -1,7 +1,8 @@
 // The scanner executable's own exit, _exit, _Exit, quick_exit and pthread_create, which the dynamic
 // linker hands to every library in place of the C library's, the plug-in modules included: an exit
 // from plug-in code ends the run as that module's crash, and a thread that plug-in code starts
-// belongs to that module (see plugin_fault_blame.h and platform/thread_owner.h). Everything else goes
+// belongs to that module (see plugin_fault_blame.h and platform/thread_owner.h). The exits that pass
+// them (the C library's own exit, pthread_exit) are caught there. Everything else goes
 // on to the C library as before. Built into the executable only, never into a library, so that no
 // test or tool takes these in place of the C library's.
 
@@ -10,8 +11,6 @@
 #include "scanner/plugin_fault_blame.h"
 
 #include <cstdlib>
-#include <pthread.h>
-#include <unistd.h>
 
 extern "C" {
 
@@ -35,8 +34,8 @@ void _Exit(int status) noexcept {
     zorvant::platform::terminate_process(status);
 }
 
-int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
-                   void *argument) noexcept {
+int pthread_create(zorvant::platform::thread_handle *thread, const zorvant::platform::thread_attributes *attributes,
+                   void *(*start)(void *), void *argument) noexcept {
     return zorvant::platform::start_thread(thread, attributes, start, argument);
 }
 

@@ -22,6 +22,8 @@ namespace {
 // Read by the fault observer on whichever thread faults.
 std::atomic<std::int32_t> gCheckedModuleId{0};
 std::atomic<std::int32_t> gCheckedModuleState{0};
+// A candidate's check is under way, its module maybe not known yet.
+std::atomic<bool> gCandidateCheck{false};
 // The parts of the process state whose putting back the log has told for the module being checked.
 std::atomic<std::uint32_t> gToldProcessState{0};
 // The first thread that ends the run for plug-in code; another one waits for it.
@@ -75,7 +77,44 @@ template <typename Tell> [[noreturn]] void EndRunAsCrash(std::int64_t owner, con
     zorvant::platform::terminate_process(1);
 }
 
+// The C library's own exit or quick_exit, or the return from main: the scanner's designed end runs
+// on a thread that runs no plug-in code, and is left to go on.
+void EndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
+    if (!InScannerProcess()) {
+        return;
+    }
+    const std::int64_t owner = zorvant::platform::current_thread_owner();
+    if (owner == 0) {
+        return;
+    }
+    EndRunAsCrash(owner, [&](LogLine &line) {
+        if (status)
+            line << " ended the process with exit status " << *status;
+        else
+            line << " ended the process with quick_exit";
+    });
+}
+
 } // namespace
+
+TCandidateCheckScope::TCandidateCheckScope() noexcept {
+    zorvant::platform::observe_process_exits(&EndRunIfPluginCodeEndsTheProcess);
+    gCandidateCheck.store(true);
+}
+
+TCandidateCheckScope::~TCandidateCheckScope() {
+    gCandidateCheck.store(false);
+    gCheckedModuleId.store(0);
+    gCheckedModuleState.store(0);
+}
+
+void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcept {
+    if (!gCandidateCheck.load()) {
+        return;
+    }
+    gCheckedModuleState.store(scanState);
+    gCheckedModuleId.store(moduleId);
+}
 
 TModuleCheckScope::TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept {
     gCheckedModuleState.store(scanState);
@@ -146,6 +185,17 @@ void SAccountForProcessState(const zorvant::platform::process_state_report &repo
         TellPluginCode(line, owner) << " changed the scanner's " << parts << "; put back";
     } catch (...) {
     }
+}
+
+void SEndRunAsPluginThreadExit() noexcept {
+    if (!InScannerProcess()) {
+        zorvant::platform::terminate_process(0);
+    }
+    std::int64_t owner = zorvant::platform::current_thread_owner();
+    if (owner == 0) {
+        owner = SPluginCallOwner();
+    }
+    EndRunAsCrash(owner, [](LogLine &line) { line << " ended the scanning thread with pthread_exit"; });
 }
 
 void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept {

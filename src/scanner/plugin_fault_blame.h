@@ -12,8 +12,10 @@
 // unfinished state it was left in.
 //
 // An exit from plug-in code (exit, _exit, _Exit, quick_exit on a thread that runs its code, or called
-// from its code) ends the run the same way, as that module's crash and with exit code 1, and so does
-// plug-in code that changed the process beyond repair.
+// from its code; the C library's own exit, which errx calls and a library bound to the C library
+// directly reaches; pthread_exit on the thread that calls into the module) ends the run the same way,
+// as that module's crash and with exit code 1, and so does plug-in code that changed the process
+// beyond repair.
 
 #include "platform/dynamic_module.h"
 #include "platform/loaded_module_code.h"
@@ -23,6 +25,22 @@
 #include <cstdint>
 
 namespace NPlugins {
+
+// The check of one candidate, from before its module's row is written until the check ends. The
+// module being checked is noted (SNoteCandidateModule) just before the commit that writes its row, so
+// that a crash of another module's code in the meantime spares it; before that no module is checked.
+// The first one starts watching the exits that pass the scanner's own exit functions.
+class TCandidateCheckScope {
+public:
+    TCandidateCheckScope() noexcept;
+    ~TCandidateCheckScope();
+    TCandidateCheckScope(const TCandidateCheckScope &) = delete;
+    TCandidateCheckScope &operator=(const TCandidateCheckScope &) = delete;
+};
+
+// The module whose row the candidate's check is about to commit, and the state it holds during the
+// check; nothing outside a candidate's check.
+void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcept;
 
 // The module whose check runs while the scope lasts (loading, reading, writing its rows and
 // unloading it), and the state it holds meanwhile: 0, or 4 while a module marked for retry is
@@ -58,6 +76,10 @@ void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept;
 // What a call into plug-in code changed of the process: each part put back is logged once per check;
 // a part that could not be put back ends the run as the module's crash.
 void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept;
+
+// pthread_exit in a call into plug-in code, whose unwinding callPluginCode stops: the check cannot go
+// on without its thread, so the run ends as the crash of the module whose code it was.
+[[noreturn]] void SEndRunAsPluginThreadExit() noexcept;
 
 // Called by the scanner's exit, _exit, _Exit and quick_exit before they do what the C library's do:
 // an exit from plug-in code in the scanner's process, told by the calling thread's owner or else by

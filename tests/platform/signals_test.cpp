@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,3 +99,59 @@ TEST(FaultSignals, RemovedHandlersRestoreTheDefault) {
 }
 
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+// This test program's own malloc, calloc and realloc count the allocations of a thread that asks
+// for it: a fault handler that allocates blocks for good when the thread faulted inside malloc,
+// holding the heap's lock. The sanitizers bring allocators of their own, which these would bypass.
+extern "C" void *__libc_malloc(std::size_t size);
+extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
+extern "C" void *__libc_realloc(void *memory, std::size_t size);
+
+namespace {
+
+thread_local bool tCountAllocations = false;
+std::atomic<int> gCountedAllocations{0};
+
+void count_allocation() {
+    if (tCountAllocations) {
+        gCountedAllocations.fetch_add(1);
+    }
+}
+
+void exit_with_allocation_count(const fault_info &) { _exit(gCountedAllocations.load() == 0 ? 40 : 41); }
+
+} // namespace
+
+extern "C" void *malloc(std::size_t size) noexcept {
+    count_allocation();
+    return __libc_malloc(size);
+}
+
+extern "C" void *calloc(std::size_t count, std::size_t size) noexcept {
+    count_allocation();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *memory, std::size_t size) noexcept {
+    count_allocation();
+    return __libc_realloc(memory, size);
+}
+
+// A thread that never used the handler's per-thread record before faults: the handler's path up to
+// the observer (exit code 40) allocates nothing.
+TEST(FaultSignals, TheHandlerAllocatesNothingOnAThreadThatFaultsForTheFirstTime) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::install_fault_handlers(&exit_with_allocation_count);
+            std::thread faulting([] {
+                tCountAllocations = true;
+                write_into_null_page();
+            });
+            faulting.join();
+        },
+        ::testing::ExitedWithCode(40), "");
+}
+
+#endif

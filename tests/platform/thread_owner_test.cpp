@@ -1,14 +1,17 @@
 #include "platform/thread_owner.h"
 
+#include "platform/process_exit.h"
 #include "platform/signals.h"
 #include "support/overflow_stack.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,4 +99,81 @@ TEST(ThreadOwner, AStackOverflowOnAnOwnedThreadReachesTheHandler) {
             _exit(0);
         },
         testing::ExitedWithCode(3), "owner 9 overflow 1");
+}
+
+namespace {
+
+// Waits until released, then tells whose it is.
+struct Waiting {
+    std::atomic<bool> mReleased{false};
+    std::atomic<std::int64_t> mOwner{-100};
+    std::thread mThread;
+
+    void start() {
+        mThread = std::thread([this] {
+            while (!mReleased.load())
+                std::this_thread::yield();
+            mOwner.store(current_thread_owner());
+        });
+    }
+    std::int64_t release() {
+        mReleased.store(true);
+        mThread.join();
+        return mOwner.load();
+    }
+};
+
+} // namespace
+
+// A thread born while owned code runs belongs to the owner once the call ended, however it was started
+// (here with the C library's pthread_create, which start_thread never sees); one born before the call
+// is not adopted, nor is one born after it. Adopting for the program's own code (0) does nothing.
+TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
+    Waiting before;
+    before.start();
+    Waiting during;
+    Waiting unowned;
+    {
+        const thread_owner_scope scope(42);
+        during.start();
+        adopt_threads_started_during_call(42);
+    }
+    {
+        const thread_owner_scope scope(0);
+        unowned.start();
+        adopt_threads_started_during_call(0);
+    }
+    Waiting after;
+    after.start();
+    {
+        const thread_owner_scope scope(43);
+        adopt_threads_started_during_call(43);
+    }
+    EXPECT_EQ(during.release(), 42);
+    EXPECT_EQ(before.release(), 0);
+    EXPECT_EQ(unowned.release(), 0);
+    EXPECT_EQ(after.release(), 0);
+}
+
+// The adopted owner is what the fault handler reads on that thread.
+TEST(ThreadOwner, AFaultOnAnAdoptedThreadIsItsOwners) {
+    EXPECT_EXIT(
+        {
+            install_fault_handlers(reportOwnerAndExit);
+            std::atomic<bool> released{false};
+            std::thread thread;
+            {
+                const thread_owner_scope scope(11);
+                thread = std::thread([&] {
+                    while (!released.load())
+                        std::this_thread::yield();
+                    zorvant::platform::force_access_violation();
+                });
+                adopt_threads_started_during_call(11);
+            }
+            released.store(true);
+            thread.join();
+            _exit(0);
+        },
+        testing::ExitedWithCode(3), "owner 11 overflow 0");
 }

@@ -219,3 +219,49 @@ TEST_F(ScannerPluginFaults, APluginThatTakesOverTheLibrarysDescriptorsStopsTheSc
     // The module row written before the take-over is kept.
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE path LIKE '%closefds.so'"), "1");
 }
+
+// A thread that a module starts with the C library's pthread_create, reached past the scanner's own
+// (dlsym(RTLD_NEXT) or dlvsym), belongs to that module all the same: its fault inside the C library
+// while the next module loads is the first module's crash, and the module being loaded is checked
+// again and scanned.
+TEST_F(ScannerPluginFaults, AThreadStartedPastTheScannersPthreadCreateIsItsModules) {
+    for (const std::string how : {"next-thread", "versioned-thread"}) {
+        SCOPED_TRACE(how);
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2("escape")});
+        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
+        const fs::path signal = T() / ("entered-" + how);
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+        const RunResult first =
+            scan(arguments, {"ZRV_FIXTURE_ESCAPE=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
+                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
+
+        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+    }
+}
+
+// A plug-in thread that faults once the log says the next module's check begins, while the scanner
+// writes that module's row: the crash is the thread's module's, and the next module is not blamed
+// for it: the next run scans it.
+TEST_F(ScannerPluginFaults, AFaultWhileTheNextModulesRowIsWrittenSparesThatModule) {
+    const fs::path a = folderWith("a", {vst2("escape")});
+    const fs::path b = folderWith("b", {vst2("effect")});
+    const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+    const RunResult first =
+        scan(arguments, {"ZRV_FIXTURE_ESCAPE=watch-log", "ZRV_FIXTURE_WATCH=" + logFileBelow(T() / "home").string(),
+                         "ZRV_FIXTURE_WATCH_TEXT=check plugin at path: \"" + (b / "zrv-vst2-effect.so").string()});
+    EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+    const std::string record = ipctest::readFile(crashRecord());
+    EXPECT_TRUE(record == "1 2 0\n" || record == "1 0 0\n") << record;
+
+    const RunResult second = scan(arguments);
+    EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-effect.so", 1}}));
+}

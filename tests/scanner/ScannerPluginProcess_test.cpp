@@ -203,3 +203,44 @@ TEST_F(ScannerPluginProcess, AForkWhoseParentExitsEndsTheRunAsTheModulesCrash) {
             later > 0 && later != copy)
             ::waitpid(later, &status, 0);
 }
+
+// The exits that pass the scanner's own exit functions: errx, whose exit is the C library's own, a
+// library opened with RTLD_DEEPBIND, bound to the C library's exit, and pthread_exit on the thread
+// that checks. Each ends the run as the module's crash with exit code 1, the next run retries the
+// module, the third fails it and scans the module after it.
+TEST_F(ScannerPluginProcess, AnExitPastTheScannersExitFunctionsEndsTheRunAsThatModulesCrash) {
+    const struct {
+        std::string mHow;
+        std::string mTold;
+    } cases[] = {
+        {"errx", "ended the process with exit status 0"},
+        {"deepbind", "ended the process with exit status 0"},
+        {"pthread_exit", "ended the scanning thread with pthread_exit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mHow);
+        mDb = createDatabase(T(), c.mHow + ".db");
+        const fs::path a = folderWith("a-" + c.mHow, {vst2("escape")});
+        fs::create_directories(a / "lib");
+        fs::copy(fixturesFolder() / "vst2" / "lib" / "libzrv-deepbind-exit.so.1", a / "lib");
+        const fs::path b = folderWith("b-" + c.mHow, {vst2("effect")});
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+        const std::vector<std::string> environment{"ZRV_FIXTURE_ESCAPE=" + c.mHow};
+
+        const RunResult first = scan(arguments, environment);
+        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+        EXPECT_TRUE(first.ErrHas("error: Plugins: plugin code of module 1 " + c.mTold +
+                                 "; the scan ends here as that module's crash"))
+            << first.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 0}}));
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
+
+        const RunResult retry = scan(arguments, environment);
+        EXPECT_EQ(retry.mExitCode, 1) << retry.mErr;
+        EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
+
+        const RunResult third = scan(arguments, environment);
+        EXPECT_EQ(third.mExitCode, 0) << third.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-effect.so", 1}}));
+    }
+}
