@@ -9,6 +9,7 @@
 #include "scanner/plugin_crash_record.h"
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -148,8 +149,13 @@ void SAccountForProcessState(const zorvant::platform::process_state_report &repo
     }
 }
 
-void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept {
+void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
     if (!InScannerProcess()) {
+        // What the copy's own code wrote with stdio reaches its files, as from any exit; the scanner's
+        // streams were flushed before the call that forked, so nothing of the scanner's comes twice.
+        if (flushesStdio) {
+            std::fflush(nullptr);
+        }
         zorvant::platform::terminate_process(status);
     }
     std::int64_t owner = zorvant::platform::current_thread_owner();

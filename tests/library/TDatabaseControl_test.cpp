@@ -283,7 +283,7 @@ TEST(TDatabaseControl, OnlyCorruptionAndUnfitFilesCountAsUnusable) {
     EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorCorrupt, TString("x"))));
     EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorNotADatabase, TString("x"))));
     EXPECT_TRUE(SIsUnusableDatabaseFailure(TException(TText("failed upgrade"))));
-    for (std::int32_t code : {3, 5, 6, 7, 8, 9, 10, 13, 14}) {
+    for (std::int32_t code : {3, 5, 6, 7, 8, 9, 10, 13, 14, 15}) {
         EXPECT_FALSE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(code, TString("x")))) << code;
         EXPECT_TRUE(SIsEnvironmentFailureCode(code)) << code;
     }
