@@ -41,6 +41,7 @@ bool SIsEnvironmentFailureCode(std::int32_t code) {
     case 10: // I/O error
     case 13: // disk full
     case 14: // cannot open
+    case 15: // lock protocol: the locks of the -shm no longer hold (its descriptor closed or taken over)
         return true;
     default:
         return false;

@@ -184,8 +184,8 @@ private:
 // failed upgrade, a schema that does not fit the statements) counts as unusable too; busy, I/O,
 // full-disk and permission errors of the connection do not.
 bool SIsUnusableDatabaseFailure(const TException &exception);
-// Busy, locked, out of memory, read-only, interrupted, I/O, disk full, cannot open, permission:
-// failures of the moment or of the machine, never a reason to rebuild.
+// Busy, locked, out of memory, read-only, interrupted, I/O, disk full, cannot open, lock protocol,
+// permission: failures of the moment or of the machine, never a reason to rebuild.
 bool SIsEnvironmentFailureCode(std::int32_t code);
 // True for the failures that say the library cannot take writes at all now: a database error whose
 // code is a failure of the environment (above) or of a damaged file. Nothing more could be stored, so

@@ -67,7 +67,8 @@ std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::siz
                   {kIntervalTimers, "interval timers"},
                   {kResourceLimits, "resource limits"},
                   {kUmask, "umask"},
-                  {kWorkingFolder, "working folder"}};
+                  {kWorkingFolder, "working folder"},
+                  {kDescriptors, "descriptors"}};
     if (size == 0) {
         return 0;
     }

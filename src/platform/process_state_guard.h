@@ -24,6 +24,9 @@ enum process_state_part : std::uint32_t {
     kResourceLimits = 1u << 4,
     kUmask = 1u << 5,
     kWorkingFolder = 1u << 6,
+    // The program's own descriptors (platform/own_descriptors.h), which no guard puts back but
+    // standard output and error.
+    kDescriptors = 1u << 7,
 };
 
 // The parts' names as the log writes them ("signal dispositions", "resource limits"...), joined by

@@ -19,6 +19,7 @@
 #include "scanner/ScannerHooks.h"
 #include "scanner/library_file_identity.h"
 #include "scanner/plugin_crash_record.h"
+#include "scanner/scanner_descriptors.h"
 #include "scanner/vst2_scan.h"
 #include "scanner/vst3_scan.h"
 #include "shared/base/TException.h"
@@ -191,7 +192,9 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
     if (SOpenDatabase(databasePath)) {
         const TLibraryFileIdentity library(databasePath);
         NPlugins::SSetPluginCrashRecordFile(databasePath);
+        SNoteScannerDescriptors(databasePath);
         scanned = runScans(options, *runContext) && library.StillNamesTheOpenedFile();
+        SForgetScannerDescriptors();
     }
     if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));

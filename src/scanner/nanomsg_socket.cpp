@@ -1,5 +1,7 @@
 #include "scanner/nanomsg_socket.h"
 
+#include "platform/own_descriptors.h"
+
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
 
@@ -8,6 +10,23 @@
 
 namespace zorvant::nanomsg {
 
+namespace {
+
+// The descriptors that tell the socket's waiters a message can be sent or has come, which nanomsg
+// keeps as long as the socket lives: plug-in code that closes them makes nanomsg abort the scanner.
+// Its connection is left out: nanomsg closes and makes it anew on its own thread whenever it connects
+// again, which no check could tell from a change that plug-in code made.
+template <typename Each> void forEachEventDescriptor(int socket, const Each &each) {
+    for (const int option : {NN_SNDFD, NN_RCVFD}) {
+        int descriptor = -1;
+        std::size_t size = sizeof descriptor;
+        if (nn_getsockopt(socket, NN_SOL_SOCKET, option, &descriptor, &size) == 0 && size == sizeof descriptor)
+            each(descriptor);
+    }
+}
+
+} // namespace
+
 int NanoMsgApi::socket(int protocol) const {
     const int socket = nn_socket(AF_SP, protocol);
     if (socket >= 0) {
@@ -15,6 +34,7 @@ int NanoMsgApi::socket(int protocol) const {
         nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVMAXSIZE, &largest, sizeof largest);
         const int interval = kReconnectIntervalMs;
         nn_setsockopt(socket, NN_SOL_SOCKET, NN_RECONNECT_IVL, &interval, sizeof interval);
+        forEachEventDescriptor(socket, [](int descriptor) { platform::note_own_descriptor(descriptor); });
     }
     return socket;
 }
@@ -23,7 +43,10 @@ int NanoMsgApi::connect(int socket, const char *address) const { return nn_conne
 
 int NanoMsgApi::shutdown(int socket, int endpoint) const { return nn_shutdown(socket, endpoint); }
 
-int NanoMsgApi::close(int socket) const { return nn_close(socket); }
+int NanoMsgApi::close(int socket) const {
+    forEachEventDescriptor(socket, [](int descriptor) { platform::forget_own_descriptor(descriptor); });
+    return nn_close(socket);
+}
 
 int NanoMsgApi::sendmsg(int socket, const void *bytes, std::size_t size, bool dontWait) const {
     nn_iovec piece{const_cast<void *>(bytes), size};

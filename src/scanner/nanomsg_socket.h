@@ -67,7 +67,8 @@ public:
     virtual LinkRenewal RenewAfterBrokenConnection() { return LinkRenewal::kNone; }
 };
 
-// The nanomsg calls, one each.
+// The nanomsg calls, one each. A socket made here has the descriptors nanomsg signals its events
+// through noted as the program's own until it is closed (platform/own_descriptors.h).
 struct NanoMsgApi {
     int socket(int protocol) const;
     int connect(int socket, const char *address) const;

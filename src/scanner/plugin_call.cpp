@@ -1,5 +1,6 @@
 #include "scanner/plugin_call.h"
 
+#include "platform/own_descriptors.h"
 #include "platform/proc_info.h"
 #include "platform/process_exit.h"
 #include "scanner/plugin_fault_blame.h"
@@ -31,7 +32,14 @@ ProcessStateKeeper::~ProcessStateKeeper() {
         return;
     }
     platform::adopt_threads_started_during_call(callOwner());
-    NPlugins::SAccountForProcessState(mState->restore());
+    platform::process_state_report report = mState->restore();
+    // A library or log descriptor that plug-in code closed or took over ends the run before anything
+    // more of the scanner's is written through it.
+    if (platform::changed_own_descriptor() != -1) {
+        report.changed |= platform::kDescriptors;
+        report.lost |= platform::kDescriptors;
+    }
+    NPlugins::SAccountForProcessState(report);
 }
 
 } // namespace zorvant::plugins::detail

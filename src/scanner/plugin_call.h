@@ -11,7 +11,9 @@
 // A plug-in may also fork and return in both processes. The copy would go on as a second scanner,
 // loading the next modules and writing the library a second time, so after every call a process that
 // is not the scanner's own ends at once with _exit: no atexit handler, no static destructor and no
-// stdio flush of the scanner's runs in it.
+// stdio flush of the scanner's runs in it. The scanner's stdio is flushed before each call, so that a
+// copy that flushes its own on exit writes nothing of the scanner's twice, and the copy holds none of
+// the scanner's descriptors (platform/own_descriptors.h) from the moment it is forked.
 
 #include "platform/fp_environment_guard.h"
 #include "platform/process_exit.h"
@@ -20,6 +22,7 @@
 #include "scanner/plugin_fault_blame.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -62,6 +65,8 @@ private:
 } // namespace detail
 
 template <typename Call> decltype(auto) callPluginCode(Call &&call) {
+    // A copy that the call forks would otherwise write what the scanner's streams hold a second time.
+    std::fflush(nullptr);
     const detail::ForkedCopyGuard forkedCopyGuard;
     platform::FpEnvironmentGuard guard;
     const detail::ProcessStateKeeper processStateKeeper;

@@ -15,7 +15,7 @@
 extern "C" {
 
 void exit(int status) noexcept {
-    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0));
+    NPlugins::SEndRunIfPluginCodeExits(status, __builtin_return_address(0), true);
     zorvant::platform::library_exit(status);
 }
 

@@ -9,6 +9,7 @@
 #include "scanner/plugin_crash_record.h"
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -198,8 +199,13 @@ void SEndRunAsPluginThreadExit() noexcept {
     EndRunAsCrash(owner, [](LogLine &line) { line << " ended the scanning thread with pthread_exit"; });
 }
 
-void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept {
+void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
     if (!InScannerProcess()) {
+        // What the copy's own code wrote with stdio reaches its files, as from any exit; the scanner's
+        // streams were flushed before the call that forked, so nothing of the scanner's comes twice.
+        if (flushesStdio) {
+            std::fflush(nullptr);
+        }
         zorvant::platform::terminate_process(status);
     }
     std::int64_t owner = zorvant::platform::current_thread_owner();

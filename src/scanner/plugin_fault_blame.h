@@ -84,7 +84,8 @@ void SAccountForProcessState(const zorvant::platform::process_state_report &repo
 // Called by the scanner's exit, _exit, _Exit and quick_exit before they do what the C library's do:
 // an exit from plug-in code in the scanner's process, told by the calling thread's owner or else by
 // the caller's address, ends the run as that module's crash instead. In a copy of the process that
-// plug-in code forked, every exit ends the copy at once, without the scanner's atexit handlers.
-void SEndRunIfPluginCodeExits(int status, const void *caller) noexcept;
+// plug-in code forked, every exit ends the copy at once, without the scanner's atexit handlers; exit
+// (flushesStdio) flushes the copy's stdio streams first, as the C library's does.
+void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio = false) noexcept;
 
 } // namespace NPlugins

@@ -283,11 +283,22 @@ TEST(TDatabaseControl, OnlyCorruptionAndUnfitFilesCountAsUnusable) {
     EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorCorrupt, TString("x"))));
     EXPECT_TRUE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(kDbErrorNotADatabase, TString("x"))));
     EXPECT_TRUE(SIsUnusableDatabaseFailure(TException(TText("failed upgrade"))));
-    for (std::int32_t code : {3, 5, 6, 7, 8, 9, 10, 13, 14}) {
+    for (std::int32_t code : {3, 5, 6, 7, 8, 9, 10, 13, 14, 15}) {
         EXPECT_FALSE(SIsUnusableDatabaseFailure(IDatabase::TDatabaseException(code, TString("x")))) << code;
         EXPECT_TRUE(SIsEnvironmentFailureCode(code)) << code;
     }
     EXPECT_FALSE(SIsEnvironmentFailureCode(kDbErrorGeneric));
+}
+
+// What ends a scan: a library that can take no more writes, the lock protocol of its -shm broken
+// included (its descriptor closed under the connection), and a damaged file; a failure that says
+// nothing about the library does not.
+TEST(TDatabaseControl, LibraryWriteFailuresIncludeABrokenLockProtocol) {
+    for (const std::int32_t code : {5, 8, 10, 13, 14, 15, kDbErrorCorrupt, kDbErrorNotADatabase})
+        EXPECT_TRUE(SIsLibraryWriteFailure(IDatabase::TDatabaseException(code, TString("x")))) << code;
+    for (const std::int32_t code : {kDbErrorGeneric, 19, kDbErrorMisuse})
+        EXPECT_FALSE(SIsLibraryWriteFailure(IDatabase::TDatabaseException(code, TString("x")))) << code;
+    EXPECT_FALSE(SIsLibraryWriteFailure(TException(TText("a plug-in's own failure"))));
 }
 
 TEST(TDatabaseControl, IsSqlLoggingEnabledRule) {

@@ -190,9 +190,10 @@ TEST_F(ScannerPluginFaults, AModuleThatCrashesInItsUnloadIsRetriedOnceThenFailed
     }
 }
 
-// A plug-in that closes the scanner's file descriptors and opens files of its own leaves the
-// library's connection reading those files. The library file is sound: it gets no corruption marker,
-// keeps what it held, and the scan stops with exit code 1.
+// A plug-in that closes the scanner's file descriptors and opens files of its own would leave the
+// library's connection reading those files: the run ends as that module's crash right after its call,
+// before the connection reads or writes them. The library file is sound: it gets no corruption marker,
+// keeps what it held, and the run ends with exit code 1.
 TEST_F(ScannerPluginFaults, APluginThatTakesOverTheLibrarysDescriptorsStopsTheScanAndLeavesTheLibrarySound) {
     // More module rows than the connection's page cache holds, so that the next look-up after the
     // plug-in's load reads the file again.
@@ -210,8 +211,8 @@ TEST_F(ScannerPluginFaults, APluginThatTakesOverTheLibrarysDescriptorsStopsTheSc
     const RunResult run =
         scan({"--vst2", "a=" + a.string() + ",b=" + b.string()}, {"ZRV_FIXTURE_OWN_FOLDER=" + own.string()});
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
-    EXPECT_TRUE(run.ErrHas("error: The scan stops: the library database can no longer be read through its "
-                           "connection; the file is left as it is"))
+    EXPECT_TRUE(run.ErrHas("error: Plugins: plugin code of module 20001 changed the scanner's descriptors beyond "
+                           "what can be put back; the scan ends here as that module's crash"))
         << run.mErr;
     EXPECT_FALSE(fs::exists(mDb.string() + "-corrupted.txt"));
     EXPECT_EQ(queryOne(mDb, "PRAGMA quick_check"), "ok");

@@ -1,6 +1,8 @@
 #include "scanner/nanomsg_socket.h"
 
 #include "ipc_test_support.h"
+#include "platform/own_descriptors.h"
+#include "support/in_child.h"
 
 #include <gtest/gtest.h>
 #include <nanomsg/nn.h>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace zorvant::nanomsg;
 
@@ -189,4 +192,35 @@ TEST(NanoMsgSocket, RealPeer) {
     EXPECT_EQ(socket.Receive(bytes), 0);
     EXPECT_TRUE(bytes.empty());
     nn_close(host);
+}
+
+// The descriptors nanomsg signals a socket's events through are the scanner's own while the socket
+// lives: plug-in code that closes one is found (nanomsg would abort on it), and a socket closed or
+// renewed by the scanner leaves no note behind that a later check would take for a change.
+TEST(NanoMsgSocket, TheSocketsEventDescriptorsAreNotedWhileItLives) {
+    zorvant::testing::InChild([] {
+        const auto folder = ipctest::freshFolder();
+        const std::string address = "ipc://" + (folder / "h.ipc").string();
+        {
+            NanoMsgClientSocket socket(PairProtocol(), address);
+            socket.Open();
+            ASSERT_TRUE(socket.IsOpen()) << socket.LastError().mText;
+            EXPECT_EQ(zorvant::platform::changed_own_descriptor(), -1);
+        }
+        EXPECT_EQ(zorvant::platform::changed_own_descriptor(), -1);
+
+        NanoMsgClientSocket socket(PairProtocol(), address);
+        socket.Open();
+        ASSERT_TRUE(socket.IsOpen()) << socket.LastError().mText;
+        int received = -1;
+        std::size_t size = sizeof received;
+        ASSERT_EQ(nn_getsockopt(socket.SocketId(), NN_SOL_SOCKET, NN_RCVFD, &received, &size), 0);
+        // Put back afterwards, so that nanomsg can end the socket.
+        const int copy = ::dup(received);
+        ::close(received);
+        EXPECT_EQ(zorvant::platform::changed_own_descriptor(), received);
+        ::dup2(copy, received);
+        ::close(copy);
+        EXPECT_EQ(zorvant::platform::changed_own_descriptor(), -1);
+    });
 }
