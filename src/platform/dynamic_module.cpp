@@ -78,21 +78,22 @@ bool DynamicModule::open(const std::filesystem::path &file) {
     const std::string name = file.native().find('/') == std::string::npos ? "./" + file.native() : file.native();
     const std::vector<loaded_object> before = list_loaded_objects();
     // A failed load has run none of the library's code and has unloaded what it mapped, so it can be
-    // tried again once there is more room; the reservations go oldest first, ever more of them.
-    for (std::size_t release = 1;; release *= 2) {
+    // tried again once there is more room.
+    const room_attempt opened = retry_releasing_oldest_reservations([&] {
         ::dlerror();
         mHandle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mHandle != nullptr) {
-            break;
+            return room_attempt::done;
         }
         mError = takeDlError("dlopen failed");
-        if (reserved_code_spans() == 0 || !lacksAddressSpace(name, mError) ||
-            release_oldest_reservations(release) == 0) {
-            return false;
-        }
+        return reserved_code_spans() > 0 && lacksAddressSpace(name, mError) ? room_attempt::no_room
+                                                                              : room_attempt::failed;
+    });
+    if (opened != room_attempt::done) {
+        return false;
     }
     mError.clear();
-    mBroughtIn = spans_loaded_since(before);
+    mBroughtIn = objects_loaded_since(before);
     return true;
 }
 
