@@ -1,6 +1,6 @@
 #include "platform/dynamic_module.h"
 
-#include "platform/loaded_module_code.h"
+#include "platform/c_locale.h"
 #include "platform/module_load_failure.h"
 
 #include <cerrno>
@@ -15,8 +15,12 @@ namespace zorvant::platform {
 
 namespace {
 
-// dlerror() hands out the last failure of the thread once and then null.
+// dlerror() hands out the last failure of the thread once and then null. It puts the text together
+// when it is asked, in the thread's locale: plug-in code that set another language (for the process
+// or for this thread, at any time, also from a thread of its own) would have the loader's words and
+// the system's message translated, and then no classification of the failure would know them.
 std::string takeDlError(const char *fallback) {
+    const c_locale_scope inC;
     const char *text = ::dlerror();
     return text != nullptr ? std::string(text) : std::string(fallback);
 }
@@ -87,7 +91,7 @@ bool DynamicModule::open(const std::filesystem::path &file) {
         }
         mError = takeDlError("dlopen failed");
         return reserved_code_spans() > 0 && lacksAddressSpace(name, mError) ? room_attempt::no_room
-                                                                              : room_attempt::failed;
+                                                                            : room_attempt::failed;
     });
     if (opened != room_attempt::done) {
         return false;
@@ -121,8 +125,7 @@ void *DynamicModule::symbol(const char *name) const {
     void *address = ::dlsym(mHandle, name);
     if (address == nullptr) {
         // A symbol may legitimately be null; only dlerror() tells a missing one apart.
-        const char *text = ::dlerror();
-        mError = text != nullptr ? std::string(text) : std::string();
+        mError = takeDlError("");
         return nullptr;
     }
     mError.clear();
