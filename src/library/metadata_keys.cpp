@@ -1,7 +1,5 @@
 #include "library/metadata_keys.h"
 
-#include <iomanip>
-#include <ios>
 #include <ostream>
 
 namespace zorvant::oxil_library {
@@ -119,13 +117,15 @@ void setMetadataKeyRegistryOverride(std::unique_ptr<MetadataKeyRegistry> registr
 void resetMetadataKeyRegistryOverride() { registryOverride().reset(); }
 
 void printKeyIdHex(std::ostream &stream, MetadataKeyId id) {
-    // The caller's format is restored afterwards: change-set texts write decimal values after a
-    // key, and a stream left in hexadecimal would print them wrongly.
-    const std::ios_base::fmtflags flags = stream.flags();
-    const char fill = stream.fill();
-    stream << "0x" << std::hex << std::nouppercase << std::setfill('0') << std::setw(8) << id << " (";
-    stream.flags(flags);
-    stream.fill(fill);
+    // The digits are written here, not by the stream: a stream's locale (the global one, which plug-in
+    // code may set) would group them, and the stream's format stays the caller's.
+    char digits[8];
+    for (int i = 0; i < 8; ++i) {
+        digits[i] = "0123456789abcdef"[(id >> (28 - 4 * i)) & 0xF];
+    }
+    stream << "0x";
+    stream.write(digits, sizeof digits);
+    stream << " (";
     for (int shift = 24; shift >= 0; shift -= 8) {
         const auto byte = static_cast<unsigned char>((id >> shift) & 0xFF);
         stream << (byte >= 0x20 && byte <= 0x7F ? static_cast<char>(byte) : ' ');

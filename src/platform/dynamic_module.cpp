@@ -1,6 +1,6 @@
 #include "platform/dynamic_module.h"
 
-#include "platform/loaded_module_code.h"
+#include "platform/c_locale.h"
 #include "platform/module_load_failure.h"
 
 #include <cerrno>
@@ -15,8 +15,12 @@ namespace zorvant::platform {
 
 namespace {
 
-// dlerror() hands out the last failure of the thread once and then null.
+// dlerror() hands out the last failure of the thread once and then null. It puts the text together
+// when it is asked, in the thread's locale: plug-in code that set another language (for the process
+// or for this thread, at any time, also from a thread of its own) would have the loader's words and
+// the system's message translated, and then no classification of the failure would know them.
 std::string takeDlError(const char *fallback) {
+    const c_locale_scope inC;
     const char *text = ::dlerror();
     return text != nullptr ? std::string(text) : std::string(fallback);
 }
@@ -78,21 +82,22 @@ bool DynamicModule::open(const std::filesystem::path &file) {
     const std::string name = file.native().find('/') == std::string::npos ? "./" + file.native() : file.native();
     const std::vector<loaded_object> before = list_loaded_objects();
     // A failed load has run none of the library's code and has unloaded what it mapped, so it can be
-    // tried again once there is more room; the reservations go oldest first, ever more of them.
-    for (std::size_t release = 1;; release *= 2) {
+    // tried again once there is more room.
+    const room_attempt opened = retry_releasing_oldest_reservations([&] {
         ::dlerror();
         mHandle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (mHandle != nullptr) {
-            break;
+            return room_attempt::done;
         }
         mError = takeDlError("dlopen failed");
-        if (reserved_code_spans() == 0 || !lacksAddressSpace(name, mError) ||
-            release_oldest_reservations(release) == 0) {
-            return false;
-        }
+        return reserved_code_spans() > 0 && lacksAddressSpace(name, mError) ? room_attempt::no_room
+                                                                            : room_attempt::failed;
+    });
+    if (opened != room_attempt::done) {
+        return false;
     }
     mError.clear();
-    mBroughtIn = spans_loaded_since(before);
+    mBroughtIn = objects_loaded_since(before);
     return true;
 }
 
@@ -120,8 +125,7 @@ void *DynamicModule::symbol(const char *name) const {
     void *address = ::dlsym(mHandle, name);
     if (address == nullptr) {
         // A symbol may legitimately be null; only dlerror() tells a missing one apart.
-        const char *text = ::dlerror();
-        mError = text != nullptr ? std::string(text) : std::string();
+        mError = takeDlError("");
         return nullptr;
     }
     mError.clear();

@@ -8,7 +8,7 @@
 // finds no room in the address space gives back the oldest reservations of unloaded modules' code
 // and tries again.
 
-#include "platform/module_code_map.h"
+#include "platform/loaded_module_code.h"
 
 #include <filesystem>
 #include <string>
@@ -38,9 +38,9 @@ public:
     // The value dlopen returned, which a VST3 module's "ModuleEntry" is given.
     void *handle() const { return mHandle; }
 
-    // The spans of the objects that the last open() brought into the process: the library itself
-    // unless it was loaded already, and those it needs that were not. Empty once closed.
-    const std::vector<code_span> &objects_brought_in() const { return mBroughtIn; }
+    // The objects that the last open() brought into the process: the library itself unless it was
+    // loaded already, and those it needs that were not. Empty once closed.
+    const std::vector<loaded_object> &objects_brought_in() const { return mBroughtIn; }
 
     // The address of an exported symbol, or null when the library does not export it (error() then
     // says so). Null also when nothing is loaded.
@@ -50,12 +50,13 @@ public:
         return reinterpret_cast<Function>(symbol(name));
     }
 
-    // The text of the last failure of this object; empty after a success.
+    // The text of the last failure of this object, in the "C" locale whatever locale plug-in code
+    // set (so that is_machine_load_failure knows it); empty after a success.
     const std::string &error() const { return mError; }
 
 private:
     void *mHandle = nullptr;
-    std::vector<code_span> mBroughtIn;
+    std::vector<loaded_object> mBroughtIn;
     mutable std::string mError;
 };
 

@@ -12,19 +12,35 @@ namespace zorvant::platform {
 
 namespace {
 
-code_span segmentSpan(const dl_phdr_info &info) noexcept {
-    std::uintptr_t begin = UINTPTR_MAX;
-    std::uintptr_t end = 0;
+struct ObjectSpans {
+    code_span span;
+    code_span code;
+};
+
+// Widens the span by the segment; an empty span takes the segment's.
+void widen(code_span &span, std::uintptr_t begin, std::uintptr_t end) noexcept {
+    if (span.empty()) {
+        span = {begin, end};
+        return;
+    }
+    span.begin = std::min(span.begin, begin);
+    span.end = std::max(span.end, end);
+}
+
+ObjectSpans segmentSpans(const dl_phdr_info &info) noexcept {
+    ObjectSpans spans;
     for (ElfW(Half) i = 0; i < info.dlpi_phnum; ++i) {
         const ElfW(Phdr) &segment = info.dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD) {
+        if (segment.p_type != PT_LOAD || segment.p_memsz == 0) {
             continue;
         }
         const std::uintptr_t first = info.dlpi_addr + segment.p_vaddr;
-        begin = std::min(begin, first);
-        end = std::max(end, first + segment.p_memsz);
+        widen(spans.span, first, first + segment.p_memsz);
+        if ((segment.p_flags & PF_X) != 0) {
+            widen(spans.code, first, first + segment.p_memsz);
+        }
     }
-    return end > begin ? code_span{begin, end} : code_span{};
+    return spans;
 }
 
 struct Listing {
@@ -36,8 +52,9 @@ struct Listing {
 int listObject(dl_phdr_info *info, std::size_t, void *data) noexcept {
     Listing &listing = *static_cast<Listing *>(data);
     try {
+        const ObjectSpans spans = segmentSpans(*info);
         listing.objects.push_back(
-            {info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", segmentSpan(*info)});
+            {info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", spans.span, spans.code});
     } catch (const std::bad_alloc &) {
         listing.complete = false;
         return 1;
@@ -50,7 +67,7 @@ using ObjectKey = std::pair<std::uintptr_t, std::string_view>;
 struct Search {
     std::uintptr_t base = 0;
     const char *name = nullptr;
-    code_span span;
+    ObjectSpans spans;
 };
 
 int findObject(dl_phdr_info *info, std::size_t, void *data) {
@@ -59,8 +76,20 @@ int findObject(dl_phdr_info *info, std::size_t, void *data) {
         std::strcmp(info->dlpi_name, search.name) != 0) {
         return 0;
     }
-    search.span = segmentSpan(*info);
+    search.spans = segmentSpans(*info);
     return 1;
+}
+
+ObjectSpans moduleSpans(void *handle) noexcept {
+    link_map *map = nullptr;
+    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+        return {};
+    }
+    Search search;
+    search.base = map->l_addr;
+    search.name = map->l_name;
+    ::dl_iterate_phdr(findObject, &search);
+    return search.spans;
 }
 
 } // namespace
@@ -75,7 +104,7 @@ std::vector<loaded_object> list_loaded_objects() {
     return std::move(listing.objects);
 }
 
-std::vector<code_span> spans_loaded_since(const std::vector<loaded_object> &before) {
+std::vector<loaded_object> objects_loaded_since(const std::vector<loaded_object> &before) {
     // Modules that may not be unloaded pile up over a long scan, so the lists are not short.
     std::vector<ObjectKey> known;
     known.reserve(before.size());
@@ -83,42 +112,32 @@ std::vector<code_span> spans_loaded_since(const std::vector<loaded_object> &befo
         known.emplace_back(object.base, object.name);
     }
     std::sort(known.begin(), known.end());
-    std::vector<code_span> added;
-    for (const loaded_object &object : list_loaded_objects()) {
+    std::vector<loaded_object> added;
+    for (loaded_object &object : list_loaded_objects()) {
         if (!object.span.empty() &&
             !std::binary_search(known.begin(), known.end(), ObjectKey(object.base, object.name))) {
-            added.push_back(object.span);
+            added.push_back(std::move(object));
         }
     }
     return added;
 }
 
-code_span module_code_span(void *handle) noexcept {
-    link_map *map = nullptr;
-    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
-        return {};
-    }
-    Search search;
-    search.base = map->l_addr;
-    search.name = map->l_name;
-    ::dl_iterate_phdr(findObject, &search);
-    return search.span;
-}
+code_span module_code_span(void *handle) noexcept { return moduleSpans(handle).span; }
 
-module_code record_loaded_module(void *handle, const std::vector<code_span> &brought_in, std::int64_t tag) {
+module_code record_loaded_module(void *handle, const std::vector<loaded_object> &brought_in, std::int64_t tag) {
     module_code code;
     // Allocated before anything is recorded, so that every record made is also handed back.
     code.parts.reserve(brought_in.size() + 1);
-    const code_span own = module_code_span(handle);
-    if (const std::uint64_t record = record_module_code(own, tag)) {
-        code.parts.push_back({record, own, true});
+    const ObjectSpans own = moduleSpans(handle);
+    if (const std::uint64_t record = record_module_code(own.span, tag, own.code)) {
+        code.parts.push_back({record, own.span, true});
     }
-    for (const code_span &span : brought_in) {
-        if (span == own) {
+    for (const loaded_object &object : brought_in) {
+        if (object.span == own.span) {
             continue;
         }
-        if (const std::uint64_t record = record_module_code(span, tag)) {
-            code.parts.push_back({record, span, false});
+        if (const std::uint64_t record = record_module_code(object.span, tag, object.code)) {
+            code.parts.push_back({record, object.span, false});
         }
     }
     return code;

@@ -18,12 +18,13 @@ struct loaded_object {
     std::uintptr_t base = 0; // what the loader added to the object's addresses
     std::string name;
     code_span span; // from the start of its first loaded segment to the end of its last
+    code_span code; // from the start of its first executable segment to the end of its last
 };
 
 std::vector<loaded_object> list_loaded_objects();
 
-// The spans of the objects loaded now that the earlier list did not hold.
-std::vector<code_span> spans_loaded_since(const std::vector<loaded_object> &before);
+// The objects loaded now that the earlier list did not hold.
+std::vector<loaded_object> objects_loaded_since(const std::vector<loaded_object> &before);
 
 // The span of the library that dlopen gave the handle; empty when it is not among the loaded objects.
 code_span module_code_span(void *handle) noexcept;
@@ -39,10 +40,10 @@ struct module_code {
 };
 
 // Records under the tag (above 0) the span of the library that dlopen gave the handle and the spans
-// of the objects its load brought in.
-module_code record_loaded_module(void *handle, const std::vector<code_span> &brought_in, std::int64_t tag);
+// of the objects its load brought in, each with its executable code.
+module_code record_loaded_module(void *handle, const std::vector<loaded_object> &brought_in, std::int64_t tag);
 
-// After the library has been unloaded: keeps each recorded span reserved. An object its load brought
+// After the library has been unloaded: keeps the code of each record reserved. An object its load brought
 // in that stays loaded after the unload (one that may not be unloaded, or one the library kept loaded)
 // is found by the next library that needs it under the same name, and its code may then run in that
 // library's calls: it is recorded as no module's code from then on. The library's own file, should it

@@ -1,5 +1,6 @@
 #include "platform/module_code_map.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -38,8 +39,10 @@ struct RangeCopy {
 CodeRange gRanges[kModuleCodeRanges];
 std::atomic<std::uint64_t> gRecorded{0};
 
-// The pages each slot's record keeps reserved; only the recording thread looks at them.
+// Per slot, the code its record keeps after the unload and the pages it holds reserved; only the
+// recording thread looks at them.
 struct Reservation {
+    code_span code;
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
 
@@ -67,17 +70,13 @@ bool releaseReservation(std::size_t slot) noexcept {
         return false;
     }
     ::munmap(reinterpret_cast<void *>(reservation.begin), reservation.end - reservation.begin);
-    reservation = {};
+    reservation.begin = 0;
+    reservation.end = 0;
     --gReservationsHeld;
     return true;
 }
 
-std::uint64_t writeRange(code_span span, std::int64_t tag) noexcept {
-    const std::uint64_t index = gRecorded.load(std::memory_order_relaxed);
-    const std::size_t slot = index % kModuleCodeRanges;
-    // The record this one overwrites no longer names anybody, so its reservation would only cost
-    // address space.
-    releaseReservation(slot);
+void writeSlot(std::size_t slot, code_span span, std::int64_t tag) noexcept {
     CodeRange &range = gRanges[slot];
     const std::uint64_t version = range.version.load(std::memory_order_relaxed);
     range.version.store(version + 1, std::memory_order_relaxed);
@@ -86,6 +85,16 @@ std::uint64_t writeRange(code_span span, std::int64_t tag) noexcept {
     range.end.store(span.end, std::memory_order_relaxed);
     range.tag.store(tag, std::memory_order_relaxed);
     range.version.store(version + 2, std::memory_order_release);
+}
+
+std::uint64_t writeRange(code_span span, std::int64_t tag, code_span code) noexcept {
+    const std::uint64_t index = gRecorded.load(std::memory_order_relaxed);
+    const std::size_t slot = index % kModuleCodeRanges;
+    // The record this one overwrites no longer names anybody, so its reservation would only cost
+    // address space.
+    releaseReservation(slot);
+    gReservations[slot].code = code;
+    writeSlot(slot, span, tag);
     gRecorded.store(index + 1, std::memory_order_release);
     return index + 1;
 }
@@ -93,15 +102,21 @@ std::uint64_t writeRange(code_span span, std::int64_t tag) noexcept {
 } // namespace
 
 std::uint64_t record_module_code(code_span span, std::int64_t tag) noexcept {
+    return record_module_code(span, tag, span);
+}
+
+std::uint64_t record_module_code(code_span span, std::int64_t tag, code_span code) noexcept {
     if (span.empty() || tag <= 0) {
         return 0;
     }
-    return writeRange(span, tag);
+    code.begin = std::max(code.begin, span.begin);
+    code.end = std::min(code.end, span.end);
+    return writeRange(span, tag, code.empty() ? code_span{} : code);
 }
 
 void record_no_module_code(code_span span) noexcept {
     if (!span.empty()) {
-        writeRange(span, kNoModule);
+        writeRange(span, kNoModule, {});
     }
 }
 
@@ -130,40 +145,52 @@ code_reservation reserve_unloaded_code(std::uint64_t record) noexcept {
         return code_reservation::not_reserved;
     }
     const std::size_t slot = (record - 1) % kModuleCodeRanges;
-    if (gReservations[slot].held()) {
+    Reservation &reservation = gReservations[slot];
+    if (reservation.held()) {
         return code_reservation::reserved;
     }
     const CodeRange &range = gRanges[slot];
-    if (range.tag.load(std::memory_order_relaxed) <= 0) {
+    const std::int64_t tag = range.tag.load(std::memory_order_relaxed);
+    if (tag <= 0) {
         return code_reservation::not_reserved;
     }
+    const code_span code = reservation.code;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = range.begin.load(std::memory_order_relaxed) / page * page;
-    const std::uintptr_t end = (range.end.load(std::memory_order_relaxed) + page - 1) / page * page;
+    const std::uintptr_t begin = code.begin / page * page;
+    const std::uintptr_t end = (code.end + page - 1) / page * page;
     void *wanted = reinterpret_cast<void *>(begin);
-    for (std::size_t release = 1;; release *= 2) {
+    bool stillMapped = false;
+    const room_attempt result = code.empty() ? room_attempt::failed : retry_releasing_oldest_reservations([&] {
         // MAP_FIXED_NOREPLACE never takes over a mapping: where the library is still mapped, or
         // something else has been mapped since, the call fails and nothing changes.
         void *reserved = ::mmap(wanted, end - begin, PROT_NONE,
                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
         if (reserved == wanted) {
-            gReservations[slot] = {begin, end};
-            ++gReservationsHeld;
-            return code_reservation::reserved;
+            return room_attempt::done;
         }
         if (reserved != MAP_FAILED) {
             // A kernel that does not know the flag took the address as a hint only.
             ::munmap(reserved, end - begin);
-            return code_reservation::not_reserved;
+            return room_attempt::failed;
         }
-        if (errno == EEXIST) {
-            return code_reservation::still_mapped;
-        }
-        // Under an address-space limit the newest unloaded code is the likelier to be jumped into.
-        if (errno != ENOMEM || release_oldest_reservations(release) == 0) {
-            return code_reservation::not_reserved;
-        }
+        stillMapped = errno == EEXIST;
+        return errno == ENOMEM ? room_attempt::no_room : room_attempt::failed;
+    });
+    if (stillMapped) {
+        return code_reservation::still_mapped;
     }
+    // The library is gone: where its data was, anything may be mapped from now on.
+    if (range.begin.load(std::memory_order_relaxed) != code.begin ||
+        range.end.load(std::memory_order_relaxed) != code.end) {
+        writeSlot(slot, code, tag);
+    }
+    if (result != room_attempt::done) {
+        return code_reservation::not_reserved;
+    }
+    reservation.begin = begin;
+    reservation.end = end;
+    ++gReservationsHeld;
+    return code_reservation::reserved;
 }
 
 std::size_t release_oldest_reservations(std::size_t count) noexcept {

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a module that dlopen could not load failed for a reason of this machine rather than of the
-// module itself, read from the text dlerror gave: a module the machine kept from loading may well
-// load on the next run, one that is no library for this machine never will.
+// module itself, read from the text dlerror gave in the "C" locale (as DynamicModule::error gives it):
+// a module the machine kept from loading may well load on the next run, one that is no library for
+// this machine never will.
 
 #include <string_view>
 

@@ -4,9 +4,9 @@
 #include "scanner/vst3_module.h"
 #include "shared/filesystem/operations.h"
 
+#include <charconv>
 #include <cstdint>
 #include <exception>
-#include <sstream>
 
 namespace fs = zorvant::filesystem;
 
@@ -23,11 +23,15 @@ std::string ModuleFingerprint(const fs::path &modulePath, std::error_code &ec) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
         return {};
     }
-    // A time before 1970 is negative; hexadecimal mode writes its two's complement.
-    const std::int64_t seconds = time / fs::kTicksPerSecond;
-    std::ostringstream text;
-    text << std::hex << size << ':' << seconds;
-    return text.str();
+    // A time before 1970 is negative: its two's complement is written. Not through a stream: one in
+    // the global locale, which plug-in code may set, groups the digits ("3.ea0:65.53f.100"), and the
+    // next run would take every module for changed.
+    const auto seconds = static_cast<std::uint64_t>(time / fs::kTicksPerSecond);
+    char text[2 * 16 + 1];
+    char *end = std::to_chars(text, text + 16, size, 16).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, text + sizeof text, seconds, 16).ptr;
+    return std::string(text, end);
 }
 
 } // namespace NVst2

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <sstream>
+#include <stdexcept>
 
 namespace zorvant::oxil_library {
 namespace {
@@ -94,6 +96,20 @@ TEST(MetadataKeys, OverrideReplacesTheBuiltinTableUntilReset) {
     resetMetadataKeyRegistryOverride();
     EXPECT_EQ(metadataKeyRegistry().findById(keyId("Keyw")).mName, "keyword");
     EXPECT_FALSE(metadataKeyRegistry().findByName("only"));
+}
+
+// A stream in a locale that groups digits writes the id as in any other.
+TEST(MetadataKeys, PrintKeyIdHexIsTheSameInALocaleThatGroupsDigits) {
+    std::locale german;
+    try {
+        german = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error &) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    std::ostringstream stream;
+    stream.imbue(german);
+    printKeyIdHex(stream, 0x12345678);
+    EXPECT_EQ(stream.str(), "0x12345678 ( 4Vx)");
 }
 
 } // namespace

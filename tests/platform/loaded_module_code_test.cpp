@@ -44,11 +44,13 @@ protected:
 };
 
 TEST_F(LoadedModuleCode, ALoadBringsInTheLibraryAndTheLibrariesItNeedsAndTheirs) {
-    const std::vector<platform::code_span> &brought = mModule.objects_brought_in();
+    const std::vector<platform::loaded_object> &brought = mModule.objects_brought_in();
     EXPECT_EQ(brought.size(), 3u);
     for (std::size_t i = 0; i < mSpots.size(); ++i) {
         EXPECT_EQ(std::count_if(brought.begin(), brought.end(),
-                                [&](const platform::code_span &span) { return holds(span, mSpots[i]); }),
+                                [&](const platform::loaded_object &object) {
+                                    return holds(object.span, mSpots[i]) && holds(object.code, mSpots[i]);
+                                }),
                   1)
             << kSpots[i];
     }
@@ -116,6 +118,37 @@ TEST(LoadedModuleCodeBefore, ALibraryLoadedBeforeTheModuleIsNotBroughtIn) {
         EXPECT_NE(platform::module_code_tag(spot), 83);
     }
     ::dlclose(worker);
+}
+
+// Of the large module (256 MiB of zero-filled data) only its executable code stays reserved after
+// the unload, and only that still names the module: its data's addresses are free for whatever is
+// mapped later, which is no code of the module's.
+TEST(LoadedModuleCodeKept, OnlyTheExecutableCodeOfAnUnloadedModuleStaysReservedAndNamed) {
+    DynamicModule module;
+    ASSERT_TRUE(module.open(zrv_test::vst2Fixture("large"))) << module.error();
+    ASSERT_EQ(module.objects_brought_in().size(), 1u);
+    const platform::loaded_object object = module.objects_brought_in().front();
+    void *entry = module.symbol("VSTPluginMain");
+    ASSERT_TRUE(holds(object.code, entry));
+    ASSERT_GE(object.span.end - object.span.begin, std::uintptr_t(256) << 20);
+    ASSERT_LT(object.code.end - object.code.begin, std::uintptr_t(1) << 20);
+    const std::uintptr_t page = zrv_test::pageSize();
+    const platform::code_span before{object.span.begin, object.code.begin / page * page};
+    const platform::code_span after{(object.code.end + page - 1) / page * page, object.span.end};
+    const platform::module_code code = platform::record_loaded_module(module.handle(), module.objects_brought_in(), 84);
+    ASSERT_EQ(code.parts.size(), 1u);
+    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(after.end - 1)), 84);
+
+    ASSERT_TRUE(module.close()) << module.error();
+    platform::keep_unloaded_module_reserved(code);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_TRUE(zrv_test::anyPageMapped(object.code));
+    EXPECT_FALSE(zrv_test::anyPageMapped(before));
+    EXPECT_FALSE(zrv_test::anyPageMapped(after));
+    EXPECT_EQ(platform::module_code_tag(entry), 84);
+    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(before.begin)), 0);
+    EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(after.end - 1)), 0);
+    platform::release_oldest_reservations(platform::kModuleCodeRanges);
 }
 
 } // namespace

@@ -187,4 +187,33 @@ TEST_F(ModuleCodeReservations, AReservationGoesWithItsRecordWhenTheRingOverwrite
     EXPECT_EQ(platform::reserve_unloaded_code(0), platform::code_reservation::not_reserved);
 }
 
+// Of a record with its code given, only the code is reserved after the unload, and from then on only
+// the code names the module. A record of data alone reserves nothing and names nobody after it.
+TEST_F(ModuleCodeReservations, OnlyTheCodeOfARecordIsKeptAfterTheUnload) {
+    const std::vector<platform::code_span> spans = freeSpans(2, 4 * zrv_test::pageSize());
+    ASSERT_EQ(spans.size(), 2u);
+    const std::uintptr_t page = zrv_test::pageSize();
+    const platform::code_span span = spans[0];
+    const platform::code_span code{span.begin + page, span.begin + 2 * page};
+    const std::uint64_t record = platform::record_module_code(span, 65, code);
+    EXPECT_EQ(platform::module_code_tag(address(span.begin)), 65);
+    EXPECT_EQ(platform::module_code_tag(address(span.end - 1)), 65);
+
+    ASSERT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::reserved);
+    EXPECT_TRUE(anyPageMapped(code));
+    EXPECT_FALSE(anyPageMapped({span.begin, code.begin}));
+    EXPECT_FALSE(anyPageMapped({code.end, span.end}));
+    EXPECT_EQ(platform::module_code_tag(address(code.begin)), 65);
+    EXPECT_EQ(platform::module_code_tag(address(code.end - 1)), 65);
+    EXPECT_EQ(platform::module_code_tag(address(span.begin)), 0);
+    EXPECT_EQ(platform::module_code_tag(address(code.end)), 0);
+
+    const std::uint64_t data = platform::record_module_code(spans[1], 66, {});
+    EXPECT_EQ(platform::module_code_tag(address(spans[1].begin)), 66);
+    EXPECT_EQ(platform::reserve_unloaded_code(data), platform::code_reservation::not_reserved);
+    EXPECT_FALSE(anyPageMapped(spans[1]));
+    EXPECT_EQ(platform::module_code_tag(address(spans[1].begin)), 0);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+}
+
 } // namespace

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/address_space_limit.h"
 #include "support/test_folder.h"
 
 #include <filesystem>
@@ -16,6 +20,7 @@
 
 using zorvant::platform::DynamicModule;
 using zorvant::platform::is_machine_load_failure;
+using zorvant::platform::is_mapping_refusal;
 
 // Texts the loader gives, as glibc writes them.
 TEST(ModuleLoadFailure, TellsTheMachinesFailuresFromTheModules) {
@@ -73,4 +78,54 @@ TEST(ModuleLoadFailure, ReadsTheLoadersOwnTexts) {
 
     EXPECT_FALSE(module.open(std::filesystem::path(ZRV_TEST_SOURCE_DIR) / "tests" / "platform" / "CMakeLists.txt"));
     EXPECT_FALSE(is_machine_load_failure(module.error())) << module.error();
+}
+
+// Plug-in code may set another language for the process (setlocale, as toolkits do at start-up) or
+// for the loading thread (uselocale), and the loader and the system would then speak it: their texts
+// are still read in the "C" locale, so that a missing library and a refused mapping stay the
+// machine's doing. In a child, whose address space is too small for the large module's 256 MiB.
+TEST(ModuleLoadFailure, TheLoadersTextsAreReadInTheCLocaleWhateverLocalePluginCodeSet) {
+    const locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (german == static_cast<locale_t>(nullptr)) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    const std::string translated = ::strerror_l(ENOENT, german);
+    ::freelocale(german);
+    if (translated == "No such file or directory") {
+        GTEST_SKIP() << "the German locale has no messages of the C library";
+    }
+    for (const std::string how : {"setlocale", "uselocale"}) {
+        SCOPED_TRACE(how);
+        const std::string answer = zorvant::testing::RunWithLimitedAddressSpace(
+            [&] {
+                if (how == "setlocale") {
+                    std::setlocale(LC_ALL, "de_DE.UTF-8");
+                } else {
+                    ::uselocale(::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr)));
+                }
+                std::string answer;
+                DynamicModule module;
+                if (module.open(zrv_test::fixturesDir() / "vst2-needs-library" / "zrv-vst2-needslib.so")) {
+                    return std::string("the module without its library loaded");
+                }
+                answer += "missing: " + module.error() + (is_machine_load_failure(module.error()) ? " (machine)" : "");
+                if (zorvant::testing::kAddressSpaceLimited) {
+                    if (module.open(zrv_test::vst2Fixture("large"))) {
+                        return std::string("the large module loaded");
+                    }
+                    answer += "; refused: " + module.error() +
+                              (is_machine_load_failure(module.error()) ? " (machine)" : "") +
+                              (is_mapping_refusal(module.error()) ? " (refusal)" : "");
+                }
+                return answer;
+            },
+            std::size_t(128) << 20);
+        EXPECT_NE(answer.find("libzrv-needed.so: cannot open shared object file: No such file or directory (machine)"),
+                  std::string::npos)
+            << answer;
+        if (zorvant::testing::kAddressSpaceLimited) {
+            EXPECT_NE(answer.find("failed to map segment from shared object (machine) (refusal)"), std::string::npos)
+                << answer;
+        }
+    }
 }

@@ -55,10 +55,10 @@ TEST_F(ScannerModuleCode, AFaultInAModulesOwnLibraryAfterItsUnloadIsBlamedOnThat
               "1");
 }
 
-// Each copy of the large module spans 256 MiB, and the limit leaves room for the scan, one loaded copy
-// and about two kept spans of unloaded ones. The kept spans grow until a load finds no room; then the
-// oldest make way, and every copy is scanned.
-TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheOldestKeptCodeMakesRoomForTheNextLoad) {
+// Each copy of the large module spans 256 MiB, almost all of it zero-filled data, and the limit leaves
+// room for the scan, one loaded copy and about two more. Only the code of an unloaded copy is kept, so
+// the kept code takes almost none of that room, and every copy is scanned.
+TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheKeptCodeOfUnloadedModulesLeavesRoomForTheNextLoad) {
     if (!zorvant::testing::kAddressSpaceLimited) {
         GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
     }
@@ -98,8 +98,49 @@ TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheOldestKeptCodeMakesRoomForT
               std::to_string(kCopies))
         << run.mErr;
     EXPECT_FALSE(run.ErrHas("Failed to load plugin")) << run.mErr;
-    // The third copy loads beside the kept spans of the first two.
+    // The third copy loads into an address space hardly larger than the first did.
     const std::vector<std::uint64_t> sizes = addressSpaces();
     ASSERT_EQ(sizes.size(), std::size_t(kCopies));
-    EXPECT_GE(sizes[2], sizes[0] + kSpan * 3 / 2);
+    EXPECT_LT(sizes[2], sizes[0] + kSpan / 2);
+}
+
+// Four copies of the large module (256 MiB of zero-filled data each), then a module that maps 300 MiB
+// in its entry, under a limit that leaves room for the scan, one loaded copy and about 300 MiB more.
+// The unloaded copies keep only their code reserved, so their data's room is there for the mapping,
+// and the module is scanned instead of being stored as a load error that is never tried again.
+TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheDataOfUnloadedModulesLeavesRoomForALaterModule) {
+    if (!zorvant::testing::kAddressSpaceLimited) {
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
+    }
+    const fs::path prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit)) {
+        GTEST_SKIP() << "no prlimit to start the scanner under a limit";
+    }
+    const zrv_test::FixtureTrace trace;
+    const RunResult measure = scan({"--vst2", "m=" + folderWith("measure", {vst2("large")}).string()});
+    ASSERT_EQ(measure.mExitCode, 0) << measure.mErr;
+    std::uint64_t alone = 0;
+    for (const std::string &line : trace.lines())
+        if (line.rfind("vm ", 0) == 0)
+            alone = std::stoull(line.substr(3));
+    ASSERT_GT(alone, 0u);
+    const std::uint64_t limit = alone + (std::uint64_t(300) << 20);
+
+    mDb = createDatabase(T(), "limited.db");
+    const fs::path large = T() / "large";
+    fs::create_directories(large);
+    for (int i = 1; i <= 4; ++i)
+        fs::copy_file(vst2("large"), large / ("large-" + std::to_string(i) + ".so"));
+    const fs::path mapping = folderWith("mapping", {vst2("map")});
+    const RunResult run =
+        runProgram({prlimit.string(), "--as=" + std::to_string(limit), "--", scannerPath(), "--db", mDb.string(),
+                    "--verbose", "--vst2", "a=" + large.string() + ",b=" + mapping.string()},
+                   T(), std::chrono::seconds(60), {"ZRV_FIXTURE_MAP_MIB=300"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_FALSE(trace.contains("map refused"));
+    EXPECT_EQ(
+        moduleStates(mDb),
+        (States{{"large-1.so", 1}, {"large-2.so", 1}, {"large-3.so", 1}, {"large-4.so", 1}, {"zrv-vst2-map.so", 1}}))
+        << run.mErr;
+    EXPECT_FALSE(run.ErrHas("Failed to load plugin")) << run.mErr;
 }

@@ -2,6 +2,7 @@
 // forks, crashes outside its own call or takes over the scanner's file descriptors is blamed on its
 // own module, or on nobody, and harms neither the other modules nor the library.
 
+#include "crash_retry_support.h"
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
@@ -175,18 +176,11 @@ TEST_F(ScannerPluginFaults, AModuleThatCrashesInItsUnloadIsRetriedOnceThenFailed
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
         const std::vector<std::string> environment{"ZRV_FIXTURE_UNLOAD_CRASH=" + how};
 
-        const RunResult first = scan(arguments, environment);
-        EXPECT_NE(first.mExitCode, 0);
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-unloadcrash.so", 1}}));
-
-        const RunResult retry = scan(arguments, environment);
-        EXPECT_NE(retry.mExitCode, 0);
-        EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
-
-        const RunResult third = scan(arguments, environment);
-        EXPECT_EQ(third.mExitCode, 0) << third.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-unloadcrash.so", 2}, {"zrv-vst2-effect.so", 1}}));
-        EXPECT_EQ(countLines(third.mOut, "VST2: check plugin at path: "), 1) << third.mOut;
+        expectRetriedOnceThenFailed([&] { return scan(arguments, environment); }, mDb,
+                                    States{{"zrv-vst2-unloadcrash.so", 2}, {"zrv-vst2-effect.so", 1}}, std::nullopt,
+                                    [&](const RunResult &) {
+                                        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-unloadcrash.so", 1}}));
+                                    });
     }
 }
 

@@ -4,6 +4,7 @@
 // of a fork). What can be put back is put back before the next module; what cannot, and every exit,
 // ends the run as the crash of the module whose code it was, with exit code 1.
 
+#include "crash_retry_support.h"
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
@@ -150,22 +151,16 @@ TEST_F(ScannerPluginProcess, AnExitFromPluginCodeEndsTheRunAsThatModulesCrash) {
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
         const std::vector<std::string> environment{"ZRV_FIXTURE_EXIT=" + c.mHow, "ZRV_FIXTURE_EXIT_AT=" + c.mAt};
 
-        const RunResult first = scan(arguments, environment);
-        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
-        EXPECT_TRUE(first.ErrHas("error: Plugins: plugin code of module 1 ended the process with exit status 5; the "
-                                 "scan ends here as that module's crash"))
-            << first.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-exit.so", c.mStateLeft}}));
-        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
-
-        const RunResult retry = scan(arguments, environment);
-        EXPECT_EQ(retry.mExitCode, 1) << retry.mErr;
-        EXPECT_TRUE(retry.OutHas("VST2: plugin already scanned. Retry")) << retry.mOut;
-
-        const RunResult third = scan(arguments, environment);
-        EXPECT_EQ(third.mExitCode, 0) << third.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-exit.so", 2}, {"zrv-vst2-effect.so", 1}}));
-        EXPECT_EQ(countLines(third.mOut, "VST2: check plugin at path: "), 1) << third.mOut;
+        expectRetriedOnceThenFailed(
+            [&] { return scan(arguments, environment); }, mDb,
+            States{{"zrv-vst2-exit.so", 2}, {"zrv-vst2-effect.so", 1}}, 1,
+            [&](const RunResult &first) {
+                EXPECT_TRUE(first.ErrHas("error: Plugins: plugin code of module 1 ended the process with exit "
+                                         "status 5; the scan ends here as that module's crash"))
+                    << first.mErr;
+                EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-exit.so", c.mStateLeft}}));
+                EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
+            });
     }
 }
 

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <stdexcept>
+#include <string>
+
 namespace fs = std::filesystem;
 namespace zfs = zorvant::filesystem;
 using zrv_test::ourPath;
@@ -104,4 +108,25 @@ TEST(ModuleFingerprint, ABundleWithoutAUsableModuleFileGivesPluginSix) {
         zorvant::logging::openLine(zorvant::logging::kWarn) << ec;
         EXPECT_TRUE(capture.contains("plugin:6")) << c.bundle;
     }
+}
+
+// Plug-in code may set a global locale that groups digits (the German one writes "3.ea0"): the
+// fingerprint stays as the next run, in whatever locale, compares it.
+TEST(ModuleFingerprint, IsWrittenTheSameInEveryLocale) {
+    std::locale german;
+    try {
+        german = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error &) {
+        GTEST_SKIP() << "no German locale on this machine";
+    }
+    zrv_test::TemporaryFolder folder;
+    const fs::path file = folder.path() / "module.so";
+    writeFile(file, std::string(6754, 'x'));
+    setTime(file, 1700000000);
+    const std::locale saved = std::locale::global(german);
+    std::error_code ec;
+    const std::string fingerprint = NVst2::ModuleFingerprint(ourPath(file), ec);
+    std::locale::global(saved);
+    EXPECT_EQ(fingerprint, "1a62:6553f100");
+    EXPECT_FALSE(ec);
 }
