@@ -192,6 +192,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         const TLibraryFileIdentity library(databasePath);
         NPlugins::SSetPluginCrashRecordFile(databasePath);
         scanned = runScans(options, *runContext) && library.StillNamesTheOpenedFile();
+        NPlugins::SRemoveEmptyPluginCrashRecordFile();
     }
     if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));
