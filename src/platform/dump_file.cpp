@@ -72,19 +72,6 @@ record_descriptor described(int descriptor) noexcept {
     return {descriptor, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// One write call, so that the line lands whole; the file written into.
-bool append_by_path(const char *path, std::string_view text, record_descriptor &written) noexcept {
-    const int descriptor = open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (descriptor < 0) {
-        return false;
-    }
-    written = described(descriptor);
-    written.descriptor = -1;
-    const bool whole = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(descriptor);
-    return whole;
-}
-
 } // namespace
 
 record_descriptor open_record_file(const char *path) noexcept {
@@ -111,26 +98,32 @@ bool append_record(const char *path, const record_descriptor &opened, std::strin
         return false;
     }
     const bool pathNamesOpened = before == named::unknown || (before == named::regular && same_file(status, opened));
-    struct stat current {};
-    record_descriptor written = opened;
+    record_descriptor target = described(opened.descriptor);
+    const bool throughOpened = opened.descriptor >= 0 && pathNamesOpened && target.descriptor >= 0 &&
+                               target.device == opened.device && target.inode == opened.inode;
+    if (!throughOpened) {
+        target = described(open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644));
+    }
     bool whole = false;
-    if (opened.descriptor >= 0 && pathNamesOpened && ::fstat(opened.descriptor, &current) == 0 &&
-        same_file(current, opened)) {
-        whole = ::write(opened.descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    } else {
-        whole = append_by_path(path, text, written);
+    // Compared after each write, with the file still open so that its inode cannot be taken by another
+    // file meanwhile: a settling renames the file before it reads it, so a text written into a file
+    // that still has the name afterwards is read by a settling in any case. A few rounds: each
+    // settling that claims the file meanwhile costs one.
+    for (int round = 0; round < 8 && target.descriptor >= 0; ++round) {
+        // One write call, so that the line lands whole.
+        const bool written = ::write(target.descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        whole = whole || written;
+        const named after = what_is_named(path, status);
+        const bool kept = after != named::none && (after != named::regular || same_file(status, target));
+        if (round > 0 || !throughOpened) {
+            ::close(target.descriptor);
+        }
+        if (kept || !written) {
+            break;
+        }
+        target = described(open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644));
     }
-    if (!whole) {
-        return false;
-    }
-    // Compared after the write: a settling renames the file before it reads it, so a text written
-    // into a file that still has the name afterwards is read by the next settling in any case.
-    const named after = what_is_named(path, status);
-    if (after == named::none || (after == named::regular && !same_file(status, written))) {
-        record_descriptor again;
-        append_by_path(path, text, again);
-    }
-    return true;
+    return whole;
 }
 
 record_file record_file_kind(const char *path) noexcept {

@@ -30,9 +30,9 @@ void close_record_file(const record_descriptor &opened) noexcept;
 // Appends the text to the file, creating it, in one write: a text of at most PIPE_BUF bytes lands
 // whole even when several processes append at once. Written through the descriptor opened when it
 // still names that file and the path names it too (plug-in code may have closed or replaced it, a
-// settling renamed it away), else by path. When the path names another file after the write (a
-// settling claimed the file meanwhile and may have read it already), the text is written once more by
-// path: a record twice is better than none. Only a regular file takes it: a FIFO (which would hold
+// settling renamed it away), else by path. While the path names another file after the write (a
+// settling claimed the file meanwhile and may have read it already), the text is written again by
+// path, a few times at most: a record twice is better than none. Only a regular file takes it: a FIFO (which would hold
 // the fault handler until a reader comes), a folder, a device or a symbolic link under the name is
 // left alone and gives false.
 bool append_record(const char *path, const record_descriptor &opened, std::string_view text) noexcept;

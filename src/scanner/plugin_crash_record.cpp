@@ -290,6 +290,12 @@ bool TPluginCrashRecordClaim::Release(const std::vector<TModuleCrash> &unsettled
         const std::string temporary = claimPrefix() + ".tmp";
         for (int round = 0; round < kMaxWriteBackRounds && !written; ++round) {
             removeRegular(temporary);
+            // Crashes that keep starting a record file meanwhile: the records join theirs in one
+            // write, which loses none of their lines either.
+            if (round == kMaxWriteBackRounds - 1) {
+                written = platform::append_record(gRecordFile, {}, text);
+                break;
+            }
             if (!platform::write_new_file(temporary.c_str(), text))
                 break;
             const platform::rename_result renamed = platform::rename_without_replacing(temporary.c_str(), gRecordFile);

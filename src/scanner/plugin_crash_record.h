@@ -62,8 +62,9 @@ public:
 
     // Once the settling has committed: the records it left unsettled go back to the record file, through
     // a temporary file renamed to the record's name (all or none of them, and no line that a fault
-    // handler appends meanwhile is lost), and then the claimed files are removed. False, with the
-    // claimed files kept, when they could not be written back.
+    // handler appends meanwhile is lost; where crashes keep starting the file meanwhile, appended to it
+    // in one write), and then the claimed files are removed. False, with the claimed files kept, when
+    // they could not be written back.
     bool Release(const std::vector<TModuleCrash> &unsettled);
 
 private:

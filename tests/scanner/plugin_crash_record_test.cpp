@@ -14,6 +14,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sched.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -180,8 +181,11 @@ TEST(PluginCrashRecord, AnAppendWhileRecordsAreWrittenBackIsNotLost) {
     constexpr int kLines = 400;
     const pid_t appender = ::fork();
     if (appender == 0) {
-        for (int id = 1; id <= kLines; ++id)
+        // Spread over the parent's claims.
+        for (int id = 1; id <= kLines; ++id) {
             NPlugins::SAppendPluginCrashRecord({id, 0, 0});
+            ::sched_yield();
+        }
         ::_exit(0);
     }
     const auto claimed = [&] {
