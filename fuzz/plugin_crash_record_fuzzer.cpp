@@ -1,12 +1,13 @@
 // The reader of the plug-in crash records that a run leaves beside the library, on any bytes. It
-// reads at most its limit of records, each of three numbers in range; a crash, a sanitizer report or
-// an exception is a finding, and so is a record that does not come back the same through its own
-// line.
+// keeps at most its limit of records, each of three numbers in range, and always the newest: a crash,
+// a sanitizer report or an exception is a finding, and so is a record that does not come back the
+// same through its own line, or a live record after the text that is not kept.
 
 #include "scanner/plugin_crash_record.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (again.size() != 1 || !(again.front() == crash))
             __builtin_trap();
     }
+    const NPlugins::TModuleCrash live{7, 7, 4};
+    char line[NPlugins::kPluginCrashRecordLineSize];
+    const std::string followed =
+        std::string(text) + "\n" + std::string(line, NPlugins::SFormatPluginCrashRecord(live, line));
+    const std::vector<NPlugins::TModuleCrash> withLive = NPlugins::SParsePluginCrashRecords(followed);
+    if (withLive.empty() || !(withLive.back() == live) || withLive.size() > NPlugins::kMaxPluginCrashRecords)
+        __builtin_trap();
     return 0;
 }

@@ -125,6 +125,8 @@ public:
     // Every module in state 0 or 4 of any format and domain, one row per domain row of it (an orphan
     // with an empty domain id), in no order; the rows carry their own format code.
     virtual TPluginModuleRows UnfinishedModules(std::int32_t processorMask) = 0;
+    // Whether a module row of the id is stored, of any format; module ids are never used again.
+    virtual bool ModuleExists(std::int32_t moduleId) = 0;
     virtual TPluginDataVector SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly) = 0;
     virtual void SetPluginEnabled(std::int32_t pluginId, bool enabled) = 0;
     virtual void SetDomainEnabled(std::int32_t arch, std::int32_t processorMask, const TString &domainId,

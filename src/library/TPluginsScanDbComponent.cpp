@@ -178,6 +178,8 @@ constexpr char KUnfinishedModulesQuery[] =
     "        LEFT JOIN plugin_domains AS pd ON (pm.module_id = pd.module_id)  WHERE pm.scanstate IN (0, 4)"
     "    AND pm.processor & :processor_mask <> 0";
 
+constexpr char KModuleExistsQuery[] = "SELECT 1 FROM plugin_modules WHERE module_id = :module_id";
+
 constexpr TStatementDef kStatements[] = {
     {"KConfirmPluginStmt", KConfirmPluginStmt},
     {"KDeviceIdsByGlobQuery", KDeviceIdsByGlobQuery},
@@ -213,6 +215,7 @@ constexpr TStatementDef kStatements[] = {
     {"KRemoveAllDomainsStmt", KRemoveAllDomainsStmt},
     {"KRemoveAllModulesStmt", KRemoveAllModulesStmt},
     {"KUnfinishedModulesQuery", KUnfinishedModulesQuery},
+    {"KModuleExistsQuery", KModuleExistsQuery},
 };
 
 // The form in which paths are stored and looked up.
@@ -447,6 +450,12 @@ TPluginModuleRows TPluginsScanDbComponent::UnfinishedModules(std::int32_t proces
         module.mArch = SColumnInt(*query, 7);
     }
     return modules;
+}
+
+bool TPluginsScanDbComponent::ModuleExists(std::int32_t moduleId) {
+    TDbStatementRef query = Statement(KModuleExistsQuery);
+    query->BindInt(":module_id", moduleId);
+    return query->Next();
 }
 
 void TPluginsScanDbComponent::RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds, const TString &domainId) {

@@ -43,6 +43,7 @@ public:
     void RemoveDomains(std::int32_t arch, std::int32_t processorMask, const std::vector<TString> &domainIds);
     TPluginModuleRows ModulesInDomain(std::int32_t arch, std::int32_t processorMask, const TString &domainId);
     TPluginModuleRows UnfinishedModules(std::int32_t processorMask);
+    bool ModuleExists(std::int32_t moduleId);
     void RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds, const TString &domainId);
     TPluginDataVector SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly);
     void SetPluginEnabled(std::int32_t pluginId, bool enabled);

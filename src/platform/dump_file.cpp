@@ -1,6 +1,7 @@
 #include "platform/dump_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,21 +48,82 @@ int open_regular(const char *path, int flags, mode_t mode) noexcept {
     return descriptor;
 }
 
+// What the path names now, the name itself examined.
+enum class named { none, regular, other, unknown };
+named what_is_named(const char *path, struct stat &status) noexcept {
+    if (::lstat(path, &status) != 0) {
+        // A folder that may no longer be searched says nothing about the file.
+        return errno == ENOENT ? named::none : named::unknown;
+    }
+    return S_ISREG(status.st_mode) ? named::regular : named::other;
+}
+
+bool same_file(const struct stat &status, const record_descriptor &opened) noexcept {
+    return static_cast<std::uint64_t>(status.st_dev) == opened.device &&
+           static_cast<std::uint64_t>(status.st_ino) == opened.inode;
+}
+
+// The file the descriptor names; none when it names no regular file.
+record_descriptor described(int descriptor) noexcept {
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    return {descriptor, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 } // namespace
 
-bool append_record(const char *path, std::string_view text) noexcept {
-    // Also refused before the open: opening a device can have effects of its own.
+record_descriptor open_record_file(const char *path) noexcept {
+    // Refused before the open too: opening a device can have effects of its own.
     if (record_file_kind(path) == record_file::other) {
-        return false;
+        return {};
     }
     const int descriptor = open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (descriptor < 0) {
+    return descriptor < 0 ? record_descriptor{} : described(descriptor);
+}
+
+void close_record_file(const record_descriptor &opened) noexcept {
+    struct stat status {};
+    // Plug-in code may have closed it and opened a file of its own under the number.
+    if (opened.descriptor >= 0 && ::fstat(opened.descriptor, &status) == 0 && same_file(status, opened)) {
+        ::close(opened.descriptor);
+    }
+}
+
+bool append_record(const char *path, const record_descriptor &opened, std::string_view text) noexcept {
+    struct stat status {};
+    const named before = what_is_named(path, status);
+    if (before == named::other) {
         return false;
     }
-    // One write call, so that the line lands whole.
-    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(descriptor);
-    return written;
+    const bool pathNamesOpened = before == named::unknown || (before == named::regular && same_file(status, opened));
+    record_descriptor target = described(opened.descriptor);
+    const bool throughOpened = opened.descriptor >= 0 && pathNamesOpened && target.descriptor >= 0 &&
+                               target.device == opened.device && target.inode == opened.inode;
+    if (!throughOpened) {
+        target = described(open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644));
+    }
+    bool whole = false;
+    // Compared after each write, with the file still open so that its inode cannot be taken by another
+    // file meanwhile: a settling renames the file before it reads it, so a text written into a file
+    // that still has the name afterwards is read by a settling in any case. A few rounds: each
+    // settling that claims the file meanwhile costs one.
+    for (int round = 0; round < 8 && target.descriptor >= 0; ++round) {
+        // One write call, so that the line lands whole.
+        const bool written = ::write(target.descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        whole = whole || written;
+        const named after = what_is_named(path, status);
+        const bool kept = after != named::none && (after != named::regular || same_file(status, target));
+        if (round > 0 || !throughOpened) {
+            ::close(target.descriptor);
+        }
+        if (kept || !written) {
+            break;
+        }
+        target = described(open_regular(path, O_WRONLY | O_CREAT | O_APPEND, 0644));
+    }
+    return whole;
 }
 
 record_file record_file_kind(const char *path) noexcept {
@@ -72,16 +134,23 @@ record_file record_file_kind(const char *path) noexcept {
     return S_ISREG(status.st_mode) ? record_file::regular : record_file::other;
 }
 
-bool read_regular_file(const char *path, std::size_t limit, std::string &text) {
+bool read_regular_file_end(const char *path, std::size_t limit, std::string &text) {
+    text.clear();
     const int descriptor = open_regular(path, O_RDONLY, 0);
     if (descriptor < 0) {
         return false;
     }
-    text.assign(limit, '\0');
+    struct stat status {};
+    const std::size_t size =
+        ::fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    // One byte before the limit too, to tell whether the first line read is whole.
+    const std::size_t start = size > limit ? size - limit - 1 : 0;
+    const std::size_t wanted = size > limit ? limit + 1 : limit;
+    text.assign(wanted, '\0');
     std::size_t got = 0;
     bool failed = false;
-    while (got < limit) {
-        const ssize_t read = ::read(descriptor, text.data() + got, limit - got);
+    while (got < wanted) {
+        const ssize_t read = ::pread(descriptor, text.data() + got, wanted - got, static_cast<off_t>(start + got));
         if (read < 0 && errno == EINTR) {
             continue;
         }
@@ -93,7 +162,39 @@ bool read_regular_file(const char *path, std::size_t limit, std::string &text) {
     }
     ::close(descriptor);
     text.resize(got);
+    if (start > 0) {
+        const std::size_t lineEnd = text.find('\n');
+        text.erase(0, lineEnd == std::string::npos ? text.size() : lineEnd + 1);
+    }
     return !failed;
+}
+
+bool write_new_file(const char *path, std::string_view text) noexcept {
+    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool written = write_dump_text(descriptor, text) && ::fdatasync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    return written;
+}
+
+rename_result rename_without_replacing(const char *from, const char *to) noexcept {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return rename_result::done;
+    }
+    if (errno == EEXIST) {
+        return rename_result::name_taken;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return rename_result::failed;
+    }
+    // A file system without the flag: a link is made only where the name is free.
+    if (::link(from, to) != 0) {
+        return errno == EEXIST ? rename_result::name_taken : rename_result::failed;
+    }
+    ::unlink(from);
+    return rename_result::done;
 }
 
 void prepare_backtrace() noexcept {

@@ -195,6 +195,7 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         SNoteScannerDescriptors(databasePath);
         scanned = runScans(options, *runContext) && library.StillNamesTheOpenedFile();
         SForgetScannerDescriptors();
+        NPlugins::SRemoveEmptyPluginCrashRecordFile();
     }
     if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));

@@ -6,19 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-std::string absolutePathOf(const zorvant::filesystem::path &library) {
+std::string SAbsoluteLibraryPath(const zorvant::filesystem::path &library) {
+    if (library.empty())
+        return {};
     std::error_code ignored;
     const std::filesystem::path absolute =
         std::filesystem::absolute(std::filesystem::path(zorvant::filesystem::native_form(library).u8string()), ignored);
     return absolute.string();
 }
 
-} // namespace
-
 TLibraryFileIdentity::TLibraryFileIdentity(const zorvant::filesystem::path &library)
-    : mLibrary(library), mAbsolutePath(absolutePathOf(library)),
+    : mLibrary(library), mAbsolutePath(SAbsoluteLibraryPath(library)),
       mOpened(zorvant::platform::identity_of(mAbsolutePath)) {}
 
 bool TLibraryFileIdentity::StillNamesTheOpenedFile() const {

@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 
+// The library's path made absolute, in bytes: plug-in code may change the working folder, and what is
+// beside the library must stay beside it. Empty for an empty path.
+std::string SAbsoluteLibraryPath(const zorvant::filesystem::path &library);
+
 class TLibraryFileIdentity {
 public:
-    // Taken right after the library opened. A relative path is made absolute first, as plug-in code
-    // may change the working folder.
+    // Taken right after the library opened, by its absolute path.
     explicit TLibraryFileIdentity(const zorvant::filesystem::path &library);
 
     // False, with an error line on "cerr", when the path names no file now or another one.

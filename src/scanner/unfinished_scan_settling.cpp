@@ -56,25 +56,32 @@ void SettleUnfinishedScans(IFileSystemPlugins &plugins, const std::vector<TModul
 
 TRetriedModules SettleUnfinishedScansOfReachedModules(IFileSystemPlugins &plugins,
                                                       const std::function<bool(std::int32_t moduleId)> &reached) {
-    const std::vector<TModuleCrash> records = STakePluginCrashRecords();
+    // Released only after the commit: a settling that fails or is killed before leaves the records
+    // claimed, and the next settling takes them again.
+    TPluginCrashRecordClaim claim;
     std::vector<TModuleCrash> crashes;
     // Modules whose check the crash of a module not reached interrupted: spared now, with the state
     // they held during the check.
     std::vector<TModuleState> spared;
-    for (const TModuleCrash &crash : records) {
-        // Put back before anything is written, so that a settling that fails loses none of them.
-        if (reached(crash.mCrashedModuleId)) {
-            crashes.push_back(crash);
-        } else if (InterruptedAnotherCheck(crash) && reached(crash.mCheckedModuleId)) {
-            spared.push_back({crash.mCheckedModuleId, crash.mCheckedModuleState});
-            SAppendPluginCrashRecord({crash.mCrashedModuleId, 0, kScanStateUnfinished});
-        } else {
-            SAppendPluginCrashRecord(crash);
-        }
-    }
+    std::vector<TModuleCrash> unsettled;
     // The states are read inside the transaction: another scanner on the library may end a module's
     // check meanwhile, and a state read before would be written back over its result.
     TPluginTablesTransaction transaction = plugins.BeginPluginTablesTransaction();
+    for (const TModuleCrash &crash : claim.Crashes()) {
+        if (reached(crash.mCrashedModuleId)) {
+            crashes.push_back(crash);
+            continue;
+        }
+        // A module removed from the library (its file gone) is never reached again: its record goes.
+        const bool crashedKept = plugins.ModuleExists(crash.mCrashedModuleId);
+        if (InterruptedAnotherCheck(crash) && reached(crash.mCheckedModuleId)) {
+            spared.push_back({crash.mCheckedModuleId, crash.mCheckedModuleState});
+            if (crashedKept)
+                unsettled.push_back({crash.mCrashedModuleId, 0, kScanStateUnfinished});
+        } else if (crashedKept || (InterruptedAnotherCheck(crash) && plugins.ModuleExists(crash.mCheckedModuleId))) {
+            unsettled.push_back(crash);
+        }
+    }
     std::vector<TModuleState> notReached = spared;
     std::unordered_set<std::int32_t> listed;
     for (const TPluginModuleRow &module : plugins.UnfinishedModules(kProcessorMaskNative)) {
@@ -91,6 +98,7 @@ TRetriedModules SettleUnfinishedScansOfReachedModules(IFileSystemPlugins &plugin
         }
     }
     transaction.Commit();
+    claim.Release(unsettled);
     return retried;
 }
 

@@ -97,7 +97,8 @@ TEST_F(TPluginsScanDbComponentTest, StatementsAreRegisteredInOrderUnderTheirText
                                                     "KUpdateRetriedPluginScanStateStmt",
                                                     "KRemoveAllDomainsStmt",
                                                     "KRemoveAllModulesStmt",
-                                                    "KUnfinishedModulesQuery"};
+                                                    "KUnfinishedModulesQuery",
+                                                    "KModuleExistsQuery"};
     std::set<std::string> prepared;
     for (sqlite3_stmt *statement = sqlite3_next_stmt(mDatabase->GetConnection()->GetConnection(), nullptr); statement;
          statement = sqlite3_next_stmt(mDatabase->GetConnection()->GetConnection(), statement))

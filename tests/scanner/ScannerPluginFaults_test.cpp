@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace scantest;
 namespace fs = std::filesystem;
@@ -259,4 +261,88 @@ TEST_F(ScannerPluginFaults, AFaultWhileTheNextModulesRowIsWrittenSparesThatModul
     const RunResult second = scan(arguments);
     EXPECT_EQ(second.mExitCode, 0) << second.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-effect.so", 1}}));
+}
+
+namespace {
+
+// The id of a process that has ended: what a run killed during its settling leaves in a claim's name.
+std::uint32_t deadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<std::uint32_t>(child);
+}
+
+} // namespace
+
+// What a run leaves of the crash record, however it ends, is taken up by the next one: a claim left
+// by a run killed during its settling, and a live record behind 1,100 stale lines. Either way the
+// thread's module is blamed and the module it interrupted is spared, and nothing of the record stays.
+TEST_F(ScannerPluginFaults, TheNextRunBlamesByWhatAKilledRunLeftOfTheRecord) {
+    for (const std::string how : {"claimed", "behind stale lines"}) {
+        SCOPED_TRACE(how);
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2("threadcrash")});
+        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
+        const fs::path signal = T() / ("entered-" + how);
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+        const RunResult first =
+            scan(arguments, {"ZRV_FIXTURE_CRASH_AFTER=" + signal.string(), "ZRV_FIXTURE_ENTERED=" + signal.string(),
+                             "ZRV_FIXTURE_SLEEP_MS=600000"});
+        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+        ASSERT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
+        if (how == "claimed") {
+            fs::rename(crashRecord(), crashRecord().string() + "." + std::to_string(deadProcessId()));
+        } else {
+            std::string stale;
+            for (int line = 0; line < 1100; ++line)
+                stale += "999 0 0\n";
+            std::ofstream(crashRecord()) << stale << "1 2 0\n";
+        }
+
+        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(T()))
+            if (entry.path().filename().string().starts_with(crashRecord().filename().string()))
+                left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
+// The record of a module whose file was removed is dropped once the library no longer holds the
+// module, instead of being written back by every run.
+TEST_F(ScannerPluginFaults, TheRecordOfARemovedModuleGoesWithIt) {
+    const fs::path a = folderWith("a", {vst2("threadcrash")});
+    const fs::path b = folderWith("b", {vst2("sleep")});
+    const fs::path signal = T() / "entered";
+    const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+    const RunResult first = scan(arguments, {"ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
+                                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+    EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+    ASSERT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
+
+    fs::remove(a / "zrv-vst2-threadcrash.so");
+    const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+    EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-sleep.so", 1}}));
+    for (int run = 0; run < 2; ++run) {
+        const RunResult later = scan(arguments);
+        EXPECT_EQ(later.mExitCode, 0) << later.mErr;
+    }
+    EXPECT_FALSE(fs::exists(crashRecord())) << ipctest::readFile(crashRecord());
+}
+
+// A module that gives up root for nobody before it crashes, beside a library that nobody may not
+// write into: the record's file was opened before the module ran, and the crash is recorded.
+TEST_F(ScannerPluginFaults, ACrashAfterAModuleGaveUpRootIsRecorded) {
+    ASSERT_EQ(::geteuid(), 0u) << "the test changes users";
+    const fs::path modules = folderWith("modules", {vst2("dropsroot")});
+    // Ended by the crash: the module gives null where it could not change the user.
+    const RunResult crashed = scan({"--vst2", "a=" + modules.string()});
+    EXPECT_EQ(crashed.mExitCode, 1) << crashed.mErr;
+    EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
 }

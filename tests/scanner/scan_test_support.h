@@ -235,6 +235,8 @@ public:
         }
         return rows;
     }
+    // A read only: not among the calls.
+    bool ModuleExists(std::int32_t moduleId) override { return mModules.contains(moduleId); }
     TPluginDataVector SelectPlugins(std::int32_t, std::int32_t, bool) override { return {}; }
     void SetPluginEnabled(std::int32_t pluginId, bool enabled) override {
         record("SetPluginEnabled", std::to_string(pluginId) + "," + (enabled ? "1" : "0"));

@@ -6,12 +6,14 @@
 #include "plugin_test_support.h"
 #include "scan_test_support.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 using NPlugins::TModuleCrash;
 using zrv_test::FakePluginTables;
@@ -75,6 +77,53 @@ TEST_F(Settling, ModulesTheScanDoesNotReachSitOutWithTheirStates) {
         "SetModuleScanState(2,0)", "SetModuleScanState(3,4)",
     };
     EXPECT_EQ(mTables.mCalls, expected);
+}
+
+// The settling of reached modules with the record file of a library in a folder of the test.
+struct SettlingWithRecords : Settling {
+    SettlingWithRecords() { NPlugins::SSetPluginCrashRecordFile(mFolder.path("lib.db")); }
+    ~SettlingWithRecords() override { NPlugins::SSetPluginCrashRecordFile({}); }
+
+    NPlugins::TRetriedModules settle(const std::set<std::int32_t> &reached) {
+        return NPlugins::SettleUnfinishedScansOfReachedModules(
+            mTables, [&](std::int32_t moduleId) { return reached.contains(moduleId); });
+    }
+    std::string recordFile() const { return mFolder.read("lib.db-plugin-crash.txt"); }
+
+    zorvant::testing::TempFolder mFolder;
+};
+
+// A settling that fails before its commit (a database error, any exception) keeps its records, those
+// it reached too: the next settling blames by them.
+TEST_F(SettlingWithRecords, ASettlingThatFailsKeepsEveryRecord) {
+    ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord({mCrasher, mChecked, kScanStateUnfinished}));
+    ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord({mChecked, mChecked, kScanStateUnfinished}));
+    mTables.mOnCall = [](const std::string &call) {
+        if (call == "MarkUnfinishedScansFailed")
+            throw std::runtime_error("disk I/O error");
+    };
+    EXPECT_THROW(settle({mCrasher}), std::runtime_error);
+    mTables.mOnCall = nullptr;
+    EXPECT_EQ(state(mCrasher), kScanStateScanned);
+
+    EXPECT_TRUE(settle({mCrasher}).empty());
+    EXPECT_EQ(state(mCrasher), kScanStateFailed);
+    EXPECT_EQ(recordFile(), "2 2 0\n");
+    EXPECT_EQ(mFolder.names(), std::vector<std::string>{"lib.db-plugin-crash.txt"});
+}
+
+// A module removed from the library is reached by no scan: its records go instead of being written
+// back by every run. A record whose crasher went still spares the module it interrupted.
+TEST_F(SettlingWithRecords, TheRecordsOfModulesNoLongerInTheLibraryGo) {
+    const std::int32_t removed = 9;
+    for (const TModuleCrash crash : {TModuleCrash{removed, removed, 0}, TModuleCrash{removed, mChecked, 0},
+                                     TModuleCrash{mCrasher, 0, 0}, TModuleCrash{removed, 0, 4}})
+        ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord(crash));
+    EXPECT_TRUE(settle({}).empty());
+    EXPECT_EQ(recordFile(), "9 2 0\n1 0 0\n");
+    EXPECT_TRUE(settle({mChecked}).empty());
+    EXPECT_EQ(state(mChecked), kScanStateUnfinished);
+    EXPECT_EQ(recordFile(), "1 0 0\n");
 }
 
 // One scan's settling on a real library: only what the scan reaches is settled, and a retry is spent

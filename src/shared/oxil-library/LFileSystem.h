@@ -358,6 +358,7 @@ public:
     TPluginModuleRows ModulesInDomain(std::int32_t arch, std::int32_t processorMask, const TString &domainId) override;
     void RemoveModuleDomain(const std::vector<std::int32_t> &moduleIds, const TString &domainId) override;
     TPluginModuleRows UnfinishedModules(std::int32_t processorMask) override;
+    bool ModuleExists(std::int32_t moduleId) override;
     TPluginDataVector SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly) override;
     void SetPluginEnabled(std::int32_t pluginId, bool enabled) override;
     void SetDomainEnabled(std::int32_t arch, std::int32_t processorMask, const TString &domainId,

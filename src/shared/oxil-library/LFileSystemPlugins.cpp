@@ -71,6 +71,11 @@ TPluginModuleRows LFileSystem::UnfinishedModules(std::int32_t processorMask) {
         [&](TFileDatabase &database) { return database.GetPluginsScanComponent().UnfinishedModules(processorMask); });
 }
 
+bool LFileSystem::ModuleExists(std::int32_t moduleId) {
+    return OnOpenDatabase(
+        [&](TFileDatabase &database) { return database.GetPluginsScanComponent().ModuleExists(moduleId); });
+}
+
 TPluginDataVector LFileSystem::SelectPlugins(std::int32_t arch, std::int32_t processorMask, bool okOnly) {
     return OnOpenDatabase([&](TFileDatabase &database) {
         return database.GetPluginsScanComponent().SelectPlugins(arch, processorMask, okOnly);
