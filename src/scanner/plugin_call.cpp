@@ -19,9 +19,11 @@ ForkedCopyGuard::~ForkedCopyGuard() {
 
 std::int64_t callOwner() noexcept { return NPlugins::SPluginCallOwner(); }
 
-ProcessStateKeeper::ProcessStateKeeper() noexcept : mOwner(callOwner()), mState(NPlugins::SCheckedProcessState()) {
-    if (mState == nullptr) {
-        mState = &mOwnState.emplace();
+ProcessStateKeeper::ProcessStateKeeper() noexcept
+    : mOwner(callOwner()), mProcessState(NPlugins::SRunProcessState()), mThreadState(NPlugins::SCheckedThreadState()) {
+    if (mThreadState == nullptr) {
+        mProcessState = &mOwnProcessState.emplace();
+        mThreadState = &mOwnThreadState.emplace();
     }
 }
 
@@ -31,7 +33,11 @@ ProcessStateKeeper::~ProcessStateKeeper() {
         return;
     }
     platform::adopt_threads_started_during_call(callOwner());
-    NPlugins::SAccountForProcessState(mState->restore());
+    platform::process_state_report report = mThreadState->restore(*mProcessState);
+    if (mOwnProcessState) {
+        report |= mOwnProcessState->restore();
+    }
+    NPlugins::SAccountForProcessState(report);
 }
 
 } // namespace zorvant::plugins::detail
