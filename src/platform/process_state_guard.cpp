@@ -1,8 +1,14 @@
 #include "platform/process_state_guard.h"
 
+#include "platform/own_descriptors.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <pthread.h>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
@@ -10,6 +16,16 @@ namespace zorvant::platform {
 namespace {
 
 constexpr int kTimerKinds[] = {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF};
+constexpr int kTimerSignals[] = {SIGALRM, SIGVTALRM, SIGPROF};
+
+// The limits without which a scan fails its modules or the scanner itself: lost, they end the run.
+// Any other (a core size that copy protection lowers, say) is put back as far as it can be.
+constexpr int kLimitsTheScanDependsOn[] = {RLIMIT_AS,    RLIMIT_DATA, RLIMIT_STACK, RLIMIT_NOFILE,
+                                           RLIMIT_FSIZE, RLIMIT_CPU,  RLIMIT_NPROC};
+
+// /proc/self/status with a long Groups line, which comes before the signal lines, needs more; a text
+// that does not hold every field is read by the system calls instead.
+constexpr std::size_t kProcFileBytes = 8192;
 
 // The kernel's signals only: the C library copies a whole sigset_t out of the kernel's shorter one, so
 // the bytes past them hold whatever its stack held. Signal n is bit n - 1.
@@ -28,11 +44,12 @@ bool same_disposition(const struct sigaction &a, const struct sigaction &b) {
            same_signals(a.sa_mask, b.sa_mask);
 }
 
-bool same_stack(const stack_t &a, const stack_t &b) {
-    if ((a.ss_flags & SS_DISABLE) != 0 || (b.ss_flags & SS_DISABLE) != 0) {
-        return (a.ss_flags & SS_DISABLE) == (b.ss_flags & SS_DISABLE);
-    }
-    return a.ss_sp == b.ss_sp && a.ss_size == b.ss_size;
+bool by_default(const struct sigaction &action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+bool ignored(const struct sigaction &action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 bool running(const itimerval &timer) { return timer.it_value.tv_sec != 0 || timer.it_value.tv_usec != 0; }
@@ -51,142 +68,361 @@ bool put_back_limit(int resource, const rlimit &before, const rlimit &now) {
     return nearest.rlim_cur >= before.rlim_cur;
 }
 
-bool same_folder(const struct stat &status, dev_t device, ino_t inode) {
-    return status.st_dev == device && status.st_ino == inode;
+bool the_scan_depends_on(int resource) {
+    return std::find(std::begin(kLimitsTheScanDependsOn), std::end(kLimitsTheScanDependsOn), resource) !=
+           std::end(kLimitsTheScanDependsOn);
+}
+
+int open_proc_file(const char *path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+// The whole file in one read, ended; 0 when it could not be read or did not fit.
+std::size_t read_proc_file(int descriptor, char *buffer, std::size_t size) {
+    if (descriptor < 0) {
+        return 0;
+    }
+    const ssize_t length = ::pread(descriptor, buffer, size - 1, 0);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size - 1) {
+        return 0;
+    }
+    buffer[length] = '\0';
+    return static_cast<std::size_t>(length);
+}
+
+// The text after "\n<name>:" and the blanks that follow it, or null.
+const char *field(const char *text, const char *name) {
+    const std::size_t nameLength = std::strlen(name);
+    for (const char *line = text; line != nullptr && *line != '\0';) {
+        if (std::strncmp(line, name, nameLength) == 0 && line[nameLength] == ':') {
+            const char *value = line + nameLength + 1;
+            while (*value == ' ' || *value == '\t') {
+                ++value;
+            }
+            return value;
+        }
+        line = std::strchr(line, '\n');
+        if (line != nullptr) {
+            ++line;
+        }
+    }
+    return nullptr;
+}
+
+// A number in the base (8, 10 or 16) at text, which moves past it and the blanks after it; false
+// when there is no digit or the value overflows.
+bool parse_number(const char *&text, unsigned base, std::uint64_t &value) {
+    value = 0;
+    const char *start = text;
+    for (;; ++text) {
+        unsigned digit = 0;
+        if (*text >= '0' && *text <= '9') {
+            digit = static_cast<unsigned>(*text - '0');
+        } else if (base == 16 && *text >= 'a' && *text <= 'f') {
+            digit = static_cast<unsigned>(*text - 'a' + 10);
+        } else {
+            break;
+        }
+        if (digit >= base || value > (UINT64_MAX - digit) / base) {
+            return false;
+        }
+        value = value * base + digit;
+    }
+    const bool any = text != start;
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    return any;
+}
+
+template <typename Id> bool parse_ids(const char *text, Id (&ids)[3]) {
+    if (text == nullptr) {
+        return false;
+    }
+    for (Id &id : ids) {
+        std::uint64_t value = 0;
+        if (!parse_number(text, 10, value)) {
+            return false;
+        }
+        id = static_cast<Id>(value);
+    }
+    return true;
+}
+
+// A value of /proc/self/limits: a number or "unlimited".
+bool parse_limit(const char *text, rlim_t &value) {
+    if (std::strncmp(text, "unlimited", 9) == 0) {
+        value = RLIM_INFINITY;
+        return true;
+    }
+    std::uint64_t number = 0;
+    if (!parse_number(text, 10, number)) {
+        return false;
+    }
+    value = static_cast<rlim_t>(number);
+    return true;
+}
+
+void read_credentials(uid_t (&uids)[3], gid_t (&gids)[3], bool &read) {
+    read = getresuid(&uids[0], &uids[1], &uids[2]) == 0 && getresgid(&gids[0], &gids[1], &gids[2]) == 0;
 }
 
 } // namespace
 
-std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::size_t size) noexcept {
-    static constexpr struct {
-        std::uint32_t part;
-        const char *name;
-    } kNames[] = {{kSignalDispositions, "signal dispositions"},
-                  {kSignalMask, "signal mask"},
-                  {kAlternateSignalStack, "alternate signal stack"},
-                  {kIntervalTimers, "interval timers"},
-                  {kResourceLimits, "resource limits"},
-                  {kUmask, "umask"},
-                  {kWorkingFolder, "working folder"},
-                  {kDescriptors, "descriptors"}};
-    if (size == 0) {
-        return 0;
+process_state_guard::status process_state_guard::read_status() noexcept {
+    status now;
+    char text[kProcFileBytes];
+    if (read_proc_file(mStatusFile, text, sizeof text) == 0 || std::strncmp(text, "Name:", 5) != 0) {
+        return now;
     }
-    std::size_t length = 0;
-    const auto append = [&](const char *text) {
-        for (; *text != '\0' && length + 1 < size; ++text) {
-            buffer[length++] = *text;
-        }
-    };
-    for (const auto &entry : kNames) {
-        if ((parts & entry.part) == 0) {
-            continue;
-        }
-        if (length != 0) {
-            append(", ");
-        }
-        append(entry.name);
+    const char *umaskText = field(text, "Umask");
+    const char *ignoredText = field(text, "SigIgn");
+    const char *caughtText = field(text, "SigCgt");
+    std::uint64_t umaskValue = 0;
+    if (umaskText == nullptr || ignoredText == nullptr || caughtText == nullptr ||
+        !parse_number(umaskText, 8, umaskValue) || !parse_number(ignoredText, 16, now.ignored) ||
+        !parse_number(caughtText, 16, now.caught) || !parse_ids(field(text, "Uid"), now.uids) ||
+        !parse_ids(field(text, "Gid"), now.gids)) {
+        return now;
     }
-    buffer[length] = '\0';
-    return length;
+    now.umask = static_cast<mode_t>(umaskValue);
+    now.read = true;
+    return now;
+}
+
+process_state_guard::limits process_state_guard::read_limits() noexcept {
+    limits now;
+    char text[kProcFileBytes];
+    if (read_proc_file(mLimitsFile, text, sizeof text) == 0 || std::strncmp(text, "Limit", 5) != 0) {
+        return now;
+    }
+    // A header, then one line per resource in the order of their numbers: the name in 25 columns, the
+    // soft and the hard value in 20 columns each, each column followed by a blank.
+    constexpr std::size_t kSoftColumn = 26;
+    constexpr std::size_t kHardColumn = 47;
+    const char *line = std::strchr(text, '\n');
+    for (rlimit &value : now.values) {
+        if (line == nullptr) {
+            return now;
+        }
+        ++line;
+        const char *end = std::strchr(line, '\n');
+        if (end == nullptr || static_cast<std::size_t>(end - line) <= kHardColumn ||
+            !parse_limit(line + kSoftColumn, value.rlim_cur) || !parse_limit(line + kHardColumn, value.rlim_max)) {
+            return now;
+        }
+        line = end;
+    }
+    now.read = true;
+    return now;
 }
 
 process_state_guard::process_state_guard() noexcept {
+    mStatusFile = open_proc_file("/proc/self/status");
+    mLimitsFile = open_proc_file("/proc/self/limits");
+
     std::memset(mDispositions, 0, sizeof mDispositions);
     for (int index = 0; index < kSignals; ++index) {
         mHaveDisposition[index] = sigaction(kKeptSignals[index], nullptr, &mDispositions[index]) == 0;
     }
-    sigemptyset(&mMask);
-    pthread_sigmask(SIG_SETMASK, nullptr, &mMask);
-    if (sigaltstack(nullptr, &mAlternateStack) != 0) {
-        mAlternateStack.ss_flags = SS_DISABLE;
-    }
+    sigemptyset(&mStoppedTimerSignals);
     for (int timer = 0; timer < kTimers; ++timer) {
         getitimer(kTimerKinds[timer], &mTimers[timer]);
+        if (!running(mTimers[timer])) {
+            sigaddset(&mStoppedTimerSignals, kTimerSignals[timer]);
+        }
     }
-    for (int resource = 0; resource < kLimits; ++resource) {
-        mHaveLimit[resource] = getrlimit(resource, &mLimits[resource]) == 0;
+    if (const limits now = read_limits(); now.read) {
+        std::copy(std::begin(now.values), std::end(now.values), std::begin(mLimits));
+        std::fill(std::begin(mHaveLimit), std::end(mHaveLimit), true);
+    } else {
+        for (int resource = 0; resource < kLimits; ++resource) {
+            mHaveLimit[resource] = getrlimit(resource, &mLimits[resource]) == 0;
+        }
     }
-    // Reading the umask means setting it. For the moment between the two calls it is the strictest
-    // one, so that a file another thread makes then is nobody's rather than everybody's.
-    mUmask = umask(S_IRWXU | S_IRWXG | S_IRWXO);
-    umask(mUmask);
+    if (const status now = read_status(); now.read) {
+        mUmask = now.umask;
+        std::copy(std::begin(now.uids), std::end(now.uids), std::begin(mUids));
+        std::copy(std::begin(now.gids), std::end(now.gids), std::begin(mGids));
+        mHaveCredentials = true;
+    } else {
+        // Without /proc the umask is read by setting it: for that moment the strictest one, so that a
+        // file another thread makes then is nobody's rather than everybody's.
+        mUmask = umask(S_IRWXU | S_IRWXG | S_IRWXO);
+        umask(mUmask);
+        read_credentials(mUids, mGids, mHaveCredentials);
+    }
+    mHaveParentDeathSignal = prctl(PR_GET_PDEATHSIG, &mParentDeathSignal) == 0;
+    mDumpable = prctl(PR_GET_DUMPABLE);
+    // O_PATH needs no permission on the folder and holds it also when it is removed or renamed.
+    mFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat folder {};
-    if (stat(".", &folder) == 0) {
-        mHaveFolder = true;
+    if (mFolder >= 0 && fstat(mFolder, &folder) == 0) {
         mFolderDevice = folder.st_dev;
         mFolderInode = folder.st_ino;
+    } else if (mFolder >= 0) {
+        ::close(mFolder);
+        mFolder = -1;
     }
-    if (getcwd(mFolder, sizeof mFolder) == nullptr) {
-        mFolder[0] = '\0';
+}
+
+process_state_guard::~process_state_guard() {
+    for (const int descriptor : {mStatusFile, mLimitsFile, mFolder}) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+}
+
+std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
+    std::uint32_t changed = 0;
+    const itimerval stopped{};
+    for (int timer = 0; timer < kTimers; ++timer) {
+        itimerval before{};
+        if (!running(mTimers[timer]) && setitimer(kTimerKinds[timer], &stopped, &before) == 0 && running(before)) {
+            changed = kIntervalTimers;
+        }
+    }
+    // A standard signal is pending at most once for the thread and once for the process.
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) {
+        return changed;
+    }
+    sigset_t drop;
+    sigemptyset(&drop);
+    for (const int signal : kTimerSignals) {
+        if (sigismember(&pending, signal) == 1 && sigismember(&mStoppedTimerSignals, signal) == 1) {
+            sigaddset(&drop, signal);
+        }
+    }
+    if (sigisemptyset(&drop) != 0) {
+        return changed;
+    }
+    const timespec now{0, 0};
+    for (int taken = 0; taken < 2 * kTimers && sigtimedwait(&drop, nullptr, &now) > 0; ++taken) {
+    }
+    return kIntervalTimers;
+}
+
+void process_state_guard::restore_dispositions(const status &now, process_state_report &report) noexcept {
+    for (int index = 0; index < kSignals; ++index) {
+        if (!mHaveDisposition[index]) {
+            continue;
+        }
+        const int signal = kKeptSignals[index];
+        const struct sigaction &noted = mDispositions[index];
+        if (now.read && (by_default(noted) || ignored(noted))) {
+            // The signals left to their default action or ignored read from the status; only a
+            // handler's own address needs the system call.
+            const std::uint64_t bit = std::uint64_t(1) << (signal - 1);
+            const bool isIgnored = (now.ignored & bit) != 0;
+            const bool isCaught = (now.caught & bit) != 0;
+            if (!isCaught && isIgnored == ignored(noted)) {
+                continue;
+            }
+        } else {
+            struct sigaction current;
+            std::memset(&current, 0, sizeof current);
+            if (sigaction(signal, nullptr, &current) != 0 || same_disposition(current, noted)) {
+                continue;
+            }
+        }
+        report.changed |= kSignalDispositions;
+        if (sigaction(signal, &noted, nullptr) != 0) {
+            report.lost |= kSignalDispositions;
+        }
+    }
+}
+
+void process_state_guard::restore_limits(process_state_report &report) noexcept {
+    const limits read = read_limits();
+    for (int resource = 0; resource < kLimits; ++resource) {
+        rlimit now = read.values[resource];
+        if (!mHaveLimit[resource] || (!read.read && getrlimit(resource, &now) != 0) ||
+            same_limit(now, mLimits[resource])) {
+            continue;
+        }
+        report.changed |= kResourceLimits;
+        if (!put_back_limit(resource, mLimits[resource], now)) {
+            (the_scan_depends_on(resource) ? report.lost : report.partly) |= kResourceLimits;
+        }
+    }
+}
+
+void process_state_guard::restore_credentials(const status &now, process_state_report &report) noexcept {
+    if (!mHaveCredentials) {
+        return;
+    }
+    uid_t uids[3] = {};
+    gid_t gids[3] = {};
+    bool read = now.read;
+    if (read) {
+        std::copy(std::begin(now.uids), std::end(now.uids), std::begin(uids));
+        std::copy(std::begin(now.gids), std::end(now.gids), std::begin(gids));
+    } else {
+        read_credentials(uids, gids, read);
+    }
+    if (!read || (std::equal(std::begin(uids), std::end(uids), std::begin(mUids)) &&
+                  std::equal(std::begin(gids), std::end(gids), std::begin(mGids)))) {
+        return;
+    }
+    report.changed |= kCredentials;
+    // The user ids first: a process that kept a privileged saved id needs it back to set the groups.
+    const bool back = setresuid(mUids[0], mUids[1], mUids[2]) == 0 && setresgid(mGids[0], mGids[1], mGids[2]) == 0;
+    read_credentials(uids, gids, read);
+    if (!back || !read || !std::equal(std::begin(uids), std::end(uids), std::begin(mUids)) ||
+        !std::equal(std::begin(gids), std::end(gids), std::begin(mGids))) {
+        report.lost |= kCredentials;
     }
 }
 
 process_state_report process_state_guard::restore() noexcept {
     process_state_report report;
-    const auto note = [&report](std::uint32_t part, bool putBack) {
-        report.changed |= part;
-        if (!putBack) {
-            report.lost |= part;
-        }
-    };
-
-    for (int index = 0; index < kSignals; ++index) {
-        const int signal = kKeptSignals[index];
-        struct sigaction now;
-        std::memset(&now, 0, sizeof now);
-        if (!mHaveDisposition[index] || sigaction(signal, nullptr, &now) != 0 ||
-            same_disposition(now, mDispositions[index])) {
-            continue;
-        }
-        note(kSignalDispositions, sigaction(signal, &mDispositions[index], nullptr) == 0);
+    if (changed_own_descriptor() != -1) {
+        report.changed |= kDescriptors;
+        report.lost |= kDescriptors;
     }
+    // Before anything else, so that no timer of the call's fires while the rest is put back.
+    report.changed |= stop_timers_started_since();
 
-    sigset_t mask;
-    sigemptyset(&mask);
-    if (pthread_sigmask(SIG_SETMASK, nullptr, &mask) == 0 && !same_signals(mask, mMask)) {
-        note(kSignalMask, pthread_sigmask(SIG_SETMASK, &mMask, nullptr) == 0);
-    }
+    const status now = read_status();
+    restore_dispositions(now, report);
+    restore_limits(report);
 
-    stack_t stack{};
-    if (sigaltstack(nullptr, &stack) == 0 && !same_stack(stack, mAlternateStack)) {
-        stack_t wanted = mAlternateStack;
-        if ((wanted.ss_flags & SS_DISABLE) != 0) {
-            wanted = stack_t{};
-            wanted.ss_flags = SS_DISABLE;
-        } else {
-            wanted.ss_flags = 0;
+    if (now.read) {
+        if (now.umask != mUmask) {
+            report.changed |= kUmask;
+            umask(mUmask);
         }
-        note(kAlternateSignalStack, sigaltstack(&wanted, nullptr) == 0);
-    }
-
-    for (int timer = 0; timer < kTimers; ++timer) {
-        itimerval now{};
-        if (running(mTimers[timer]) || getitimer(kTimerKinds[timer], &now) != 0 || !running(now)) {
-            continue;
-        }
-        const itimerval stopped{};
-        note(kIntervalTimers, setitimer(kTimerKinds[timer], &stopped, nullptr) == 0);
-    }
-
-    for (int resource = 0; resource < kLimits; ++resource) {
-        rlimit now{};
-        if (!mHaveLimit[resource] || getrlimit(resource, &now) != 0 || same_limit(now, mLimits[resource])) {
-            continue;
-        }
-        note(kResourceLimits, put_back_limit(resource, mLimits[resource], now));
-    }
-
-    if (const mode_t now = umask(mUmask); now != mUmask) {
-        note(kUmask, true);
+    } else if (umask(mUmask) != mUmask) {
+        report.changed |= kUmask;
     }
 
     struct stat folder {};
-    if (mHaveFolder && (stat(".", &folder) != 0 || !same_folder(folder, mFolderDevice, mFolderInode))) {
-        // The folder is known by its path only: one that was renamed or removed meanwhile is lost.
-        const bool back = mFolder[0] != '\0' && chdir(mFolder) == 0 && stat(".", &folder) == 0 &&
-                          same_folder(folder, mFolderDevice, mFolderInode);
-        note(kWorkingFolder, back);
+    if (mFolder >= 0 && (stat(".", &folder) != 0 || folder.st_dev != mFolderDevice || folder.st_ino != mFolderInode)) {
+        report.changed |= kWorkingFolder;
+        if (fchdir(mFolder) != 0 || stat(".", &folder) != 0 || folder.st_dev != mFolderDevice ||
+            folder.st_ino != mFolderInode) {
+            report.lost |= kWorkingFolder;
+        }
+    }
+
+    // A change of the ids clears the parent-death signal and the dumpable flag: those come after them.
+    restore_credentials(now, report);
+
+    int deathSignal = 0;
+    if (mHaveParentDeathSignal && prctl(PR_GET_PDEATHSIG, &deathSignal) == 0 && deathSignal != mParentDeathSignal) {
+        report.changed |= kParentDeathSignal;
+        if (prctl(PR_SET_PDEATHSIG, static_cast<unsigned long>(mParentDeathSignal)) != 0) {
+            report.lost |= kParentDeathSignal;
+        }
+    }
+
+    // The scan does not depend on its own core dumps: a flag that cannot be set back is told, no more.
+    if (const int dumpable = mDumpable >= 0 ? prctl(PR_GET_DUMPABLE) : mDumpable; dumpable != mDumpable) {
+        report.changed |= kDumpableFlag;
+        if (prctl(PR_SET_DUMPABLE, static_cast<unsigned long>(mDumpable)) != 0) {
+            report.partly |= kDumpableFlag;
+        }
     }
     return report;
 }

@@ -1,77 +1,102 @@
 #pragma once
-// What a call into foreign code may change of the process behind its caller's back, and the caller
-// depends on: the dispositions of the signals it relies on, the calling thread's signal mask and alternate signal
-// stack, the interval timers, the resource limits, the umask and the working folder. The guard notes them when it is
-// made; restore() puts back what the call changed. A timer that was not running is stopped again; one that was keeps
-// running as it is. A resource limit whose hard value was lowered cannot be raised again without privilege: its soft
-// value is then set as near the old one as the new hard value allows, and where that falls short the report says the
-// limit was lost.
+// What a call into foreign code may change of the whole process behind its caller's back, and the
+// caller depends on: the dispositions of the signals it relies on, the interval timers, the resource
+// limits, the umask, the working folder, the parent-death signal, the dumpable flag, the user and group
+// ids, and its own descriptors (own_descriptors.h). The guard notes them when it is made; restore()
+// puts back what differs. Reading all of it costs a dozen system calls, so a program that runs many
+// calls notes it once and checks it where it matters rather than after every call; what the calling
+// thread alone holds is thread_state_guard.h's.
+//
+// A timer that was not running is stopped again, first of all, and a signal of it that is pending is
+// dropped, so that putting back a signal mask cannot deliver it; one that was running keeps running
+// as it is. A resource limit whose hard value was lowered cannot be raised again without privilege:
+// its soft value is then set as near the old one as the new hard value allows; where that falls short
+// the report says the limits were lost when the caller depends on that limit (address space, data,
+// stack, descriptors, file size, CPU time, processes), and put back in part otherwise. User and group
+// ids that cannot be set back, and a changed own descriptor, are lost. The working folder is held by a
+// descriptor, so that it is found again also when it was removed or renamed.
+//
+// The umask, the dispositions of the signals that are not caught, the ids and the limits are read from
+// /proc/self/status and /proc/self/limits, kept open, one read each; without /proc, by the system
+// calls one by one (the umask then by setting it to the noted value, which also puts it back).
+
+#include "platform/process_state_parts.h"
 
 #include <csignal>
-#include <cstdint>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/types.h>
 
 namespace zorvant::platform {
-
-// One bit per part of the process state.
-enum process_state_part : std::uint32_t {
-    kSignalDispositions = 1u << 0,
-    kSignalMask = 1u << 1,
-    kAlternateSignalStack = 1u << 2,
-    kIntervalTimers = 1u << 3,
-    kResourceLimits = 1u << 4,
-    kUmask = 1u << 5,
-    kWorkingFolder = 1u << 6,
-    // The program's own descriptors (platform/own_descriptors.h), which no guard puts back but
-    // standard output and error.
-    kDescriptors = 1u << 7,
-};
-
-// The parts' names as the log writes them ("signal dispositions", "resource limits"...), joined by
-// ", " into the buffer, which is always ended; the text's length.
-std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::size_t size) noexcept;
-
-struct process_state_report {
-    std::uint32_t changed = 0; // the parts the call changed
-    std::uint32_t lost = 0;    // of those, the parts that could not be put back as they were
-};
 
 class process_state_guard {
 public:
     process_state_guard() noexcept;
+    ~process_state_guard();
     process_state_guard(const process_state_guard &) = delete;
     process_state_guard &operator=(const process_state_guard &) = delete;
 
     // Compares the process with what was noted and puts back what differs. May be called again.
     process_state_report restore() noexcept;
 
+    // Stops the interval timers that were not running when the guard was made and drops a pending
+    // signal of theirs: kIntervalTimers when one was running or a signal was pending, else 0. Before
+    // a signal mask that blocks their signals is put back.
+    std::uint32_t stop_timers_started_since() noexcept;
+
+    // The signals of the interval timers that were not running when the guard was made.
+    const sigset_t &signals_of_stopped_timers() const noexcept { return mStoppedTimerSignals; }
+
 private:
     // The signals whose handling a program relies on: the fault signals and SIGPIPE, whose handlers it
-    // installs, and the stop signals, whose default action ends it when it is asked to end. Checking
-    // every signal after every call would cost a system call each, many times per module; a handler a
-    // plug-in leaves on another signal harms the scanner only if that signal comes, and then where the
-    // handler's code is, which is kept reserved and blamed on its module.
+    // installs, and the stop signals, whose default action ends it when it is asked to end. A handler
+    // a plug-in leaves on another signal harms the scanner only if that signal comes, and then where
+    // the handler's code is, which is kept reserved and blamed on its module.
     static constexpr int kKeptSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGTRAP,
                                            SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
     static constexpr int kSignals = sizeof kKeptSignals / sizeof kKeptSignals[0];
     static constexpr int kLimits = RLIM_NLIMITS;
     static constexpr int kTimers = 3;
 
+    struct status {
+        bool read = false;
+        mode_t umask = 0;
+        std::uint64_t ignored = 0; // signal n is bit n - 1
+        std::uint64_t caught = 0;
+        uid_t uids[3] = {}; // real, effective, saved
+        gid_t gids[3] = {};
+    };
+    struct limits {
+        bool read = false;
+        rlimit values[kLimits] = {};
+    };
+
+    status read_status() noexcept;
+    limits read_limits() noexcept;
+    void restore_dispositions(const status &now, process_state_report &report) noexcept;
+    void restore_limits(process_state_report &report) noexcept;
+    void restore_credentials(const status &now, process_state_report &report) noexcept;
+
     struct sigaction mDispositions[kSignals];
     bool mHaveDisposition[kSignals] = {};
-    sigset_t mMask;
-    stack_t mAlternateStack{};
     itimerval mTimers[kTimers] = {};
+    sigset_t mStoppedTimerSignals;
     rlimit mLimits[kLimits] = {};
     bool mHaveLimit[kLimits] = {};
     mode_t mUmask = 0;
+    uid_t mUids[3] = {};
+    gid_t mGids[3] = {};
+    bool mHaveCredentials = false;
+    int mParentDeathSignal = 0;
+    bool mHaveParentDeathSignal = false;
+    int mDumpable = -1;
+    // The working folder, held open (O_PATH), and what it names.
+    int mFolder = -1;
     dev_t mFolderDevice = 0;
     ino_t mFolderInode = 0;
-    bool mHaveFolder = false;
-    // The working folder's path, to go back to; empty when it could not be read.
-    char mFolder[4096] = {};
+    // /proc/self/status and /proc/self/limits, or -1.
+    int mStatusFile = -1;
+    int mLimitsFile = -1;
 };
 
 } // namespace zorvant::platform

@@ -20,9 +20,11 @@ ForkedCopyGuard::~ForkedCopyGuard() {
 
 std::int64_t callOwner() noexcept { return NPlugins::SPluginCallOwner(); }
 
-ProcessStateKeeper::ProcessStateKeeper() noexcept : mOwner(callOwner()), mState(NPlugins::SCheckedProcessState()) {
-    if (mState == nullptr) {
-        mState = &mOwnState.emplace();
+ProcessStateKeeper::ProcessStateKeeper() noexcept
+    : mOwner(callOwner()), mProcessState(NPlugins::SRunProcessState()), mThreadState(NPlugins::SCheckedThreadState()) {
+    if (mThreadState == nullptr) {
+        mProcessState = &mOwnProcessState.emplace();
+        mThreadState = &mOwnThreadState.emplace();
     }
 }
 
@@ -32,12 +34,9 @@ ProcessStateKeeper::~ProcessStateKeeper() {
         return;
     }
     platform::adopt_threads_started_during_call(callOwner());
-    platform::process_state_report report = mState->restore();
-    // A library or log descriptor that plug-in code closed or took over ends the run before anything
-    // more of the scanner's is written through it.
-    if (platform::changed_own_descriptor() != -1) {
-        report.changed |= platform::kDescriptors;
-        report.lost |= platform::kDescriptors;
+    platform::process_state_report report = mThreadState->restore(*mProcessState);
+    if (mOwnProcessState) {
+        report |= mOwnProcessState->restore();
     }
     NPlugins::SAccountForProcessState(report);
 }

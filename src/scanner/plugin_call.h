@@ -1,12 +1,17 @@
 #pragma once
 // Every call into plug-in code goes through callPluginCode. Plug-ins switch on flush-to-zero or change
 // the rounding mode and exception masks behind the host's back, and the scanner's own arithmetic must
-// not inherit that. They also change the process the scanner relies on: its signal dispositions and
-// alternate signal stack, a pending alarm, the resource limits, the umask, the working folder. All of
-// it is put back when the call ends, also when it ends with an exception; what cannot be put back (a
-// hard limit lowered without the privilege to raise it again) ends the run as the module's crash, so
-// that the modules after it are not loaded into a process that fails them. While the call lasts, the
-// code on the calling thread, and every thread it starts, belongs to the module being checked.
+// not inherit that. They also change the process the scanner relies on: its signal mask and alternate
+// signal stack, the locales, the C++ terminate and new handlers, and process-wide its signal
+// dispositions, a pending alarm, the resource limits, the umask, the working folder, the parent-death
+// signal, the ids it runs as. What the calling thread holds, and what costs no system call to read, is
+// put back when each call ends, also when it ends with an exception. The process-wide rest costs a
+// dozen system calls to read; since only the module being checked runs between two of its calls, a
+// check puts it back twice (plugin_fault_blame.h), and a call outside a check puts it back itself.
+// What cannot be put back (a hard limit lowered without the privilege to raise it again) ends the run
+// as the module's crash, so that the modules after it are not loaded into a process that fails them.
+// While the call lasts, the code on the calling thread, and every thread it starts, belongs to the
+// module being checked.
 //
 // A plug-in may also fork and return in both processes. The copy would go on as a second scanner,
 // loading the next modules and writing the library a second time, so after every call a process that
@@ -19,6 +24,7 @@
 #include "platform/process_exit.h"
 #include "platform/process_state_guard.h"
 #include "platform/thread_owner.h"
+#include "platform/thread_state_guard.h"
 #include "scanner/plugin_fault_blame.h"
 
 #include <cstdint>
@@ -47,8 +53,9 @@ private:
 // The owner of the code of a call: the module being checked.
 std::int64_t callOwner() noexcept;
 
-// Each call puts back the process state as the module's check found it, noted once for all the calls
-// of the check (a shell module's reading makes thousands); outside a check, as the call found it.
+// Each call puts back the calling thread's state as the module's check found it, noted once for all
+// the calls of the check (a shell module's reading makes thousands); outside a check, it puts back
+// the thread's and the process's state as the call found them.
 class ProcessStateKeeper {
 public:
     ProcessStateKeeper() noexcept;
@@ -58,8 +65,10 @@ public:
 
 private:
     platform::thread_owner_scope mOwner;
-    std::optional<platform::process_state_guard> mOwnState;
-    platform::process_state_guard *mState;
+    std::optional<platform::process_state_guard> mOwnProcessState;
+    std::optional<platform::thread_state_guard> mOwnThreadState;
+    platform::process_state_guard *mProcessState;
+    platform::thread_state_guard *mThreadState;
 };
 
 } // namespace detail

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <new>
 #include <optional>
+#include <utility>
 
 using namespace zorvant::logging;
 
@@ -27,10 +28,13 @@ std::atomic<std::int32_t> gCheckedModuleState{0};
 std::atomic<bool> gCandidateCheck{false};
 // The parts of the process state whose putting back the log has told for the module being checked.
 std::atomic<std::uint32_t> gToldProcessState{0};
+std::atomic<std::uint32_t> gToldPartlyProcessState{0};
 // The first thread that ends the run for plug-in code; another one waits for it.
 std::atomic<bool> gEndingRun{false};
-// What the check found of the process, for the thread that checks.
-std::optional<zorvant::platform::process_state_guard> gCheckedProcessState;
+// What the run found of the process before its first check, and what the check found of the thread
+// that checks.
+std::optional<zorvant::platform::process_state_guard> gRunProcessState;
+std::optional<zorvant::platform::thread_state_guard> gCheckedThreadState;
 thread_local bool tChecking = false;
 
 // As long as the end of a run may take; a logger that blocks must not keep the process alive.
@@ -120,20 +124,36 @@ void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcep
 TModuleCheckScope::TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept {
     gCheckedModuleState.store(scanState);
     gToldProcessState.store(0);
-    gCheckedProcessState.emplace();
+    gToldPartlyProcessState.store(0);
+    if (!gRunProcessState) {
+        gRunProcessState.emplace();
+    }
+    gCheckedThreadState.emplace();
     tChecking = true;
     gCheckedModuleId.store(moduleId);
 }
 
 TModuleCheckScope::~TModuleCheckScope() {
+    // While the module is still the one being checked: what its unload changed is its own.
+    CheckProcessState();
     gCheckedModuleId.store(0);
     gCheckedModuleState.store(0);
     tChecking = false;
-    gCheckedProcessState.reset();
+    gCheckedThreadState.reset();
 }
 
-zorvant::platform::process_state_guard *SCheckedProcessState() noexcept {
-    return tChecking && gCheckedProcessState ? &*gCheckedProcessState : nullptr;
+void TModuleCheckScope::CheckProcessState() const noexcept {
+    if (gRunProcessState) {
+        SAccountForProcessState(gRunProcessState->restore());
+    }
+}
+
+zorvant::platform::thread_state_guard *SCheckedThreadState() noexcept {
+    return tChecking && gCheckedThreadState && gRunProcessState ? &*gCheckedThreadState : nullptr;
+}
+
+zorvant::platform::process_state_guard *SRunProcessState() noexcept {
+    return gRunProcessState ? &*gRunProcessState : nullptr;
 }
 
 std::int64_t SPluginCallOwner() noexcept {
@@ -175,16 +195,20 @@ void SAccountForProcessState(const zorvant::platform::process_state_report &repo
             line << " changed the scanner's " << parts << " beyond what can be put back";
         });
     }
-    const std::uint32_t untold = report.changed & ~gToldProcessState.fetch_or(report.changed);
-    if (untold == 0) {
-        return;
-    }
-    try {
-        char parts[256];
-        zorvant::platform::process_state_part_names(untold, parts, sizeof parts);
-        LogLine line = openLine(kWarn);
-        TellPluginCode(line, owner) << " changed the scanner's " << parts << "; put back";
-    } catch (...) {
+    const std::uint32_t fully = report.changed & ~report.partly;
+    const std::uint32_t untold = fully & ~gToldProcessState.fetch_or(fully);
+    const std::uint32_t untoldPartly = report.partly & ~gToldPartlyProcessState.fetch_or(report.partly);
+    for (const auto &[parts, how] : {std::pair{untold, "; put back"}, std::pair{untoldPartly, "; put back in part"}}) {
+        if (parts == 0) {
+            continue;
+        }
+        try {
+            char names[256];
+            zorvant::platform::process_state_part_names(parts, names, sizeof names);
+            LogLine line = openLine(kWarn);
+            TellPluginCode(line, owner) << " changed the scanner's " << names << how;
+        } catch (...) {
+        }
     }
 }
 

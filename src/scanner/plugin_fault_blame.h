@@ -21,6 +21,7 @@
 #include "platform/loaded_module_code.h"
 #include "platform/process_state_guard.h"
 #include "platform/signals.h"
+#include "platform/thread_state_guard.h"
 
 #include <cstdint>
 
@@ -45,17 +46,31 @@ void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcep
 // The module whose check runs while the scope lasts (loading, reading, writing its rows and
 // unloading it), and the state it holds meanwhile: 0, or 4 while a module marked for retry is
 // retried.
+//
+// The process-wide state (process_state_guard.h) is noted once, when the first check of the run
+// begins, and put back twice per module: CheckProcessState() before its rows are written, and again
+// when the scope ends, after its unload. Between the two only the module's own code runs, so a
+// process-wide change it made is found before the scanner writes anything through it, and none is
+// left for the next module.
 class TModuleCheckScope {
 public:
     TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept;
     ~TModuleCheckScope();
     TModuleCheckScope(const TModuleCheckScope &) = delete;
     TModuleCheckScope &operator=(const TModuleCheckScope &) = delete;
+
+    // Puts back what the module's code changed of the process-wide state; what cannot be put back ends
+    // the run as its crash (SAccountForProcessState).
+    void CheckProcessState() const noexcept;
 };
 
-// The process state as the module's check found it, taken when the scope begins; null outside a
-// check and on threads other than the checking one.
-zorvant::platform::process_state_guard *SCheckedProcessState() noexcept;
+// The calling thread's state as the module's check found it, taken when the scope begins; null
+// outside a check and on threads other than the checking one.
+zorvant::platform::thread_state_guard *SCheckedThreadState() noexcept;
+
+// The process-wide state as the run found it before its first check, whose timers a call stops before
+// it unblocks their signals; null before the first check.
+zorvant::platform::process_state_guard *SRunProcessState() noexcept;
 
 // The thread owner of the code a call into a plug-in runs (zorvant::platform::thread_owner_scope):
 // the module being checked, or kUnknownPluginCode outside a check.
@@ -73,8 +88,8 @@ void SKeepUnloadedModuleCodeReserved(const zorvant::platform::module_code &code)
 // The fault observer of the crash handling (SSetFaultObserver): runs inside the signal handler.
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept;
 
-// What a call into plug-in code changed of the process: each part put back is logged once per check;
-// a part that could not be put back ends the run as the module's crash.
+// What plug-in code changed of the process: each part put back, fully or in part, is logged once per
+// check; a part that could not be put back ends the run as the module's crash.
 void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept;
 
 // pthread_exit in a call into plug-in code, whose unwinding callPluginCode stops: the check cannot go

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <pthread.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -21,6 +23,7 @@ using namespace zorvant::platform;
 using zorvant::testing::InChild;
 
 void onSignal(int) {}
+void onFault(int, siginfo_t *, void *) {}
 
 std::string partNames(std::uint32_t parts) {
     char buffer[256];
@@ -64,18 +67,6 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
              sigaction(SIGTERM, nullptr, &now);
              return now.sa_handler == SIG_DFL;
          }},
-        {"blocked signals", kSignalMask,
-         [] {
-             sigset_t blocked;
-             sigemptyset(&blocked);
-             sigaddset(&blocked, SIGSEGV);
-             pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-         },
-         [] {
-             sigset_t now;
-             pthread_sigmask(SIG_BLOCK, nullptr, &now);
-             return sigismember(&now, SIGSEGV) == 0;
-         }},
         {"an alarm", kIntervalTimers, [] { alarm(100); }, [] { return !timerRunning(ITIMER_REAL); }},
         {"a profiling timer", kIntervalTimers,
          [] {
@@ -97,12 +88,37 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
          }},
         {"a working folder", kWorkingFolder, [] { [[maybe_unused]] const int changed = chdir("/"); },
          [] { return std::filesystem::current_path() != "/"; }},
+        {"a parent-death signal", kParentDeathSignal, [] { prctl(PR_SET_PDEATHSIG, SIGKILL); },
+         [] {
+             int signal = -1;
+             prctl(PR_GET_PDEATHSIG, &signal);
+             return signal == 0;
+         }},
+        {"the dumpable flag", kDumpableFlag, [] { prctl(PR_SET_DUMPABLE, 0); },
+         [] { return prctl(PR_GET_DUMPABLE) == 1; }},
+        {"a handler replaced by another", kSignalDispositions,
+         [] {
+             struct sigaction other {};
+             other.sa_sigaction = onFault;
+             other.sa_flags = SA_SIGINFO;
+             sigaction(SIGSEGV, &other, nullptr);
+         },
+         [] {
+             struct sigaction now {};
+             sigaction(SIGSEGV, nullptr, &now);
+             return now.sa_handler == onSignal && (now.sa_flags & SA_ONSTACK) != 0;
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mName);
         InChild([&] {
             umask(022);
             ASSERT_NE(std::filesystem::current_path(), "/");
+            ASSERT_EQ(prctl(PR_GET_DUMPABLE), 1);
+            struct sigaction own {};
+            own.sa_handler = onSignal;
+            own.sa_flags = SA_ONSTACK;
+            sigaction(SIGSEGV, &own, nullptr);
             process_state_guard guard;
             EXPECT_EQ(guard.restore().changed, 0u);
             c.mChange();
@@ -113,27 +129,6 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
             EXPECT_EQ(guard.restore().changed, 0u);
         });
     }
-}
-
-// The scanner's own alternate stack is the one given back, not merely some stack.
-TEST(ProcessStateGuard, PutsBackTheAlternateSignalStack) {
-    InChild([] {
-        static char memory[64 * 1024];
-        stack_t own{};
-        own.ss_sp = memory;
-        own.ss_size = sizeof memory;
-        ASSERT_EQ(sigaltstack(&own, nullptr), 0);
-        process_state_guard guard;
-        stack_t none{};
-        none.ss_flags = SS_DISABLE;
-        ASSERT_EQ(sigaltstack(&none, nullptr), 0);
-        EXPECT_EQ(guard.restore().changed, kAlternateSignalStack);
-        stack_t now{};
-        sigaltstack(nullptr, &now);
-        EXPECT_EQ(now.ss_sp, memory);
-        EXPECT_EQ(now.ss_size, sizeof memory);
-        EXPECT_EQ(now.ss_flags & SS_DISABLE, 0);
-    });
 }
 
 // A timer that ran before the call is the caller's: it keeps running, whatever the call did to it.
@@ -188,11 +183,104 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
         });
 }
 
+// Only the limits the scan depends on are lost when they cannot come back; a core size that copy
+// protection lowered for good, as a process without privilege, is put back in part and the run goes on.
+TEST(ProcessStateGuard, ALimitTheScanDoesNotDependOnIsPutBackInPart) {
+    InChild(
+        [] {
+            process_state_guard guard;
+            const rlimit none{0, 0};
+            ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
+            const process_state_report report = guard.restore();
+            EXPECT_EQ(report.changed, kResourceLimits);
+            EXPECT_EQ(report.partly, kResourceLimits);
+            EXPECT_EQ(report.lost, 0u);
+        },
+        [] {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_CORE, &unlimited) != 0 || (geteuid() == 0 && setuid(65534) != 0))
+                std::_Exit(2);
+        });
+}
+
+// A timer that plug-in code started while its signal was blocked is stopped and its pending signal
+// dropped: unblocking the signal afterwards does not end the process with SIGALRM's default action.
+TEST(ProcessStateGuard, StopsATimerItDidNotRunAndDropsItsPendingSignal) {
+    InChild([] {
+        process_state_guard guard;
+        sigset_t alarmSignal;
+        sigemptyset(&alarmSignal);
+        sigaddset(&alarmSignal, SIGALRM);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &alarmSignal, nullptr), 0);
+        const itimerval soon{{0, 1000}, {0, 1000}};
+        ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
+        sigset_t pending;
+        do {
+            sigpending(&pending);
+        } while (sigismember(&pending, SIGALRM) == 0);
+        EXPECT_EQ(guard.stop_timers_started_since(), kIntervalTimers);
+        EXPECT_FALSE(timerRunning(ITIMER_REAL));
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGALRM), 0);
+        ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &alarmSignal, nullptr), 0);
+        EXPECT_EQ(guard.stop_timers_started_since(), 0u);
+    });
+}
+
+// The working folder is held by a descriptor: a folder that was removed after the guard noted it is
+// gone back to all the same.
+TEST(ProcessStateGuard, GoesBackToARemovedWorkingFolder) {
+    InChild([] {
+        char folder[] = "/tmp/zrv-guard-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        ASSERT_EQ(chdir(folder), 0);
+        ASSERT_EQ(rmdir(folder), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(".", &before), 0);
+        process_state_guard guard;
+        ASSERT_EQ(chdir("/"), 0);
+        const process_state_report report = guard.restore();
+        EXPECT_EQ(report.changed, kWorkingFolder);
+        EXPECT_EQ(report.lost, 0u);
+        struct stat now {};
+        ASSERT_EQ(stat(".", &now), 0);
+        EXPECT_EQ(now.st_ino, before.st_ino);
+        EXPECT_EQ(now.st_dev, before.st_dev);
+    });
+}
+
+// Ids that a process with privilege left itself a way back to are put back; ids it gave up for good
+// are lost.
+TEST(ProcessStateGuard, PutsBackTheIdsWhereItCanAndOtherwiseReportsThemLost) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing the ids needs root";
+    const struct {
+        const char *mName;
+        uid_t mSaved;
+        std::uint32_t mLost;
+    } cases[] = {{"a saved root id", 0, 0}, {"every id nobody's", 65534, kCredentials}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        InChild([&] {
+            process_state_guard guard;
+            ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
+            ASSERT_EQ(setresuid(65534, 65534, c.mSaved), 0);
+            const process_state_report report = guard.restore();
+            EXPECT_NE(report.changed & kCredentials, 0u);
+            EXPECT_EQ(report.lost, c.mLost);
+            EXPECT_EQ(geteuid() == 0, c.mLost == 0);
+            EXPECT_EQ(getegid() == 0, c.mLost == 0);
+        });
+    }
+}
+
 TEST(ProcessStateGuard, NamesThePartsInOneLine) {
     EXPECT_EQ(partNames(0), "");
     EXPECT_EQ(partNames(kUmask), "umask");
     EXPECT_EQ(partNames(kSignalDispositions | kResourceLimits | kWorkingFolder),
               "signal dispositions, resource limits, working folder");
+    EXPECT_EQ(partNames(kLocale | kParentDeathSignal | kCredentials | kDescriptors),
+              "locale, parent-death signal, user and group ids, descriptors");
     char small[8];
     EXPECT_EQ(process_state_part_names(kSignalMask, small, sizeof small), 7u);
     EXPECT_STREQ(small, "signal ");

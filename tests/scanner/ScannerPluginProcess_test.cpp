@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <locale>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -21,6 +22,15 @@ namespace fs = std::filesystem;
 namespace {
 
 using States = std::map<std::string, int>;
+
+bool haveGermanLocale() {
+    try {
+        std::locale("de_DE.UTF-8");
+        return true;
+    } catch (const std::runtime_error &) {
+        return false;
+    }
+}
 
 class ScannerPluginProcess : public ScannerFolderTest {
 protected:
@@ -35,6 +45,17 @@ protected:
         return runProgram(all, T(), std::chrono::seconds(60), environment, {}, closedOutputs);
     }
 
+    // Gives the test's folder and everything in it to nobody, so that a scanner that runs as nobody, or
+    // becomes nobody, may write its library, log and crash record there.
+    void giveTheFolderToNobody() {
+        const uid_t user = ::getpwnam("nobody")->pw_uid;
+        const gid_t group = ::getgrnam("nogroup")->gr_gid;
+        ASSERT_EQ(::lchown(T().c_str(), user, group), 0);
+        for (const auto &entry : fs::recursive_directory_iterator(T()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+    }
+    static bool haveNobody() { return ::getpwnam("nobody") != nullptr && ::getgrnam("nogroup") != nullptr; }
+
     static std::vector<std::string> probed(const zrv_test::FixtureTrace &trace) {
         std::vector<std::string> lines;
         for (const std::string &line : trace.lines())
@@ -48,7 +69,10 @@ protected:
 
 // The module after one that changed a part of the process sees that part as the scanner had it, and
 // both modules are scanned: a default SIGPIPE no longer ends a scan whose output nobody reads, a
-// pending alarm no longer kills it, a file limit of 0 no longer fails every later module.
+// pending alarm no longer kills it, a file limit of 0 no longer fails every later module, a German
+// locale no longer changes how later modules' numbers are written, a terminate handler of the module
+// no longer runs for a later module's uncaught exception, and a parent-death signal no longer kills
+// the scan when the host ends. Without the German locale the locale cases are left out.
 TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeTheNextModule) {
     const fs::path probe = folderWith("b", {vst2("probeprocess")});
     std::vector<std::string> expected;
@@ -75,9 +99,20 @@ TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeThe
         {"nofile", "entry", "resource limits", kNoClosedOutput},
         {"umask", "unload", "umask", kNoClosedOutput},
         {"chdir", "load", "working folder", kNoClosedOutput},
+        {"alarm-pending", "entry", "signal mask, interval timers", kNoClosedOutput},
+        {"pdeathsig", "entry", "parent-death signal", kNoClosedOutput},
+        {"dumpable", "load", "dumpable flag", kNoClosedOutput},
+        {"terminate", "entry", "terminate handler", kNoClosedOutput},
+        {"new-handler", "unload", "new handler", kNoClosedOutput},
+        {"locale-cxx", "entry", "locale", kNoClosedOutput},
+        {"locale-c", "load", "locale", kNoClosedOutput},
+        {"uselocale", "entry", "locale", kNoClosedOutput},
     };
+    const bool german = haveGermanLocale();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mPart + " at " + c.mAt);
+        if (c.mPart.find("locale") != std::string::npos && !german)
+            continue;
         mDb = createDatabase(T(), c.mPart + ".db");
         fs::remove(logFileBelow(T() / "home"));
         const zrv_test::FixtureTrace trace;
@@ -99,18 +134,13 @@ TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeThe
 // it. The next run retries the module, and the later module is scanned as if nothing had happened.
 TEST_F(ScannerPluginProcess, ALimitThatCannotBeRaisedAgainEndsTheRunAsTheModulesCrash) {
     const bool root = ::geteuid() == 0;
-    if (root && (asNobody({}).empty() || !::getpwnam("nobody") || !::getgrnam("nogroup")))
+    if (root && (asNobody({}).empty() || !haveNobody()))
         GTEST_SKIP() << "running as root without setpriv, or without the user nobody";
     const fs::path a = folderWith("a", {vst2("changeprocess")});
     const fs::path b = folderWith("b", {vst2("effect")});
     fs::create_directories(T() / "home");
-    if (root) {
-        const uid_t user = ::getpwnam("nobody")->pw_uid;
-        const gid_t group = ::getgrnam("nogroup")->gr_gid;
-        ASSERT_EQ(::lchown(T().c_str(), user, group), 0);
-        for (const auto &entry : fs::recursive_directory_iterator(T()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
-    }
+    if (root)
+        giveTheFolderToNobody();
     const auto run = [&](const std::vector<std::string> &environment) {
         std::vector<std::string> all{scannerPath(), "--db",   mDb.string(),
                                      "--verbose",   "--vst2", "a=" + a.string() + ",b=" + b.string()};
@@ -128,6 +158,95 @@ TEST_F(ScannerPluginProcess, ALimitThatCannotBeRaisedAgainEndsTheRunAsTheModules
     EXPECT_EQ(next.mExitCode, 0) << next.mErr;
     EXPECT_TRUE(next.OutHas("VST2: plugin already scanned. Retry")) << next.mOut;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-effect.so", 1}}));
+}
+
+// A limit the scan does not depend on, lowered for good (a core size of 0 and 0, as copy protection
+// sets it, by a scanner without privilege under an unlimited one), is put back as far as it can be
+// and told; the run goes on and the module is scanned.
+TEST_F(ScannerPluginProcess, ALoweredCoreLimitIsToldAndTheRunGoesOn) {
+    const bool root = ::geteuid() == 0;
+    if ((root && (asNobody({}).empty() || !haveNobody())) || ::access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "running as root without setpriv or the user nobody, or without prlimit";
+    const fs::path a = folderWith("a", {vst2("changeprocess")});
+    const fs::path b = folderWith("b", {vst2("effect")});
+    fs::create_directories(T() / "home");
+    if (root)
+        giveTheFolderToNobody();
+    std::vector<std::string> all{"/usr/bin/prlimit", "--core=unlimited:unlimited"};
+    const std::vector<std::string> scanner{scannerPath(), "--db",   mDb.string(),
+                                           "--verbose",   "--vst2", "a=" + a.string() + ",b=" + b.string()};
+    for (const std::string &argument : root ? asNobody(scanner) : scanner)
+        all.push_back(argument);
+
+    const RunResult run = runProgram(all, T(), std::chrono::seconds(60), {"ZRV_FIXTURE_CHANGE=core"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-effect.so", 1}}));
+    EXPECT_NE(log().find("Plugins: plugin code of module 1 changed the scanner's resource limits; put back in part"),
+              std::string::npos)
+        << log();
+}
+
+// The working folder is held, not its path: a scanner started in a folder that was removed since goes
+// back to it after a module's chdir("/"), and the run goes on.
+TEST_F(ScannerPluginProcess, AScannerStartedInARemovedFolderGoesBackToIt) {
+    const fs::path a = folderWith("a", {vst2("changeprocess")});
+    const fs::path b = folderWith("b", {vst2("effect")});
+    const fs::path removed = T() / "removed";
+    fs::create_directories(removed);
+    std::vector<std::string> all{
+        "/bin/sh",   "-c",     "cd \"$0\" && rmdir \"$0\" && exec \"$@\"", removed, scannerPath(), "--db", mDb.string(),
+        "--verbose", "--vst2", "a=" + a.string() + ",b=" + b.string()};
+    const RunResult run = runProgram(all, T(), std::chrono::seconds(60), {"ZRV_FIXTURE_CHANGE=chdir"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_FALSE(fs::exists(removed));
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-effect.so", 1}}));
+    EXPECT_NE(log().find("Plugins: plugin code of module 1 changed the scanner's working folder; put back"),
+              std::string::npos)
+        << log();
+}
+
+// As root, a module that gives the whole process to nobody leaves the scanner no way back: the run
+// ends there as that module's crash, before its rows are written. The next run retries it, and the
+// module after it is scanned.
+TEST_F(ScannerPluginProcess, IdsThatCannotBePutBackEndTheRunAsTheModulesCrash) {
+    if (::geteuid() != 0 || !haveNobody())
+        GTEST_SKIP() << "giving the process away needs root and the user nobody";
+    const fs::path a = folderWith("a", {vst2("changeprocess")});
+    const fs::path b = folderWith("b", {vst2("effect")});
+    fs::create_directories(T() / "home");
+    giveTheFolderToNobody();
+    const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+
+    const RunResult given = scan(arguments, {"ZRV_FIXTURE_CHANGE=setresuid"});
+    EXPECT_EQ(given.mExitCode, 1) << given.mErr;
+    EXPECT_TRUE(given.ErrHas("error: Plugins: plugin code of module 1 changed the scanner's user and group ids beyond "
+                             "what can be put back; the scan ends here as that module's crash"))
+        << given.mErr;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 0}}));
+    EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
+
+    const RunResult next = scan(arguments);
+    EXPECT_EQ(next.mExitCode, 0) << next.mErr;
+    EXPECT_TRUE(next.OutHas("VST2: plugin already scanned. Retry")) << next.mOut;
+    EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-effect.so", 1}}));
+}
+
+// A module that installs a terminate handler of its own (crash reporters do) is not blamed for a later
+// module's uncaught exception: its handler was put back, so the exception that a thread of the next
+// module lets out is that module's crash, while the module after it is being loaded.
+TEST_F(ScannerPluginProcess, AModulesTerminateHandlerDoesNotTakeALaterModulesException) {
+    const fs::path a = folderWith("a", {vst2("changeprocess")});
+    const fs::path b = folderWith("b", {vst2("threadcrash")});
+    const fs::path c = folderWith("c", {vst2("sleep")});
+    const fs::path signal = T() / "entered";
+    const RunResult run = scan({"--vst2", "a=" + a.string() + ",b=" + b.string() + ",c=" + c.string()},
+                               {"ZRV_FIXTURE_CHANGE=terminate", "ZRV_FIXTURE_THREAD_CRASH=throw",
+                                "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(), "ZRV_FIXTURE_ENTERED=" + signal.string(),
+                                "ZRV_FIXTURE_SLEEP_MS=600000"});
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(moduleStates(mDb),
+              (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
+    EXPECT_EQ(ipctest::readFile(crashRecord()), "2 3 0\n");
 }
 
 // exit, _exit, _Exit or quick_exit from plug-in code, while the module is loaded, in its entry or
