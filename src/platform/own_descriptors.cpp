@@ -22,6 +22,7 @@ struct noted_descriptor {
     std::atomic<int> kept{-1};
     dev_t device = 0;
     ino_t inode = 0;
+    bool checked = true;
 };
 
 std::mutex gMutex;
@@ -73,7 +74,7 @@ noted_descriptor *find_locked(int descriptor) noexcept {
 
 } // namespace
 
-bool note_own_descriptor(int descriptor) noexcept {
+bool note_own_descriptor(int descriptor, bool checked) noexcept {
     struct stat info {};
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
         return false;
@@ -99,6 +100,7 @@ bool note_own_descriptor(int descriptor) noexcept {
     }
     noted->device = info.st_dev;
     noted->inode = info.st_ino;
+    noted->checked = checked;
     noted->descriptor.store(descriptor);
     return true;
 }
@@ -122,26 +124,19 @@ int changed_own_descriptor() noexcept {
     int first = -1;
     for (noted_descriptor &noted : gNoted) {
         const int descriptor = noted.descriptor.load(std::memory_order_relaxed);
-        if (descriptor < 0) {
+        if (descriptor < 0 || !noted.checked) {
             continue;
         }
-        const bool same = names(descriptor, noted.device, noted.inode);
+        if (names(descriptor, noted.device, noted.inode)) {
+            continue;
+        }
+        // The copy is looked at only when it is needed: one that plug-in code closed or took over (it
+        // stands far above the numbers plug-ins use) makes the stream's change one that is lost.
         if (is_standard(descriptor)) {
             const int kept = noted.kept.load(std::memory_order_relaxed);
-            const bool keptSame = names(kept, noted.device, noted.inode);
-            if (same) {
-                // Plug-in code closed the copy (or put a file of its own at its number, which stays
-                // the plug-in's): a new copy is made while the stream itself is sound.
-                if (!keptSame) {
-                    noted.kept.store(keep_copy(descriptor));
-                }
+            if (names(kept, noted.device, noted.inode) && ::dup2(kept, descriptor) == descriptor) {
                 continue;
             }
-            if (keptSame && ::dup2(kept, descriptor) == descriptor) {
-                continue;
-            }
-        } else if (same) {
-            continue;
         }
         put_out_of_use(descriptor);
         if (first == -1) {

@@ -17,7 +17,9 @@ inline constexpr int kMostOwnDescriptors = 64;
 // inode). A program's own descriptor goes to no program that a child of it runs: one above standard
 // error is made close-on-exec. Standard output and error get a copy each, kept close-on-exec at a high
 // number, from which they are put back. False when the descriptor is not open or no place is left.
-bool note_own_descriptor(int descriptor) noexcept;
+// A descriptor whose user checks it before every write itself (the crash record's, from the fault
+// handler) is noted unchecked: it is closed in forked copies, and changed_own_descriptor passes it by.
+bool note_own_descriptor(int descriptor, bool checked = true) noexcept;
 // For a descriptor the program closes or replaces itself, before it does.
 void forget_own_descriptor(int descriptor) noexcept;
 

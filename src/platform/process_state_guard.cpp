@@ -1,6 +1,7 @@
 #include "platform/process_state_guard.h"
 
 #include "platform/own_descriptors.h"
+#include "platform/thread_owner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,14 +177,20 @@ process_state_guard::status process_state_guard::read_status() noexcept {
     const char *umaskText = field(text, "Umask");
     const char *ignoredText = field(text, "SigIgn");
     const char *caughtText = field(text, "SigCgt");
+    const char *threadPendingText = field(text, "SigPnd");
+    const char *processPendingText = field(text, "ShdPnd");
     std::uint64_t umaskValue = 0;
+    std::uint64_t threadPending = 0;
+    std::uint64_t processPending = 0;
     if (umaskText == nullptr || ignoredText == nullptr || caughtText == nullptr ||
         !parse_number(umaskText, 8, umaskValue) || !parse_number(ignoredText, 16, now.ignored) ||
-        !parse_number(caughtText, 16, now.caught) || !parse_ids(field(text, "Uid"), now.uids) ||
-        !parse_ids(field(text, "Gid"), now.gids)) {
+        !parse_number(caughtText, 16, now.caught) || threadPendingText == nullptr || processPendingText == nullptr ||
+        !parse_number(threadPendingText, 16, threadPending) || !parse_number(processPendingText, 16, processPending) ||
+        !parse_ids(field(text, "Uid"), now.uids) || !parse_ids(field(text, "Gid"), now.gids)) {
         return now;
     }
     now.umask = static_cast<mode_t>(umaskValue);
+    now.pending = threadPending | processPending;
     now.read = true;
     return now;
 }
@@ -216,7 +223,10 @@ process_state_guard::limits process_state_guard::read_limits() noexcept {
 }
 
 process_state_guard::process_state_guard() noexcept {
-    mStatusFile = open_proc_file("/proc/self/status");
+    // The threads are process state too: those there now are no later call's.
+    note_threads();
+    // The thread's own status, for the signals pending for it; the rest of it is the process's.
+    mStatusFile = open_proc_file("/proc/thread-self/status");
     mLimitsFile = open_proc_file("/proc/self/limits");
 
     std::memset(mDispositions, 0, sizeof mDispositions);
@@ -273,6 +283,10 @@ process_state_guard::~process_state_guard() {
 }
 
 std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
+    return stop_timers() | drop_signals_of_stopped_timers(status{});
+}
+
+std::uint32_t process_state_guard::stop_timers() noexcept {
     std::uint32_t changed = 0;
     const itimerval stopped{};
     for (int timer = 0; timer < kTimers; ++timer) {
@@ -281,11 +295,21 @@ std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
             changed = kIntervalTimers;
         }
     }
+    return changed;
+}
+
+std::uint32_t process_state_guard::drop_signals_of_stopped_timers(const status &now) noexcept {
     // A standard signal is pending at most once for the thread and once for the process.
     sigset_t pending;
     sigemptyset(&pending);
-    if (sigpending(&pending) != 0) {
-        return changed;
+    if (now.read) {
+        for (const int signal : kTimerSignals) {
+            if ((now.pending & (std::uint64_t(1) << (signal - 1))) != 0) {
+                sigaddset(&pending, signal);
+            }
+        }
+    } else if (sigpending(&pending) != 0) {
+        return 0;
     }
     sigset_t drop;
     sigemptyset(&drop);
@@ -295,10 +319,10 @@ std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
         }
     }
     if (sigisemptyset(&drop) != 0) {
-        return changed;
+        return 0;
     }
-    const timespec now{0, 0};
-    for (int taken = 0; taken < 2 * kTimers && sigtimedwait(&drop, nullptr, &now) > 0; ++taken) {
+    const timespec immediately{0, 0};
+    for (int taken = 0; taken < 2 * kTimers && sigtimedwait(&drop, nullptr, &immediately) > 0; ++taken) {
     }
     return kIntervalTimers;
 }
@@ -377,14 +401,16 @@ void process_state_guard::restore_credentials(const status &now, process_state_r
 
 process_state_report process_state_guard::restore() noexcept {
     process_state_report report;
+    note_threads();
     if (changed_own_descriptor() != -1) {
         report.changed |= kDescriptors;
         report.lost |= kDescriptors;
     }
     // Before anything else, so that no timer of the call's fires while the rest is put back.
-    report.changed |= stop_timers_started_since();
+    report.changed |= stop_timers();
 
     const status now = read_status();
+    report.changed |= drop_signals_of_stopped_timers(now);
     restore_dispositions(now, report);
     restore_limits(report);
 

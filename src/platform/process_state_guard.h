@@ -16,9 +16,10 @@
 // ids that cannot be set back, and a changed own descriptor, are lost. The working folder is held by a
 // descriptor, so that it is found again also when it was removed or renamed.
 //
-// The umask, the dispositions of the signals that are not caught, the ids and the limits are read from
-// /proc/self/status and /proc/self/limits, kept open, one read each; without /proc, by the system
-// calls one by one (the umask then by setting it to the noted value, which also puts it back).
+// The umask, the dispositions of the signals that are not caught, the pending signals, the ids and the
+// limits are read from the noting thread's /proc status and /proc/self/limits, kept open, one read each;
+// without /proc, by the system calls one by one (the umask then by setting it to the noted value, which
+// also puts it back). restore() is called on the thread that made the guard.
 
 #include "platform/process_state_parts.h"
 
@@ -63,7 +64,8 @@ private:
         mode_t umask = 0;
         std::uint64_t ignored = 0; // signal n is bit n - 1
         std::uint64_t caught = 0;
-        uid_t uids[3] = {}; // real, effective, saved
+        std::uint64_t pending = 0; // the noting thread's and the process's
+        uid_t uids[3] = {};        // real, effective, saved
         gid_t gids[3] = {};
     };
     struct limits {
@@ -72,6 +74,9 @@ private:
     };
 
     status read_status() noexcept;
+    std::uint32_t stop_timers() noexcept;
+    // Where the status could not be read, the pending signals are asked for.
+    std::uint32_t drop_signals_of_stopped_timers(const status &now) noexcept;
     limits read_limits() noexcept;
     void restore_dispositions(const status &now, process_state_report &report) noexcept;
     void restore_limits(process_state_report &report) noexcept;

@@ -110,6 +110,8 @@ public:
         mBusy.clear(std::memory_order_release);
     }
 
+    bool listed() const noexcept { return mListedLinks != 0; }
+
 private:
     bool read_links(nlink_t &links) noexcept {
         struct stat status {};
@@ -200,13 +202,13 @@ void thread_census::forget_in_forked_copy() {
     gAdoptedInUse.store(0);
 }
 
-void note_threads_before_call() noexcept {
+} // namespace
+
+void note_threads() noexcept {
     gCensus.update([](const std::vector<std::uint32_t> &, const std::vector<std::uint32_t> &now) {
         forget_adopted_threads_not_in(now);
     });
 }
-
-} // namespace
 
 std::int64_t current_thread_owner() noexcept {
     if (tOwner != 0 || gAdoptedInUse.load(std::memory_order_acquire) == 0) {
@@ -218,8 +220,10 @@ std::int64_t current_thread_owner() noexcept {
 thread_owner_scope::thread_owner_scope(std::int64_t owner) noexcept : mPrevious(tOwner) {
     if (mPrevious == 0) {
         tOwner = owner;
-        if (owner != 0) {
-            note_threads_before_call();
+        // Threads born since the last listing are the call's too: only the owner's code and the
+        // program's own run between the calls of a check, which notes the threads as it begins.
+        if (owner != 0 && !gCensus.listed()) {
+            note_threads();
         }
     }
 }

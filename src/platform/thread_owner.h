@@ -18,8 +18,7 @@ namespace zorvant::platform {
 std::int64_t current_thread_owner() noexcept;
 
 // The calling thread runs code of the given owner while the scope lasts; a thread that already
-// belongs to an owner keeps it. The outermost scope notes which threads the process has when it
-// begins, for adopt_threads_started_during_call.
+// belongs to an owner keeps it.
 class thread_owner_scope {
 public:
     explicit thread_owner_scope(std::int64_t owner) noexcept;
@@ -31,9 +30,15 @@ private:
     std::int64_t mPrevious;
 };
 
-// After a call into owned code: every thread of the process that was born while the call lasted,
-// however it was started, belongs to the call's owner from now on. Costs one system call when the
-// number of threads did not change; a thread that is born while another one ends goes unseen.
+// The threads the process has now are nobody's new ones: a thread born before this is not adopted by
+// a later call. A program notes them where a run of calls of one owner begins; the first call notes
+// them itself.
+void note_threads() noexcept;
+
+// After a call into owned code: every thread of the process that was born since the threads were last
+// noted or listed (while the call lasted, or between it and the calls before it), however it was
+// started, belongs to the call's owner from now on. Costs one system call when the number of threads
+// did not change; a thread that is born while another one ends goes unseen.
 void adopt_threads_started_during_call(std::int64_t owner) noexcept;
 
 // How many threads can be adopted at once; more go unowned.

@@ -82,7 +82,8 @@ void reopenRecordFile() {
     gInode.store(opened.inode);
     gDescriptor.store(opened.descriptor);
     if (opened.descriptor >= 0)
-        platform::note_own_descriptor(opened.descriptor);
+        // The fault handler checks it before it writes; a forked copy must not have it.
+        platform::note_own_descriptor(opened.descriptor, false);
     if (old.descriptor >= 0) {
         platform::forget_own_descriptor(old.descriptor);
         platform::close_record_file(old);

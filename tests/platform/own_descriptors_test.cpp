@@ -120,10 +120,10 @@ TEST(OwnDescriptors, StandardOutputIsPutBackFromItsCopy) {
     }
 }
 
-// A plug-in that closes every descriptor from 3 up takes the kept copy with it while standard output
-// stays sound: a new copy is made, and a later change is put back from it. With standard output gone
-// too, nothing can put it back: it is reported and names /dev/null.
-TEST(OwnDescriptors, ACopyThatPluginCodeClosedIsMadeAgain) {
+// A plug-in that closes every descriptor from 3 up takes the kept copy with it, which goes unseen while
+// standard output stays sound (the copy is looked at only when it is needed). A later change of
+// standard output then cannot be put back: it is reported and names /dev/null.
+TEST(OwnDescriptors, AChangeOfStandardOutputAfterItsCopyWasClosedIsReported) {
     InChild([] {
         const int console = openScratchFile();
         ASSERT_EQ(::dup2(console, 1), 1);
@@ -134,15 +134,7 @@ TEST(OwnDescriptors, ACopyThatPluginCodeClosedIsMadeAgain) {
             }
         }
         EXPECT_EQ(changed_own_descriptor(), -1);
-        ::close(1);
-        EXPECT_EQ(changed_own_descriptor(), -1);
         EXPECT_TRUE(sameFile(1, console));
-
-        for (int descriptor = 3; descriptor < 4096; ++descriptor) {
-            if (descriptor != console) {
-                ::close(descriptor);
-            }
-        }
         const int plugins = openScratchFile();
         ASSERT_EQ(::dup2(plugins, 1), 1);
         EXPECT_EQ(changed_own_descriptor(), 1);

@@ -126,11 +126,14 @@ struct Waiting {
 } // namespace
 
 // A thread born while owned code runs belongs to the owner once the call ended, however it was started
-// (here with the C library's pthread_create, which start_thread never sees); one born before the call
-// is not adopted, nor is one born after it. Adopting for the program's own code (0) does nothing.
+// (here with the C library's pthread_create, which start_thread never sees); one born before the threads
+// were noted is not adopted, nor is one born after the call and noted before the next. One born between
+// two calls with no note between them is the next call's. Adopting for the program's own code (0) does
+// nothing.
 TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
     Waiting before;
     before.start();
+    note_threads();
     Waiting during;
     Waiting unowned;
     {
@@ -145,14 +148,22 @@ TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
     }
     Waiting after;
     after.start();
+    note_threads();
     {
         const thread_owner_scope scope(43);
         adopt_threads_started_during_call(43);
+    }
+    Waiting between;
+    between.start();
+    {
+        const thread_owner_scope scope(44);
+        adopt_threads_started_during_call(44);
     }
     EXPECT_EQ(during.release(), 42);
     EXPECT_EQ(before.release(), 0);
     EXPECT_EQ(unowned.release(), 0);
     EXPECT_EQ(after.release(), 0);
+    EXPECT_EQ(between.release(), 44);
 }
 
 // The adopted owner is what the fault handler reads on that thread.
