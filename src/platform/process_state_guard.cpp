@@ -57,16 +57,19 @@ bool running(const itimerval &timer) { return timer.it_value.tv_sec != 0 || time
 
 bool same_limit(const rlimit &a, const rlimit &b) { return a.rlim_cur == b.rlim_cur && a.rlim_max == b.rlim_max; }
 
+enum class limit_back { wholly, soft_only, short_of_soft };
+
 // RLIM_INFINITY is the largest value, so the plain comparison holds for it too.
-bool put_back_limit(int resource, const rlimit &before, const rlimit &now) {
+limit_back put_back_limit(int resource, const rlimit &before, const rlimit &now, rlimit &inForce) {
+    inForce = before;
     if (setrlimit(resource, &before) == 0) {
-        return true;
+        return limit_back::wholly;
     }
     // Without the privilege to raise the hard value again, at least the soft one comes back as far as
     // the new hard value lets it.
     const rlimit nearest{std::min(before.rlim_cur, now.rlim_max), now.rlim_max};
-    setrlimit(resource, &nearest);
-    return nearest.rlim_cur >= before.rlim_cur;
+    inForce = setrlimit(resource, &nearest) == 0 ? nearest : now;
+    return inForce.rlim_cur >= before.rlim_cur ? limit_back::soft_only : limit_back::short_of_soft;
 }
 
 bool the_scan_depends_on(int resource) {
@@ -366,9 +369,16 @@ void process_state_guard::restore_limits(process_state_report &report) noexcept 
             continue;
         }
         report.changed |= kResourceLimits;
-        if (!put_back_limit(resource, mLimits[resource], now)) {
-            (the_scan_depends_on(resource) ? report.lost : report.partly) |= kResourceLimits;
+        rlimit inForce{};
+        const limit_back back = put_back_limit(resource, mLimits[resource], now, inForce);
+        if (back == limit_back::short_of_soft && the_scan_depends_on(resource)) {
+            report.lost |= kResourceLimits;
+        } else if (back != limit_back::wholly) {
+            report.partly |= kResourceLimits;
         }
+        // What could not be put back is the process's limit from now on: a later check must not take it
+        // for a change of the module it checks.
+        mLimits[resource] = inForce;
     }
 }
 
@@ -448,6 +458,8 @@ process_state_report process_state_guard::restore() noexcept {
         report.changed |= kDumpableFlag;
         if (prctl(PR_SET_DUMPABLE, static_cast<unsigned long>(mDumpable)) != 0) {
             report.partly |= kDumpableFlag;
+            // Not told again as the change of a later module.
+            mDumpable = dumpable;
         }
     }
     return report;

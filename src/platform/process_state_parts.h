@@ -32,7 +32,7 @@ std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::siz
 struct process_state_report {
     std::uint32_t changed = 0; // the parts the call changed
     std::uint32_t lost = 0;    // of those, the parts that could not be put back, which the caller depends on
-    std::uint32_t partly = 0;  // of those, the parts put back only as far as possible, which it does not depend on
+    std::uint32_t partly = 0;  // of those, the parts put back only as far as possible, as far as the scan needs
 
     process_state_report &operator|=(const process_state_report &other) noexcept {
         changed |= other.changed;

@@ -184,6 +184,8 @@ TEST_F(ScannerPluginProcess, ALoweredCoreLimitIsToldAndTheRunGoesOn) {
     EXPECT_NE(log().find("Plugins: plugin code of module 1 changed the scanner's resource limits; put back in part"),
               std::string::npos)
         << log();
+    // The lowered limit is the process's from then on, not a change of the next module's.
+    EXPECT_EQ(log().find("Plugins: plugin code of module 2"), std::string::npos) << log();
 }
 
 // The working folder is held, not its path: a scanner started in a folder that was removed since goes
@@ -333,6 +335,11 @@ TEST_F(ScannerPluginProcess, AnExitPastTheScannersExitFunctionsEndsTheRunAsThatM
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mHow);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's runtime refuses to load a library with RTLD_DEEPBIND.
+        if (c.mHow == "deepbind")
+            continue;
+#endif
         mDb = createDatabase(T(), c.mHow + ".db");
         const fs::path a = folderWith("a-" + c.mHow, {vst2("escape")});
         fs::create_directories(a / "lib");
