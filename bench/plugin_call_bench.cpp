@@ -6,7 +6,7 @@
 
 #include "platform/process_state_guard.h"
 #include "scanner/plugin_call.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/module_check_scope.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,8 @@
 #include "platform/own_descriptors.h"
 #include "platform/proc_info.h"
 #include "platform/process_exit.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/plugin_code_owner.h"
+#include "scanner/run_process_state.h"
 
 namespace zorvant::plugins::detail {
 

@@ -7,7 +7,7 @@
 // signal, the ids it runs as. What the calling thread holds, and what costs no system call to read, is
 // put back when each call ends, also when it ends with an exception. The process-wide rest costs a
 // dozen system calls to read; since only the module being checked runs between two of its calls, a
-// check puts it back twice (plugin_fault_blame.h), and a call outside a check puts it back itself.
+// check puts it back twice (module_check_scope.h), and a call outside a check puts it back itself.
 // What cannot be put back (a hard limit lowered without the privilege to raise it again) ends the run
 // as the module's crash, so that the modules after it are not loaded into a process that fails them.
 // While the call lasts, the code on the calling thread, and every thread it starts, belongs to the
@@ -25,7 +25,7 @@
 #include "platform/process_state_guard.h"
 #include "platform/thread_owner.h"
 #include "platform/thread_state_guard.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/plugin_code_exits.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "platform/vst_checks.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/checked_module_code.h"
 #include "scanner/vst2_host_callback.h"
 #include "shared/base/TScopeExit.h"
 #include "shared/filesystem/path_utilities.h"

@@ -3,7 +3,7 @@
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
 #include "library/device_id.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/module_check_scope.h"
 #include "shared/filesystem/canonical.h"
 
 #include <string>

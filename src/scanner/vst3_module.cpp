@@ -5,7 +5,7 @@
 #include "platform/vst3_bundle.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/checked_module_code.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <boost/exception/diagnostic_information.hpp>
