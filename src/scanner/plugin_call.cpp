@@ -8,21 +8,14 @@
 
 namespace zorvant::plugins::detail {
 
-std::uint32_t scannerProcessId() noexcept {
-    static const std::uint32_t scanner = platform::current_process_id();
-    return scanner;
-}
-
 ForkedCopyGuard::~ForkedCopyGuard() {
     if (platform::current_process_id() != mScanner) {
         platform::terminate_process(0);
     }
 }
 
-std::int64_t callOwner() noexcept { return NPlugins::SPluginCallOwner(); }
-
 ProcessStateKeeper::ProcessStateKeeper() noexcept
-    : mOwner(callOwner()), mProcessState(NPlugins::SRunProcessState()), mThreadState(NPlugins::SCheckedThreadState()) {
+    : mOwner(NPlugins::SPluginCallOwner()), mProcessState(NPlugins::SRunProcessState()), mThreadState(NPlugins::SCheckedThreadState()) {
     if (mThreadState == nullptr) {
         mProcessState = &mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
@@ -31,10 +24,10 @@ ProcessStateKeeper::ProcessStateKeeper() noexcept
 
 ProcessStateKeeper::~ProcessStateKeeper() {
     // A forked copy ends right after this; what it changed of its own process does not matter.
-    if (platform::current_process_id() != scannerProcessId()) {
+    if (platform::current_process_id() != NPlugins::SScannerProcessId()) {
         return;
     }
-    platform::adopt_threads_started_during_call(callOwner());
+    platform::adopt_threads_started_during_call(NPlugins::SPluginCallOwner());
     platform::process_state_report report = mThreadState->restore(*mProcessState);
     if (mOwnProcessState) {
         report |= mOwnProcessState->restore();

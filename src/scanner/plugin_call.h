@@ -26,6 +26,7 @@
 #include "platform/thread_owner.h"
 #include "platform/thread_state_guard.h"
 #include "scanner/plugin_code_exits.h"
+#include "scanner/plugin_code_owner.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,12 +37,9 @@ namespace zorvant::plugins {
 
 namespace detail {
 
-// The process that scans: the one that first called into plug-in code.
-std::uint32_t scannerProcessId() noexcept;
-
 class ForkedCopyGuard {
 public:
-    ForkedCopyGuard() noexcept : mScanner(scannerProcessId()) {}
+    ForkedCopyGuard() noexcept : mScanner(NPlugins::SScannerProcessId()) {}
     ~ForkedCopyGuard();
     ForkedCopyGuard(const ForkedCopyGuard &) = delete;
     ForkedCopyGuard &operator=(const ForkedCopyGuard &) = delete;
@@ -49,9 +47,6 @@ public:
 private:
     std::uint32_t mScanner;
 };
-
-// The owner of the code of a call: the module being checked.
-std::int64_t callOwner() noexcept;
 
 // Each call puts back the calling thread's state as the module's check found it, noted once for all
 // the calls of the check (a shell module's reading makes thousands); outside a check, it puts back

@@ -2,10 +2,8 @@
 
 #include "diagnostics/log_line.h"
 #include "platform/module_code_map.h"
-#include "platform/proc_info.h"
 #include "platform/process_exit.h"
 #include "platform/thread_owner.h"
-#include "scanner/plugin_call.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
 
@@ -15,16 +13,8 @@ using namespace zorvant::logging;
 
 namespace NPlugins {
 
-namespace {
-
-bool InScannerProcess() noexcept {
-    return zorvant::platform::current_process_id() == zorvant::plugins::detail::scannerProcessId();
-}
-
-} // namespace
-
 void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
-    if (!InScannerProcess()) {
+    if (!SInScannerProcess()) {
         return;
     }
     // The scanner's designed end runs on a thread that runs no plug-in code, and is left to go on.
@@ -41,7 +31,7 @@ void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
 }
 
 void SEndRunAsPluginThreadExit() noexcept {
-    if (!InScannerProcess()) {
+    if (!SInScannerProcess()) {
         zorvant::platform::terminate_process(0);
     }
     std::int64_t owner = zorvant::platform::current_thread_owner();
@@ -52,7 +42,7 @@ void SEndRunAsPluginThreadExit() noexcept {
 }
 
 void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
-    if (!InScannerProcess()) {
+    if (!SInScannerProcess()) {
         // What the copy's own code wrote with stdio reaches its files, as from any exit; the scanner's
         // streams were flushed before the call that forked, so nothing of the scanner's comes twice.
         if (flushesStdio) {
