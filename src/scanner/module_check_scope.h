@@ -23,7 +23,7 @@ void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcep
 
 // The check of one module (loading, reading, writing its rows, unloading it) and the state it holds
 // meanwhile: 0, or 4 while a module marked for retry is retried. The process-wide state is put back
-// twice per module: by CheckProcessState() before its rows are written, and after its unload, when
+// twice per module: by PutBackProcessState() before its rows are written, and after its unload, when
 // the scope ends; between the two only the module's own code runs.
 class TModuleCheckScope {
 public:
@@ -33,7 +33,7 @@ public:
     TModuleCheckScope &operator=(const TModuleCheckScope &) = delete;
 
     // What cannot be put back ends the run as the module's crash.
-    void CheckProcessState() const noexcept;
+    void PutBackProcessState() const noexcept;
 };
 
 // The module being checked and the state it holds, 0 when none is; safe in a signal handler.

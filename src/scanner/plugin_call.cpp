@@ -6,33 +6,33 @@
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_process_state.h"
 
-namespace zorvant::plugins::detail {
+namespace NPlugins {
 
-ForkedCopyGuard::~ForkedCopyGuard() {
-    if (platform::current_process_id() != mScanner) {
-        platform::terminate_process(0);
+TForkedCopyGuard::~TForkedCopyGuard() {
+    if (zorvant::platform::current_process_id() != mScanner) {
+        zorvant::platform::terminate_process(0);
     }
 }
 
-ProcessStateKeeper::ProcessStateKeeper() noexcept
-    : mOwner(NPlugins::SPluginCallOwner()), mProcessState(NPlugins::SRunProcessState()), mThreadState(NPlugins::SCheckedThreadState()) {
+TPluginCallStateGuard::TPluginCallStateGuard() noexcept
+    : mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()), mThreadState(SCheckingThreadStateGuard()) {
     if (mThreadState == nullptr) {
         mProcessState = &mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
     }
 }
 
-ProcessStateKeeper::~ProcessStateKeeper() {
+TPluginCallStateGuard::~TPluginCallStateGuard() {
     // A forked copy ends right after this; what it changed of its own process does not matter.
-    if (platform::current_process_id() != NPlugins::SScannerProcessId()) {
+    if (zorvant::platform::current_process_id() != SScannerProcessId()) {
         return;
     }
-    platform::adopt_threads_started_during_call(NPlugins::SPluginCallOwner());
-    platform::process_state_report report = mThreadState->restore(*mProcessState);
+    zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
+    zorvant::platform::process_state_report report = mThreadState->restore(*mProcessState);
     if (mOwnProcessState) {
         report |= mOwnProcessState->restore();
     }
-    NPlugins::SAccountForProcessState(report);
+    SActOnProcessStateReport(report);
 }
 
-} // namespace zorvant::plugins::detail
+} // namespace NPlugins

@@ -33,16 +33,15 @@
 #include <optional>
 #include <utility>
 
-namespace zorvant::plugins {
+namespace NPlugins {
 
-namespace detail {
-
-class ForkedCopyGuard {
+// Ends a copy of the process that the call forked as soon as the call is back in it.
+class TForkedCopyGuard {
 public:
-    ForkedCopyGuard() noexcept : mScanner(NPlugins::SScannerProcessId()) {}
-    ~ForkedCopyGuard();
-    ForkedCopyGuard(const ForkedCopyGuard &) = delete;
-    ForkedCopyGuard &operator=(const ForkedCopyGuard &) = delete;
+    TForkedCopyGuard() noexcept : mScanner(SScannerProcessId()) {}
+    ~TForkedCopyGuard();
+    TForkedCopyGuard(const TForkedCopyGuard &) = delete;
+    TForkedCopyGuard &operator=(const TForkedCopyGuard &) = delete;
 
 private:
     std::uint32_t mScanner;
@@ -51,29 +50,31 @@ private:
 // Each call puts back the calling thread's state as the module's check found it, noted once for all
 // the calls of the check (a shell module's reading makes thousands); outside a check, it puts back
 // the thread's and the process's state as the call found them.
-class ProcessStateKeeper {
+class TPluginCallStateGuard {
 public:
-    ProcessStateKeeper() noexcept;
-    ~ProcessStateKeeper();
-    ProcessStateKeeper(const ProcessStateKeeper &) = delete;
-    ProcessStateKeeper &operator=(const ProcessStateKeeper &) = delete;
+    TPluginCallStateGuard() noexcept;
+    ~TPluginCallStateGuard();
+    TPluginCallStateGuard(const TPluginCallStateGuard &) = delete;
+    TPluginCallStateGuard &operator=(const TPluginCallStateGuard &) = delete;
 
 private:
-    platform::thread_owner_scope mOwner;
-    std::optional<platform::process_state_guard> mOwnProcessState;
-    std::optional<platform::thread_state_guard> mOwnThreadState;
-    platform::process_state_guard *mProcessState;
-    platform::thread_state_guard *mThreadState;
+    zorvant::platform::thread_owner_scope mOwner;
+    std::optional<zorvant::platform::process_state_guard> mOwnProcessState;
+    std::optional<zorvant::platform::thread_state_guard> mOwnThreadState;
+    zorvant::platform::process_state_guard *mProcessState;
+    zorvant::platform::thread_state_guard *mThreadState;
 };
 
-} // namespace detail
+} // namespace NPlugins
+
+namespace zorvant::plugins {
 
 template <typename Call> decltype(auto) callPluginCode(Call &&call) {
     // A copy that the call forks would otherwise write what the scanner's streams hold a second time.
     std::fflush(nullptr);
-    const detail::ForkedCopyGuard forkedCopyGuard;
+    const NPlugins::TForkedCopyGuard forkedCopyGuard;
     platform::FpEnvironmentGuard guard;
-    const detail::ProcessStateKeeper processStateKeeper;
+    const NPlugins::TPluginCallStateGuard callStateGuard;
     try {
         return std::forward<Call>(call)();
     } catch (platform::thread_exit_unwind &) {

@@ -15,8 +15,8 @@ namespace NPlugins {
 namespace {
 
 // The parts of the process state whose putting back the log has told for the module being checked.
-std::atomic<std::uint32_t> gToldProcessState{0};
-std::atomic<std::uint32_t> gToldPartlyProcessState{0};
+std::atomic<std::uint32_t> gLoggedPutBackParts{0};
+std::atomic<std::uint32_t> gLoggedPartlyPutBackParts{0};
 std::optional<zorvant::platform::process_state_guard> gRunProcessState;
 std::optional<zorvant::platform::thread_state_guard> gCheckedThreadState;
 thread_local bool tChecking = false;
@@ -24,8 +24,8 @@ thread_local bool tChecking = false;
 } // namespace
 
 void SNoteModuleCheckState() noexcept {
-    gToldProcessState.store(0);
-    gToldPartlyProcessState.store(0);
+    gLoggedPutBackParts.store(0);
+    gLoggedPartlyPutBackParts.store(0);
     if (!gRunProcessState) {
         gRunProcessState.emplace();
     }
@@ -40,19 +40,19 @@ void SForgetModuleCheckState() noexcept {
 
 void SPutBackRunProcessState() noexcept {
     if (gRunProcessState) {
-        SAccountForProcessState(gRunProcessState->restore());
+        SActOnProcessStateReport(gRunProcessState->restore());
     }
 }
 
-zorvant::platform::thread_state_guard *SCheckedThreadState() noexcept {
+zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept {
     return tChecking && gCheckedThreadState && gRunProcessState ? &*gCheckedThreadState : nullptr;
 }
 
-zorvant::platform::process_state_guard *SRunProcessState() noexcept {
+zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept {
     return gRunProcessState ? &*gRunProcessState : nullptr;
 }
 
-void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept {
+void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept {
     const std::int64_t owner = SPluginCallOwner();
     if (report.lost != 0) {
         SEndRunAsCrash(owner, [&](LogLine &line) {
@@ -62,9 +62,10 @@ void SAccountForProcessState(const zorvant::platform::process_state_report &repo
         });
     }
     const std::uint32_t fully = report.changed & ~report.partly;
-    const std::uint32_t untold = fully & ~gToldProcessState.fetch_or(fully);
-    const std::uint32_t untoldPartly = report.partly & ~gToldPartlyProcessState.fetch_or(report.partly);
-    for (const auto &[parts, how] : {std::pair{untold, "; put back"}, std::pair{untoldPartly, "; put back in part"}}) {
+    const std::uint32_t unlogged = fully & ~gLoggedPutBackParts.fetch_or(fully);
+    const std::uint32_t unloggedPartly = report.partly & ~gLoggedPartlyPutBackParts.fetch_or(report.partly);
+    for (const auto &[parts, how] :
+         {std::pair{unlogged, "; put back"}, std::pair{unloggedPartly, "; put back in part"}}) {
         if (parts == 0) {
             continue;
         }

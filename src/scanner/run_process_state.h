@@ -15,19 +15,19 @@ void SNoteModuleCheckState() noexcept;
 // At the end of the module's check.
 void SForgetModuleCheckState() noexcept;
 
-// Puts back the process-wide state as the run found it (SAccountForProcessState).
+// Puts back the process-wide state as the run found it (SActOnProcessStateReport).
 void SPutBackRunProcessState() noexcept;
 
 // The calling thread's state as the module's check found it; null outside a check and on threads
 // other than the checking one.
-zorvant::platform::thread_state_guard *SCheckedThreadState() noexcept;
+zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept;
 
 // The process-wide state as the run found it, whose timers a call stops before it unblocks their
 // signals; null before the first check.
-zorvant::platform::process_state_guard *SRunProcessState() noexcept;
+zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept;
 
 // What plug-in code changed of the process: each part put back, fully or in part, is logged once per
 // check; a part that could not be put back ends the run as the module's crash.
-void SAccountForProcessState(const zorvant::platform::process_state_report &report) noexcept;
+void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept;
 
 } // namespace NPlugins
