@@ -1,6 +1,5 @@
 #include "scanner/plugin_call.h"
 
-#include "platform/own_descriptors.h"
 #include "platform/proc_info.h"
 #include "platform/process_exit.h"
 #include "scanner/plugin_code_owner.h"
@@ -8,14 +7,9 @@
 
 namespace NPlugins {
 
-TForkedCopyGuard::~TForkedCopyGuard() {
-    if (zorvant::platform::current_process_id() != mScanner) {
-        zorvant::platform::terminate_process(0);
-    }
-}
-
 TPluginCallStateGuard::TPluginCallStateGuard() noexcept
-    : mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()), mThreadState(SCheckingThreadStateGuard()) {
+    : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()),
+      mThreadState(SCheckingThreadStateGuard()) {
     if (mThreadState == nullptr) {
         mProcessState = &mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
@@ -23,9 +17,10 @@ TPluginCallStateGuard::TPluginCallStateGuard() noexcept
 }
 
 TPluginCallStateGuard::~TPluginCallStateGuard() {
-    // A forked copy ends right after this; what it changed of its own process does not matter.
-    if (zorvant::platform::current_process_id() != SScannerProcessId()) {
-        return;
+    // A forked copy would go on as a second scanner: it ends at once, without the scanner's atexit
+    // handlers, and what it changed of its own process does not matter.
+    if (zorvant::platform::current_process_id() != mScanner) {
+        zorvant::platform::terminate_process(0);
     }
     zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
     zorvant::platform::process_state_report report = mThreadState->restore(*mProcessState);

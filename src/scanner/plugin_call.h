@@ -26,7 +26,6 @@
 #include "platform/thread_owner.h"
 #include "platform/thread_state_guard.h"
 #include "scanner/plugin_code_exits.h"
-#include "scanner/plugin_code_owner.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,21 +34,9 @@
 
 namespace NPlugins {
 
-// Ends a copy of the process that the call forked as soon as the call is back in it.
-class TForkedCopyGuard {
-public:
-    TForkedCopyGuard() noexcept : mScanner(SScannerProcessId()) {}
-    ~TForkedCopyGuard();
-    TForkedCopyGuard(const TForkedCopyGuard &) = delete;
-    TForkedCopyGuard &operator=(const TForkedCopyGuard &) = delete;
-
-private:
-    std::uint32_t mScanner;
-};
-
-// Each call puts back the calling thread's state as the module's check found it, noted once for all
-// the calls of the check (a shell module's reading makes thousands); outside a check, it puts back
-// the thread's and the process's state as the call found them.
+// Each call puts back the calling thread's state as the module's check found it (run_process_state.h),
+// outside a check the thread's and the process's as the call found them; a copy of the process that
+// the call forked ends as soon as the call is back in it.
 class TPluginCallStateGuard {
 public:
     TPluginCallStateGuard() noexcept;
@@ -58,6 +45,7 @@ public:
     TPluginCallStateGuard &operator=(const TPluginCallStateGuard &) = delete;
 
 private:
+    std::uint32_t mScanner;
     zorvant::platform::thread_owner_scope mOwner;
     std::optional<zorvant::platform::process_state_guard> mOwnProcessState;
     std::optional<zorvant::platform::thread_state_guard> mOwnThreadState;
@@ -72,7 +60,6 @@ namespace zorvant::plugins {
 template <typename Call> decltype(auto) callPluginCode(Call &&call) {
     // A copy that the call forks would otherwise write what the scanner's streams hold a second time.
     std::fflush(nullptr);
-    const NPlugins::TForkedCopyGuard forkedCopyGuard;
     platform::FpEnvironmentGuard guard;
     const NPlugins::TPluginCallStateGuard callStateGuard;
     try {
