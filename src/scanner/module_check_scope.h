@@ -21,10 +21,9 @@ public:
 // before it spares this one; nothing outside a candidate's check.
 void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcept;
 
-// The check of one module (loading, reading, writing its rows, unloading it) and the state it holds
-// meanwhile: 0, or 4 while a module marked for retry is retried. The process-wide state is put back
-// twice per module: by PutBackProcessState() before its rows are written, and after its unload, when
-// the scope ends; between the two only the module's own code runs.
+// The check of one module, from its load to its unload, in state 0 or, while it is retried, 4. Only its
+// code runs between PutBackProcessState(), before its rows are written, and the scope's end, after its
+// unload, so that the process-wide state is put back twice per module rather than after every call.
 class TModuleCheckScope {
 public:
     TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept;

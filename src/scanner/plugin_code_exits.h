@@ -7,14 +7,13 @@
 
 namespace NPlugins {
 
-// Called by the scanner's exit, _exit, _Exit and quick_exit (plugin_code_interposers.cpp) before they
-// do what the C library's do; the module is told by the calling thread's owner or else by the
-// caller's address. In a copy of the process that plug-in code forked, every exit ends the copy at
-// once, without the scanner's atexit handlers; exit (flushesStdio) flushes the copy's stdio first.
+// Called by the scanner's exit, _exit, _Exit and quick_exit; the module is the calling thread's owner,
+// else the one whose code called. In a forked copy every exit ends the copy at once, without the
+// scanner's atexit handlers; exit (flushesStdio) flushes the copy's stdio first, as the C library's.
 void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio = false) noexcept;
 
 // The observer of the exits that pass the scanner's own (zorvant::platform::observe_process_exits):
-// the C library's exit or quick_exit (status empty), or the return from main.
+// the C library's exit, its quick_exit (no status) or the return from main.
 void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept;
 
 // pthread_exit in a call into plug-in code, whose unwinding callPluginCode stops: the check cannot go

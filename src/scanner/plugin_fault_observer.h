@@ -1,9 +1,7 @@
 #pragma once
-// Whose crash it was. A fault whose instruction lies in a module's code is that module's, wherever it
-// comes (a thread it started, its unload, a later module's check); one whose instruction says nothing
-// (a null call, a fault in the C library) is the faulting thread's owner's. The crash record names it
-// and the module being checked, so that the next run's settling blames the one and spares the other.
-// A fault of the scanner's own code leaves no record.
+// Whose crash it was: the module whose code holds the faulting instruction, else the faulting thread's
+// owner. The record names it and the module being checked, so that the next run's settling blames the
+// one and spares the other; a fault of the scanner's own code leaves none.
 
 #include "platform/signals.h"
 
