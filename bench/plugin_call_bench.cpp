@@ -5,8 +5,8 @@
 // itself; outside a check each call notes the state anew.
 
 #include "platform/process_state_guard.h"
+#include "scanner/module_check_scope.h"
 #include "scanner/plugin_call.h"
-#include "scanner/plugin_fault_blame.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "document/DocumentSystem.h"
 #include "document/versions/VersionStepHooks.h"
 #include "scanner/TVst3PresetMetadataReader.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/plugin_fault_observer.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
 

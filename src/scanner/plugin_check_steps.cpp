@@ -2,7 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "library/device_id.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/module_check_scope.h"
 #include "shared/filesystem/path_utilities.h"
 
 using namespace zorvant::logging;

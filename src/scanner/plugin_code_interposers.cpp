@@ -1,14 +1,10 @@
-// The scanner executable's own exit, _exit, _Exit, quick_exit and pthread_create, which the dynamic
-// linker hands to every library in place of the C library's, the plug-in modules included: an exit
-// from plug-in code ends the run as that module's crash, and a thread that plug-in code starts
-// belongs to that module (see plugin_fault_blame.h and platform/thread_owner.h). The exits that pass
-// them (the C library's own exit, pthread_exit) are caught there. Everything else goes
-// on to the C library as before. Built into the executable only, never into a library, so that no
-// test or tool takes these in place of the C library's.
+// The executable's own exit, _exit, _Exit, quick_exit and pthread_create, which the dynamic linker gives
+// the plug-in modules in place of the C library's (plugin_code_exits.h, platform/thread_owner.h). In
+// the executable alone, so that no test or tool takes these in place of the C library's.
 
 #include "platform/process_exit.h"
 #include "platform/thread_owner.h"
-#include "scanner/plugin_fault_blame.h"
+#include "scanner/plugin_code_exits.h"
 
 #include <cstdlib>
 

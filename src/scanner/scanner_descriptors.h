@@ -1,13 +1,12 @@
 #pragma once
-// The scanner's own descriptors, noted once the library is open and before the first module is
-// checked (see platform/own_descriptors.h): the library's file and its -wal, -shm and -journal, the
-// crash record, the log files, standard output and error, found by the files they name. The host
-// link's descriptors are noted by its nanomsg socket itself, as long as each socket lives (see
-// nanomsg_socket.h). A child that plug-in code forks closes all of them before its code goes on.
+// The scanner's own descriptors (platform/own_descriptors.h), found by the files they name, so that
+// plug-in code that closes or takes one over is caught and a child it forks holds none of them; the
+// host link's are noted by its nanomsg socket (nanomsg_socket.h).
 
 #include "shared/filesystem/path.h"
 
-// After the library opened and its crash record was set (SSetPluginCrashRecordFile).
+// After the library opened and its crash record was set (SSetPluginCrashRecordFile): the library's
+// file and its -wal, -shm and -journal, the log files, standard output and error.
 void SNoteScannerDescriptors(const zorvant::filesystem::path &library);
 // Once the scans are over, before the library and the log are closed: what the end of the run closes
 // itself is no change of plug-in code's. Standard output and error stay noted.

@@ -3,9 +3,9 @@
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
 #include "platform/vst3_bundle.h"
+#include "scanner/checked_module_code.h"
 #include "scanner/plugin_call.h"
 #include "scanner/plugin_error.h"
-#include "scanner/plugin_fault_blame.h"
 #include "shared/filesystem/path_utilities.h"
 
 #include <boost/exception/diagnostic_information.hpp>

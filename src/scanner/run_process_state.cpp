@@ -1,0 +1,82 @@
+#include "scanner/run_process_state.h"
+
+#include "diagnostics/log_line.h"
+#include "scanner/plugin_code_owner.h"
+#include "scanner/run_end_as_crash.h"
+
+#include <atomic>
+#include <optional>
+#include <utility>
+
+using namespace zorvant::logging;
+
+namespace NPlugins {
+
+namespace {
+
+// The parts of the process state whose putting back the log has told for the module being checked.
+std::atomic<std::uint32_t> gLoggedPutBackParts{0};
+std::atomic<std::uint32_t> gLoggedPartlyPutBackParts{0};
+std::optional<zorvant::platform::process_state_guard> gRunProcessState;
+std::optional<zorvant::platform::thread_state_guard> gCheckedThreadState;
+thread_local bool tChecking = false;
+
+} // namespace
+
+void SNoteModuleCheckState() noexcept {
+    gLoggedPutBackParts.store(0);
+    gLoggedPartlyPutBackParts.store(0);
+    if (!gRunProcessState) {
+        gRunProcessState.emplace();
+    }
+    gCheckedThreadState.emplace();
+    tChecking = true;
+}
+
+void SForgetModuleCheckState() noexcept {
+    tChecking = false;
+    gCheckedThreadState.reset();
+}
+
+void SPutBackRunProcessState() noexcept {
+    if (gRunProcessState) {
+        SActOnProcessStateReport(gRunProcessState->restore());
+    }
+}
+
+zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept {
+    return tChecking && gCheckedThreadState && gRunProcessState ? &*gCheckedThreadState : nullptr;
+}
+
+zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept {
+    return gRunProcessState ? &*gRunProcessState : nullptr;
+}
+
+void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept {
+    const std::int64_t owner = SPluginCallOwner();
+    if (report.lost != 0) {
+        SEndRunAsCrash(owner, [&](LogLine &line) {
+            char parts[256];
+            zorvant::platform::process_state_part_names(report.lost, parts, sizeof parts);
+            line << " changed the scanner's " << parts << " beyond what can be put back";
+        });
+    }
+    const std::uint32_t fully = report.changed & ~report.partly;
+    const std::uint32_t unlogged = fully & ~gLoggedPutBackParts.fetch_or(fully);
+    const std::uint32_t unloggedPartly = report.partly & ~gLoggedPartlyPutBackParts.fetch_or(report.partly);
+    for (const auto &[parts, how] :
+         {std::pair{unlogged, "; put back"}, std::pair{unloggedPartly, "; put back in part"}}) {
+        if (parts == 0) {
+            continue;
+        }
+        try {
+            char names[256];
+            zorvant::platform::process_state_part_names(parts, names, sizeof names);
+            LogLine line = openLine(kWarn);
+            SWritePluginCodeOf(line, owner) << " changed the scanner's " << names << how;
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace NPlugins

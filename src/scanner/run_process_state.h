@@ -1,0 +1,33 @@
+#pragma once
+// The state that calls into plug-in code put back during a module's check: the process-wide state as
+// the run found it before its first check, and the checking thread's as the check found it, noted
+// once for all the calls of the check (a shell module's reading makes thousands).
+
+#include "platform/process_state_guard.h"
+#include "platform/process_state_parts.h"
+#include "platform/thread_state_guard.h"
+
+namespace NPlugins {
+
+// At the start of a module's check, on the thread that checks; the process-wide state is noted when
+// the first check of the run begins.
+void SNoteModuleCheckState() noexcept;
+// At the end of the module's check.
+void SForgetModuleCheckState() noexcept;
+
+// Puts back the process-wide state as the run found it (SActOnProcessStateReport).
+void SPutBackRunProcessState() noexcept;
+
+// The calling thread's state as the module's check found it; null outside a check and on threads
+// other than the checking one.
+zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept;
+
+// The process-wide state as the run found it, whose timers a call stops before it unblocks their
+// signals; null before the first check.
+zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept;
+
+// What plug-in code changed of the process: each part put back, fully or in part, is logged once per
+// check; a part that could not be put back ends the run as the module's crash.
+void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept;
+
+} // namespace NPlugins
