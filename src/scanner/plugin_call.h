@@ -39,7 +39,9 @@ private:
 
 namespace zorvant::plugins {
 
-template <typename Call> decltype(auto) callPluginCode(Call &&call) {
+// The forced unwind of pthread_exit carries no object for the handler's reference, which the
+// undefined-behaviour checker takes for a null one.
+template <typename Call> [[gnu::no_sanitize("null")]] decltype(auto) callPluginCode(Call &&call) {
     // A copy that the call forks would otherwise write what the scanner's streams hold a second time.
     std::fflush(nullptr);
     platform::FpEnvironmentGuard guard;
