@@ -411,7 +411,6 @@ void process_state_guard::restore_credentials(const status &now, process_state_r
 
 process_state_report process_state_guard::restore() noexcept {
     process_state_report report;
-    note_threads();
     if (changed_own_descriptor() != -1) {
         report.changed |= kDescriptors;
         report.lost |= kDescriptors;

@@ -1,6 +1,7 @@
 #include "scanner/run_process_state.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/thread_owner.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
 
@@ -28,6 +29,9 @@ void SNoteModuleCheckState() noexcept {
     gLoggedPartlyPutBackParts.store(0);
     if (!gRunProcessState) {
         gRunProcessState.emplace();
+    } else {
+        // Threads born before the check are no call's of its module (the guard notes them when made).
+        zorvant::platform::note_threads();
     }
     gCheckedThreadState.emplace();
     tChecking = true;
