@@ -29,6 +29,16 @@ protected:
     static void touch(const fs::path &module) {
         fs::last_write_time(module, fs::last_write_time(module) + std::chrono::hours(1));
     }
+
+    // The environment of a run whose next module sleeps in its load and makes the file `entered` as
+    // it begins, which a crashing module's thread waits for: the crash comes while that module loads.
+    static std::vector<std::string> crashingDuringTheNextLoad(const fs::path &entered,
+                                                              std::vector<std::string> environment = {}) {
+        environment.insert(environment.end(),
+                           {"ZRV_FIXTURE_CRASH_AFTER=" + entered.string(), "ZRV_FIXTURE_ENTERED=" + entered.string(),
+                            "ZRV_FIXTURE_SLEEP_MS=600000"});
+        return environment;
+    }
 };
 
 } // namespace
@@ -107,9 +117,8 @@ TEST_F(ScannerPluginFaults, AThreadCrashIsBlamedOnItsModuleNotOnTheModuleBeingLo
         if (how == "unloaded") {
             ASSERT_EQ(::mkfifo(signal.c_str(), 0600), 0);
         }
-        const std::vector<std::string> crashing{
-            "ZRV_FIXTURE_THREAD_CRASH=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
-            "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"};
+        const std::vector<std::string> crashing =
+            crashingDuringTheNextLoad(signal, {"ZRV_FIXTURE_THREAD_CRASH=" + how});
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
         const auto forget = [&] {
             if (how == "loaded")
@@ -154,9 +163,7 @@ TEST_F(ScannerPluginFaults, APluginThreadThatFaultsOrExitsAnywhereIsItsModulesCr
         const fs::path signal = T() / ("entered-" + how);
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
 
-        const RunResult first =
-            scan(arguments, {"ZRV_FIXTURE_THREAD_CRASH=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
-                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal, {"ZRV_FIXTURE_THREAD_CRASH=" + how}));
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
         EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
         EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
@@ -230,9 +237,7 @@ TEST_F(ScannerPluginFaults, AThreadStartedPastTheScannersPthreadCreateIsItsModul
         const fs::path signal = T() / ("entered-" + how);
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
 
-        const RunResult first =
-            scan(arguments, {"ZRV_FIXTURE_ESCAPE=" + how, "ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
-                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal, {"ZRV_FIXTURE_ESCAPE=" + how}));
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
         EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 1}, {"zrv-vst2-sleep.so", 0}}));
         EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
@@ -288,9 +293,7 @@ TEST_F(ScannerPluginFaults, TheNextRunBlamesByWhatAKilledRunLeftOfTheRecord) {
         const fs::path signal = T() / ("entered-" + how);
         const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
 
-        const RunResult first =
-            scan(arguments, {"ZRV_FIXTURE_CRASH_AFTER=" + signal.string(), "ZRV_FIXTURE_ENTERED=" + signal.string(),
-                             "ZRV_FIXTURE_SLEEP_MS=600000"});
+        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal));
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
         ASSERT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
         if (how == "claimed") {
@@ -320,8 +323,7 @@ TEST_F(ScannerPluginFaults, TheRecordOfARemovedModuleGoesWithIt) {
     const fs::path b = folderWith("b", {vst2("sleep")});
     const fs::path signal = T() / "entered";
     const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
-    const RunResult first = scan(arguments, {"ZRV_FIXTURE_CRASH_AFTER=" + signal.string(),
-                                             "ZRV_FIXTURE_ENTERED=" + signal.string(), "ZRV_FIXTURE_SLEEP_MS=600000"});
+    const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal));
     EXPECT_EQ(first.mExitCode, 1) << first.mErr;
     ASSERT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
 
