@@ -53,9 +53,11 @@ public:
     bool SendFrame(const std::string &frame) {
         return nn_send(mSocket, frame.data(), frame.size(), 0) == static_cast<int>(frame.size());
     }
-    int Receive() {
+    // The first byte of the next frame, -1 when none came within the timeout.
+    int Receive(int timeoutMs = 5000) {
+        nn_setsockopt(mSocket, NN_SOL_SOCKET, NN_RCVTIMEO, &timeoutMs, sizeof timeoutMs);
         std::uint8_t byte = 0;
-        return nn_recv(mSocket, &byte, 1, 0) == 1 ? byte : -1;
+        return nn_recv(mSocket, &byte, 1, 0) >= 1 ? byte : -1;
     }
 
 private:
@@ -227,4 +229,62 @@ TEST(ThreadConcurrencyStrategy, StopFromTheReaderThreadItselfThrows) {
     EXPECT_TRUE(threw.load());
     EXPECT_FALSE(strategy.IsRunning());
     strategy.Stop();
+}
+
+// After a frame above the receive limit the host's pair socket may still hold a peer when the renewed
+// socket connects: here another socket of the test, which has taken the host's one place and lets go
+// only after the scanner's end has connected again twice. A connection the host does not take counts
+// for nothing: the link is back only once a frame of the host came over it, and it is renewed until the
+// host takes it. A race, so many times.
+TEST_F(SocketManagerTest, TheLinkIsBackOnlyOnceTheHostTookTheRenewedConnection) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        zorvant::testing::LogCapture log;
+        Host host(mAddress);
+        MakeManager();
+        auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+        socket->Open();
+        std::vector<NNanoMsgIPCChannel::TBytes> received;
+        auto proxy = mManager->AddSocket(std::move(socket),
+                                         [&](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+        ASSERT_TRUE(host.Send(1));
+        ASSERT_TRUE(DispatchUntil(received, 1));
+        ASSERT_TRUE(host.SendFrame(std::string(zorvant::nanomsg::kLargestReceivedFrame + 1, 'x')));
+        const int squatter = nn_socket(AF_SP, NN_PAIR);
+        const int soon = 1;
+        nn_setsockopt(squatter, NN_SOL_SOCKET, NN_RECONNECT_IVL, &soon, sizeof soon);
+        nn_connect(squatter, mAddress.c_str());
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.count("connecting again") >= 1; }));
+        const bool squatted = nn_get_statistic(squatter, NN_STAT_CURRENT_CONNECTIONS) > 0;
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.count("connecting again") >= 2; }));
+        if (squatted) {
+            EXPECT_FALSE(log.contains("the host link is back")) << log.lines();
+        }
+        nn_close(squatter);
+        // The host answers the sync requests of the scanner's end, as the host does; the link is back
+        // once an answer came.
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+            if (host.Receive(10) == 0)
+                host.Send(1);
+            return log.contains("the host link is back");
+        }));
+        ASSERT_TRUE(host.Send(2));
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+            if (mPending.exchange(false))
+                mManager->ProcessPending();
+            return !received.empty() && received.back() == NNanoMsgIPCChannel::TBytes{2};
+        }));
+        SendResult result = SendResult::kWouldBlock;
+        while (result == SendResult::kWouldBlock)
+            result = proxy->Send({3}, SendMode::kDontWait);
+        ASSERT_EQ(result, SendResult::kOk);
+        // What the scanner's end asked the host meanwhile comes first.
+        int answer = host.Receive();
+        while (answer == 0)
+            answer = host.Receive();
+        EXPECT_EQ(answer, 3);
+        proxy.reset();
+        mManager = nullptr;
+    }
 }
