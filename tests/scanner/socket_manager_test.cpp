@@ -288,3 +288,34 @@ TEST_F(SocketManagerTest, TheLinkIsBackOnlyOnceTheHostTookTheRenewedConnection) 
         mManager = nullptr;
     }
 }
+
+// nanocat as the host, gone and started again many times: each time the link is renewed and is back
+// once nanocat's next frame came, and what is sent then reaches the new nanocat.
+TEST_F(SocketManagerTest, ANanocatHostStartedAgainGetsTheRenewedLink) {
+    zorvant::testing::LogCapture log;
+    MakeManager();
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    auto proxy = mManager->AddSocket(std::move(socket), nullptr);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        ipctest::ChildProcess host({"nanocat", "--pair", "--bind", mAddress, "--hex", "-D", "\x01", "-i", "1"},
+                                   mFolder / ("nanocat-" + std::to_string(round) + ".txt"));
+        ASSERT_TRUE(host.Started());
+        if (round > 0) {
+            ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("the host link is back"); }))
+                << log.lines();
+        }
+        const std::uint8_t mark = static_cast<std::uint8_t>(0x40 + round);
+        SendResult result = SendResult::kWouldBlock;
+        while (result == SendResult::kWouldBlock)
+            result = proxy->Send({4, mark}, SendMode::kDontWait);
+        ASSERT_EQ(result, SendResult::kOk);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", mark);
+        ASSERT_TRUE(host.WaitForOutput(std::string("\\x04") + hex)) << host.Output();
+        host.Kill();
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("connecting again"); })) << log.lines();
+    }
+}
