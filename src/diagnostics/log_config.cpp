@@ -247,9 +247,14 @@ std::shared_ptr<spdlog::sinks::basic_file_sink_mt> openFileSink(const LogConfig 
     if (found != registry.mFileSinks.end())
         return found->second;
     // A FIFO or a device in the file's place would block the open until a reader comes, or send the
-    // lines elsewhere: only a regular file, or none yet, is written.
+    // lines elsewhere: only a regular file, or none yet, is written. A name that cannot be looked up
+    // (a folder on its way that may not be entered) has no type, and its error says why.
     std::error_code statusError;
     const std::filesystem::file_type type = std::filesystem::status(config.file, statusError).type();
+    if (type == std::filesystem::file_type::none) {
+        reportRefusedFile(config.file, statusError.message());
+        return nullptr;
+    }
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
         reportRefusedFile(config.file, "not a regular file");
         return nullptr;

@@ -3,7 +3,9 @@
 // or the command line hands over) as they enter log lines. A line end or another control character in
 // such a text would start a forged line in the log file and on the console, or rewrite the line a
 // terminal shows. Each control character (C0, DEL and the C1 controls U+0080 to U+009F) is written as
-// "&x" and two upper-case hexadecimal digits of its code; the bidirectional controls (U+202A to
+// "&x" and two upper-case hexadecimal digits of its code, and so is a byte 0x80 to 0x9F that is part
+// of no well-formed UTF-8 character, which a terminal reading bytes takes for a C1 control; every
+// other byte of ill-formed UTF-8 is kept. The bidirectional controls (U+202A to
 // U+202E, U+2066 to U+2069), which make a terminal show a line's text in another order, and the line
 // and paragraph separators (U+2028, U+2029) as "&u" and four digits. '&' and '"' get an '&' before
 // them, so that the escapes read back unambiguously. Only what is written changes: the texts

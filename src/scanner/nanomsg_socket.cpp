@@ -6,6 +6,7 @@
 #include <nanomsg/pair.h>
 
 #include <cerrno>
+#include <chrono>
 #include <limits>
 
 namespace zorvant::nanomsg {
@@ -93,6 +94,11 @@ std::int64_t NanoMsgApi::currentConnections(int socket) const {
 
 std::uint64_t NanoMsgApi::brokenConnections(int socket) const {
     return nn_get_statistic(socket, NN_STAT_BROKEN_CONNECTIONS);
+}
+
+std::int64_t NanoMsgApi::milliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int NanoMsgApi::eagain() { return EAGAIN; }

@@ -9,8 +9,10 @@
 // thread) only marks the socket closed; the nanomsg socket itself is closed by the thread that
 // receives on it (the reader's next cycle, or the socket's removal), so that one thread never
 // closes the socket under the other's poll. The receiving thread also renews the nanomsg socket after
-// a dropped connection (RenewAfterBrokenConnection), never while a send is under way.
+// a dropped connection (RenewAfterBrokenConnection), never while a send is under way, and again until a
+// frame of the host comes over the new one.
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -35,9 +37,12 @@ enum class SendResult : std::int32_t {
 // What RenewAfterBrokenConnection did.
 enum class LinkRenewal : std::int32_t {
     kNone = 0,
-    kRenewed = 1, // a new nanomsg socket connects in place of one whose connection broke
-    kBack = 2,    // the renewed socket has its connection
-    kFailed = 3,  // no new socket could be made; the socket is closed
+    kRenewed = 1,      // a new nanomsg socket connects in place of one whose connection broke
+    kBack = 2,         // a frame of the host came over the renewed socket
+    kFailed = 3,       // no new socket could be made; the socket is closed
+    kAskHost = 4,      // the renewed socket is connected, the host has not shown that it took it: the
+                       // caller sends a frame that the host answers
+    kRenewedAgain = 5, // the host did not show itself in time; another new socket connects
 };
 
 struct SocketError {
@@ -63,7 +68,8 @@ public:
     // 0, or -1 with errno set; a failure is not recorded.
     virtual std::int32_t SetSendTimeout(std::int32_t milliseconds) = 0;
     // Called by the thread that receives, before each poll: after nanomsg dropped the connection, a
-    // new nanomsg socket connects in place of the old one (see NanoMsgSocket).
+    // new nanomsg socket connects in place of the old one, until the host has shown that it took it
+    // (see NanoMsgSocket).
     virtual LinkRenewal RenewAfterBrokenConnection() { return LinkRenewal::kNone; }
 };
 
@@ -87,6 +93,8 @@ struct NanoMsgApi {
     std::int64_t currentConnections(int socket) const;
     // The connections of the socket that broke so far (nn_get_statistic).
     std::uint64_t brokenConnections(int socket) const;
+    // A steady clock.
+    std::int64_t milliseconds() const;
 
     static int eagain();
     static int etimedout();
@@ -116,6 +124,13 @@ inline constexpr int kLargestReceivedFrame = 4 * 1024 * 1024;
 // alive, refusing every later connection. The reader renews the socket within one poll (see
 // TThreadConcurrencyStrategy::kPollTimeoutMs), so an interval of twice that lets the renewal come first.
 inline constexpr int kReconnectIntervalMs = 1000;
+
+// How long a renewed socket waits for a frame of the host before it is renewed again: a count of
+// connections includes one that the host's pair socket has not taken (it takes one peer and may still
+// hold the old one), so only a frame from the host shows the link back. The wait doubles with each
+// renewal the host did not take, up to the longest, so that a host slow to let go is not pressed.
+inline constexpr std::int64_t kFirstRenewalWaitMs = 1000;
+inline constexpr std::int64_t kLongestRenewalWaitMs = 8000;
 
 template <class Api, class Trait> class NanoMsgSocket final : public INanoMsgSocket {
 public:
@@ -150,7 +165,9 @@ public:
             std::lock_guard lock(mMutex);
             mSocketId = socket;
             mBrokenSeen = 0;
-            mAwaitingPeer = false;
+            mAwaitingHost = false;
+            mHostShown = false;
+            mRenewalWaitMs = kFirstRenewalWaitMs;
         }
         const int endpoint = Trait::Attach(mApi, socket, mAddress);
         if (!IsEndpoint(endpoint)) {
@@ -227,6 +244,8 @@ public:
         const auto *data = static_cast<const std::uint8_t *>(buffer);
         bytes.assign(data, data + size);
         mApi.freemsg(buffer);
+        std::lock_guard lock(mMutex);
+        mHostShown = mHostShown || (mAwaitingHost && socket == mSocketId);
         return size;
     }
 
@@ -267,8 +286,10 @@ public:
     // limit: each new connection of that socket is closed at once, for the rest of its life. So once a
     // connection has broken and none is left, the nanomsg socket is closed and a new one connects to
     // the same address (with the send timeout last set); a peer that went away and comes back is
-    // connected the same way. A send under way postpones the renewal to the next call. A new socket
-    // that cannot be made leaves this one closed, with the failure recorded.
+    // connected the same way. The renewed socket counts as back once a frame of the host came over it;
+    // until then the caller is asked to send the host a frame it answers, and a socket the host has not
+    // answered on within the renewal wait is renewed again. A send under way postpones a renewal to
+    // the next call. A new socket that cannot be made leaves this one closed, with the failure recorded.
     LinkRenewal RenewAfterBrokenConnection() override {
         const int socket = SocketId();
         if (socket == -1 || !IsOpen()) {
@@ -276,12 +297,24 @@ public:
         }
         const std::uint64_t broken = mApi.brokenConnections(socket);
         const bool connected = mApi.currentConnections(socket) > 0;
+        const std::int64_t now = mApi.milliseconds();
+        bool again = false;
         {
             std::lock_guard lock(mMutex);
-            if (broken == mBrokenSeen || connected) {
+            if (mAwaitingHost) {
+                if (mHostShown) {
+                    mAwaitingHost = false;
+                    mRenewalWaitMs = kFirstRenewalWaitMs;
+                    mBrokenSeen = broken;
+                    return LinkRenewal::kBack;
+                }
+                if (now - mRenewedAt < mRenewalWaitMs) {
+                    return connected ? LinkRenewal::kAskHost : LinkRenewal::kNone;
+                }
+                again = true;
+            } else if (broken == mBrokenSeen || connected) {
                 mBrokenSeen = broken;
-                const bool back = connected && std::exchange(mAwaitingPeer, false);
-                return back ? LinkRenewal::kBack : LinkRenewal::kNone;
+                return LinkRenewal::kNone;
             }
         }
         std::unique_lock sending(mSendGate, std::try_to_lock);
@@ -318,8 +351,15 @@ public:
         mSocketId = renewed;
         mEndpointId = endpoint;
         mBrokenSeen = 0;
-        mAwaitingPeer = true;
-        return LinkRenewal::kRenewed;
+        mRenewedAt = now;
+        mHostShown = false;
+        if (again) {
+            mRenewalWaitMs = std::min(2 * mRenewalWaitMs, kLongestRenewalWaitMs);
+        } else {
+            mAwaitingHost = true;
+            mRenewalWaitMs = kFirstRenewalWaitMs;
+        }
+        return again ? LinkRenewal::kRenewedAgain : LinkRenewal::kRenewed;
     }
 
     // Whether a peer is connected to the open socket now.
@@ -362,8 +402,14 @@ private:
     std::shared_mutex mSendGate;
     // The broken connections of the current nanomsg socket that have been looked at.
     std::uint64_t mBrokenSeen = 0;
-    // Renewed, and not yet connected since.
-    bool mAwaitingPeer = false;
+    // Renewed, and no frame of the host came over the renewed socket yet.
+    bool mAwaitingHost = false;
+    // A frame came over the renewed socket.
+    bool mHostShown = false;
+    // When the current socket was made by a renewal (Api::milliseconds), and how long it waits for the
+    // host.
+    std::int64_t mRenewedAt = 0;
+    std::int64_t mRenewalWaitMs = kFirstRenewalWaitMs;
 };
 
 using NanoMsgClientSocket = NanoMsgSocket<NanoMsgApi, ClientTrait<NanoMsgApi>>;

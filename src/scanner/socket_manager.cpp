@@ -190,12 +190,23 @@ namespace {
 static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 2 * TThreadConcurrencyStrategy::kPollTimeoutMs,
               "a socket's renewal comes before nanomsg's own attempts to connect again");
 
-void LogRenewal(zorvant::nanomsg::LinkRenewal renewal, const INanoMsgSocket &socket) {
+// Renews the socket's link after a dropped connection (see INanoMsgSocket::RenewAfterBrokenConnection)
+// and asks the host to show that it took the renewed one: the host answers a sync request.
+void RenewLink(INanoMsgSocket &socket) {
     using zorvant::nanomsg::LinkRenewal;
+    const LinkRenewal renewal = socket.RenewAfterBrokenConnection();
     switch (renewal) {
     case LinkRenewal::kRenewed:
         zorvant::logging::openLine(zorvant::logging::kDebug)
             << "IPC: the host link lost its connection; connecting again on a new socket";
+        break;
+    case LinkRenewal::kRenewedAgain:
+        zorvant::logging::openLine(zorvant::logging::kDebug)
+            << "IPC: the host did not take the new connection; connecting again on a new socket";
+        break;
+    case LinkRenewal::kAskHost:
+        // Not waiting: the reader thread goes on to its poll, and asks again in its next cycle.
+        socket.Send(NNanoMsgIPCChannel::SEncodeSync(), zorvant::nanomsg::SendMode::kDontWait);
         break;
     case LinkRenewal::kBack:
         zorvant::logging::openLine(zorvant::logging::kInfo) << "IPC: the host link is back";
@@ -215,7 +226,7 @@ bool TSocketManager::ReadReady(std::int32_t timeoutMs) {
     ISocketManagerConcurrencyStrategy::TSockets open;
     for (const auto &socket : mSockets) {
         if (socket->IsOpen()) {
-            LogRenewal(socket->RenewAfterBrokenConnection(), *socket);
+            RenewLink(*socket);
         }
         if (socket->IsOpen()) {
             open.push_back(socket.get());

@@ -164,6 +164,7 @@ TEST(FileSinks, UnopenableFileIsReportedOnceWithTheReason) {
     std::filesystem::create_directory(folder / "folder");
     std::ofstream(folder / "plain") << "x";
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink(folder / "loop", folder / "loop");
     const struct {
         std::string mFile;
         std::string mReason;
@@ -172,6 +173,9 @@ TEST(FileSinks, UnopenableFileIsReportedOnceWithTheReason) {
         {(folder / "fifo").string(), "not a regular file"},
         {(folder / "plain" / "below.txt").string(), "Not a directory"},
         {(folder / "plain" / "sub" / "below.txt").string(), "Not a directory"},
+        // Names that cannot be looked up at all: the lookup's own error is the reason.
+        {(folder / "loop" / "below.txt").string(), "Too many levels of symbolic links"},
+        {(folder / std::string(300, 'n') / "below.txt").string(), "File name too long"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mFile);

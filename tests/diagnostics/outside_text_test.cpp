@@ -33,6 +33,17 @@ TEST(OutsideText, ControlCharactersAreWrittenAsEscapes) {
         {"Drums & \"Bass\" &x0A", "Drums && &\"Bass&\" &&x0A"},
         // A lone first byte at the end is kept.
         {"end\xC2", "end\xC2"},
+        // A byte 0x80 to 0x9F outside a well-formed character is the 8-bit C1 control it is read as
+        // (0x9B an 8-bit CSI); inside one it is kept with the character.
+        {"\x9B"
+         "31m \x85|\xC3\xA9\x9B",
+         "&x9B31m &x85|\xC3\xA9&x9B"},
+        {"\xE2\x82\xAC \xC4\x99 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+         "\xE2\x82\xAC \xC4\x99 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+        // Overlong forms, a surrogate, a sequence cut short and one above U+10FFFF are no characters: their
+        // bytes 0x80 to 0x9F are escaped, the others kept.
+        {"\xC1\x9B \xE0\x82\x9B \xED\xA0\x80 \xF0\x9F\x98 \xF4\x90\x80\x80 \xFF\x9B",
+         "\xC1&x9B \xE0&x82&x9B \xED\xA0&x80 \xF0&x9F&x98 \xF4&x90&x80&x80 \xFF&x9B"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(escapeOutsideText(c.mText), c.mWritten) << c.mText;
@@ -52,8 +63,9 @@ TEST(OutsideText, BidirectionalControlsAndSeparatorsAreWrittenAsEscapes) {
         // Just outside the ranges: the left-to-right mark, the narrow no-break space, the word joiner
         // and U+206A.
         {"\u200E \u202F \u2060 \u206A \u2027", "\u200E \u202F \u2060 \u206A \u2027"},
-        // A sequence cut short at the end, and one whose first byte is followed by other bytes.
-        {"end\xE2\x80", "end\xE2\x80"},
+        // A sequence cut short at the end (its byte 0x80 belongs to no character), and one whose first
+        // byte is followed by other bytes.
+        {"end\xE2\x80", "end\xE2&x80"},
         {"\xE2\xAE\x80\u20AC", "\xE2\xAE\x80\u20AC"},
     };
     for (const auto &c : cases)

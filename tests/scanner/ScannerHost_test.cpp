@@ -226,3 +226,37 @@ TEST_F(ScannerHost, FrameAboveTheReceiveLimitDoesNotLoseTheLink) {
     EXPECT_NE(output.find("update 1 1\nscan done"), std::string::npos) << output;
     EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-wait.so", 1}}));
 }
+
+// The host's stop, sent a while after a frame above the receive limit, reaches the scanner over the
+// renewed link in every run: the first domain's module holds its load until the scanner has received
+// what the host sent after the big frame, so the second domain checks nothing. Whether the host's pair
+// socket takes the renewed connection at once is a race, so several runs.
+TEST_F(ScannerHost, TheHostsStopAfterAFrameAboveTheReceiveLimitArrives) {
+    const fs::path a = T() / "a";
+    const fs::path b = T() / "b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
+    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = std::to_string(round);
+        mDb = createDatabase(T(), "stop-" + name + ".db");
+        fs::remove(mChannel);
+        const fs::path sent = T() / ("sent-" + name);
+        ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--oversize-frame",
+                                    std::to_string(zorvant::nanomsg::kLargestReceivedFrame + 1), "--stop-after-ms",
+                                    "2500", "--sent-count", sent.string()},
+                                   T() / ("host-" + name + ".txt"));
+        ASSERT_TRUE(ipctest::waitForPath(mChannel));
+        const RunResult run = runProgram(
+            {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
+            T(), zorvant::testing::kPatience, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
+        EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+        ASSERT_EQ(host.Wait(), 0) << host.Output();
+        const std::string output = host.Output();
+        EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
+        EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
+        EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-wait.so", 1}})) << output;
+    }
+}

@@ -16,12 +16,16 @@ TEST(ScannerLogFile, ALogFileItMayNotWriteGivesOneWarningAndTheRunGoesOn) {
     const struct {
         std::string mName;
         // Makes, as root, what stands in the way below the home folder.
-        std::function<void(const fs::path &logFile)> mPlace;
+        std::function<void(const fs::path &home, const fs::path &logFile)> mPlace;
     } cases[] = {
-        {"home folder", [](const fs::path &) {}},
-        {"log folder", [](const fs::path &logFile) { fs::create_directories(logFile.parent_path()); }},
+        {"home folder", [](const fs::path &, const fs::path &) {}},
+        // As another user's home: the user nobody cannot even look up the names below it.
+        {"home folder it may not enter",
+         [](const fs::path &home, const fs::path &) { fs::permissions(home, fs::perms::owner_all); }},
+        {"log folder",
+         [](const fs::path &, const fs::path &logFile) { fs::create_directories(logFile.parent_path()); }},
         {"log file",
-         [](const fs::path &logFile) {
+         [](const fs::path &, const fs::path &logFile) {
              fs::create_directories(logFile.parent_path());
              std::ofstream(logFile) << "an earlier run's lines\n";
          }},
@@ -38,7 +42,7 @@ TEST(ScannerLogFile, ALogFileItMayNotWriteGivesOneWarningAndTheRunGoesOn) {
         // Made by root and left as made: nobody may read below the home folder, not write there.
         fs::create_directories(shared.path() / "home");
         const fs::path logFile = logFileBelow(shared.path() / "home");
-        c.mPlace(logFile);
+        c.mPlace(shared.path() / "home", logFile);
         const std::vector<std::string> scan =
             asNobody({scannerPath(), "--db", db.string(), "--vst2", "a=" + modules.string(), "--verbose"});
         if (scan.empty())

@@ -27,6 +27,9 @@ struct FakeState {
     int closes = 0;
     std::int64_t connections = 1;
     std::uint64_t broken = 0;
+    std::int64_t now = 0;
+    // What the next receive gives, -1 for a failure.
+    int receiveSize = -1;
 };
 
 struct FakeApi {
@@ -36,7 +39,11 @@ struct FakeApi {
     int shutdown(int, int) const { return ++state->calls, 0; }
     int close(int) const { return ++state->calls, ++state->closes, 0; }
     int sendmsg(int, const void *, std::size_t, bool) const { return ++state->calls, state->sendResult; }
-    int recvmsg(int, void **) const { return ++state->calls, -1; }
+    int recvmsg(int, void **buffer) const {
+        static char byte = 1;
+        *buffer = &byte;
+        return ++state->calls, state->receiveSize;
+    }
     int freemsg(void *) const { return 0; }
     int pollIn(int, int, bool &readable) const { return readable = false, 0; }
     int errnum() const { return state->sendErrno; }
@@ -44,6 +51,7 @@ struct FakeApi {
     int setSendTimeout(int, int) const { return 0; }
     std::int64_t currentConnections(int) const { return state->connections; }
     std::uint64_t brokenConnections(int) const { return state->broken; }
+    std::int64_t milliseconds() const { return state->now; }
     static int eagain() { return EAGAIN; }
     static int etimedout() { return ETIMEDOUT; }
 };
@@ -90,6 +98,51 @@ TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
         EXPECT_EQ(renewedState->closes, 2);
         EXPECT_EQ(renewed.LastError().mCode, ECONNREFUSED);
     }
+}
+
+// A count of connections includes one that the host's pair socket has not taken, so a renewed socket
+// is back only once a frame came over it; until then its owner is asked to send the host a frame it
+// answers, and a socket the host has not answered on is renewed again after a wait that doubles, up to
+// the longest.
+TEST(NanoMsgSocket, ARenewedSocketIsBackOnlyOnceAFrameOfTheHostCame) {
+    FakeSocket socket(16, "ipc://x");
+    const auto state = socket.GetApi().state;
+    socket.Open();
+    state->connections = 0;
+    state->broken = 1;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    EXPECT_EQ(state->closes, 1);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    state->broken = 0;
+    state->connections = 1;
+    int closes = 1;
+    for (const std::int64_t wait : {1000, 2000, 4000, 8000, 8000}) {
+        SCOPED_TRACE(wait);
+        state->now += wait - 1;
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kAskHost);
+        EXPECT_EQ(state->closes, closes);
+        state->now += 1;
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+        EXPECT_EQ(state->closes, ++closes);
+        EXPECT_TRUE(socket.IsOpen());
+    }
+    state->receiveSize = 1;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(socket.Receive(bytes), 1);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kBack);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    // Back, the next dropped connection starts from the first wait again.
+    state->now += 60000;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    state->connections = 0;
+    state->broken = 1;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    state->broken = 0;
+    state->now += 999;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    state->now += 1;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+    EXPECT_EQ(state->closes, closes + 2);
 }
 
 TEST(NanoMsgSocket, AFailedSendMarksTheSocketClosedAndLaterSendsSkipNanomsg) {

@@ -17,6 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using zorvant::nanomsg::ClientTrait;
 using zorvant::nanomsg::NanoMsgApi;
@@ -53,13 +58,111 @@ public:
     bool SendFrame(const std::string &frame) {
         return nn_send(mSocket, frame.data(), frame.size(), 0) == static_cast<int>(frame.size());
     }
-    int Receive() {
+    // The first byte of the next frame, -1 when none came within the timeout.
+    int Receive(int timeoutMs = 5000) {
+        nn_setsockopt(mSocket, NN_SOL_SOCKET, NN_RCVTIMEO, &timeoutMs, sizeof timeoutMs);
         std::uint8_t byte = 0;
-        return nn_recv(mSocket, &byte, 1, 0) == 1 ? byte : -1;
+        return nn_recv(mSocket, &byte, 1, 0) >= 1 ? byte : -1;
     }
 
 private:
     int mSocket;
+};
+
+// A host that speaks the pair protocol on the wire itself (nanomsg's IPC framing over a Unix socket),
+// so that it can hold a connection as a host's pair socket may: the first connection gets an
+// acknowledge and then a frame above the receive limit; the next one comes while the host still holds
+// the old one, and it completes the handshake but is never read or answered; every later one is taken,
+// gets a stop and has its sync requests acknowledged.
+class WireHost {
+public:
+    explicit WireHost(const std::string &path) : mListen(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ::bind(mListen, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        ::listen(mListen, 8);
+        mThread = std::thread([this] { Run(); });
+    }
+    WireHost(const WireHost &) = delete;
+    WireHost &operator=(const WireHost &) = delete;
+    ~WireHost() {
+        mStop.store(true);
+        mThread.join();
+        for (const int fd : {mListen, mHeld, mTaken})
+            if (fd != -1)
+                ::close(fd);
+    }
+
+private:
+    static bool WriteAll(int fd, const std::string &bytes) {
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    static bool ReadAll(int fd, std::string &bytes, std::size_t size) {
+        bytes.resize(size);
+        for (std::size_t got = 0; got < size;) {
+            const ssize_t n = ::read(fd, &bytes[got], size - got);
+            if (n <= 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // A message: 1, the payload's length in eight bytes, most significant first, the payload.
+    static std::string Frame(std::uint64_t size, const std::string &payload) {
+        std::string frame(1, '\x01');
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<char>(size >> shift));
+        return frame + payload;
+    }
+    static bool Handshake(int fd) {
+        std::string peer;
+        return WriteAll(fd, std::string("\0SP\0\0\x10\0\0", 8)) && ReadAll(fd, peer, 8);
+    }
+
+    void Run() {
+        int accepted = 0;
+        while (!mStop.load()) {
+            pollfd entries[2] = {{mListen, POLLIN, 0}, {mTaken, POLLIN, 0}};
+            if (::poll(entries, mTaken == -1 ? 1 : 2, 10) <= 0)
+                continue;
+            if ((entries[0].revents & POLLIN) != 0) {
+                const int fd = ::accept(mListen, nullptr, nullptr);
+                if (fd == -1 || !Handshake(fd)) {
+                    ::close(fd);
+                    continue;
+                }
+                if (++accepted == 2) {
+                    mHeld = fd;
+                    continue;
+                }
+                if (mTaken != -1)
+                    ::close(mTaken);
+                mTaken = fd;
+                if (accepted == 1)
+                    WriteAll(fd, Frame(1, "\x01") + Frame(zorvant::nanomsg::kLargestReceivedFrame + 1, "xxxx"));
+                else
+                    WriteAll(fd, Frame(1, "\x02"));
+                continue;
+            }
+            std::string header;
+            std::string payload;
+            if (mTaken != -1 && (entries[1].revents & (POLLIN | POLLHUP)) != 0) {
+                if (!ReadAll(mTaken, header, 9) || !ReadAll(mTaken, payload, static_cast<unsigned char>(header[8]))) {
+                    ::close(mTaken);
+                    mTaken = -1;
+                } else if (payload == std::string(1, '\0')) {
+                    WriteAll(mTaken, Frame(1, "\x01"));
+                }
+            }
+        }
+    }
+
+    int mListen;
+    int mHeld = -1;
+    int mTaken = -1;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
 };
 
 class SocketManagerTest : public ::testing::Test {
@@ -227,4 +330,121 @@ TEST(ThreadConcurrencyStrategy, StopFromTheReaderThreadItselfThrows) {
     EXPECT_TRUE(threw.load());
     EXPECT_FALSE(strategy.IsRunning());
     strategy.Stop();
+}
+
+// After a frame above the receive limit the host's pair socket may still hold a peer when the renewed
+// socket connects: here another socket of the test, which has taken the host's one place and lets go
+// only after the scanner's end has connected again twice. A connection the host does not take counts
+// for nothing: the link is back only once a frame of the host came over it, and it is renewed until the
+// host takes it. A race, so many times.
+TEST_F(SocketManagerTest, TheLinkIsBackOnlyOnceTheHostTookTheRenewedConnection) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        zorvant::testing::LogCapture log;
+        Host host(mAddress);
+        MakeManager();
+        auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+        socket->Open();
+        std::vector<NNanoMsgIPCChannel::TBytes> received;
+        auto proxy = mManager->AddSocket(std::move(socket),
+                                         [&](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+        ASSERT_TRUE(host.Send(1));
+        ASSERT_TRUE(DispatchUntil(received, 1));
+        ASSERT_TRUE(host.SendFrame(std::string(zorvant::nanomsg::kLargestReceivedFrame + 1, 'x')));
+        const int squatter = nn_socket(AF_SP, NN_PAIR);
+        const int soon = 1;
+        nn_setsockopt(squatter, NN_SOL_SOCKET, NN_RECONNECT_IVL, &soon, sizeof soon);
+        nn_connect(squatter, mAddress.c_str());
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.count("connecting again") >= 1; }));
+        const bool squatted = nn_get_statistic(squatter, NN_STAT_CURRENT_CONNECTIONS) > 0;
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.count("connecting again") >= 2; }));
+        if (squatted) {
+            EXPECT_FALSE(log.contains("the host link is back")) << log.lines();
+        }
+        nn_close(squatter);
+        // The host answers the sync requests of the scanner's end, as the host does; the link is back
+        // once an answer came.
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+            if (host.Receive(10) == 0)
+                host.Send(1);
+            return log.contains("the host link is back");
+        }));
+        ASSERT_TRUE(host.Send(2));
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+            if (mPending.exchange(false))
+                mManager->ProcessPending();
+            return !received.empty() && received.back() == NNanoMsgIPCChannel::TBytes{2};
+        }));
+        SendResult result = SendResult::kWouldBlock;
+        while (result == SendResult::kWouldBlock)
+            result = proxy->Send({3}, SendMode::kDontWait);
+        ASSERT_EQ(result, SendResult::kOk);
+        // What the scanner's end asked the host meanwhile comes first.
+        int answer = host.Receive();
+        while (answer == 0)
+            answer = host.Receive();
+        EXPECT_EQ(answer, 3);
+        proxy.reset();
+        mManager = nullptr;
+    }
+}
+
+// nanocat as the host, gone and started again many times: each time the link is renewed and is back
+// once nanocat's next frame came, and what is sent then reaches the new nanocat.
+TEST_F(SocketManagerTest, ANanocatHostStartedAgainGetsTheRenewedLink) {
+    zorvant::testing::LogCapture log;
+    MakeManager();
+    auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    auto proxy = mManager->AddSocket(std::move(socket), nullptr);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        ipctest::ChildProcess host({"nanocat", "--pair", "--bind", mAddress, "--hex", "-D", "\x01", "-i", "1"},
+                                   mFolder / ("nanocat-" + std::to_string(round) + ".txt"));
+        ASSERT_TRUE(host.Started());
+        if (round > 0) {
+            ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("the host link is back"); }))
+                << log.lines();
+        }
+        const std::uint8_t mark = static_cast<std::uint8_t>(0x40 + round);
+        SendResult result = SendResult::kWouldBlock;
+        while (result == SendResult::kWouldBlock)
+            result = proxy->Send({4, mark}, SendMode::kDontWait);
+        ASSERT_EQ(result, SendResult::kOk);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", mark);
+        ASSERT_TRUE(host.WaitForOutput(std::string("\\x04") + hex)) << host.Output();
+        host.Kill();
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("connecting again"); })) << log.lines();
+    }
+}
+
+// The renewed connection completes its handshake and counts as a connection, but the host holds it
+// without taking it: the link must not count as back, and is renewed until the host takes it and its
+// stop arrives.
+TEST_F(SocketManagerTest, ARenewedConnectionTheHostHoldsWithoutTakingIsRenewedAgain) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        zorvant::testing::LogCapture log;
+        WireHost host((mFolder / "h.ipc").string());
+        MakeManager();
+        auto socket = std::make_unique<NanoMsgClientSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+        socket->Open();
+        std::vector<NNanoMsgIPCChannel::TBytes> received;
+        auto proxy = mManager->AddSocket(std::move(socket),
+                                         [&](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+        ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+            if (mPending.exchange(false))
+                mManager->ProcessPending();
+            return !received.empty() && received.back() == NNanoMsgIPCChannel::TBytes{2};
+        })) << log.lines();
+        EXPECT_EQ(received.front(), NNanoMsgIPCChannel::TBytes{1});
+        EXPECT_TRUE(log.contains("IPC: the host did not take the new connection")) << log.lines();
+        EXPECT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("the host link is back"); }));
+        proxy.reset();
+        mManager = nullptr;
+    }
 }

@@ -11,18 +11,22 @@
 // a busy host does, until the file named by --resume-on exists.
 //
 // With --oversize-frame BYTES it sends, right after its first acknowledge, one such frame of that many
-// bytes (above the scanner's receive limit, it costs the connection) and goes on receiving.
+// bytes (above the scanner's receive limit, it costs the connection) and goes on receiving. With
+// --stop-after-ms MS as well it sends a stop that many milliseconds after that frame, from a thread of
+// its own, and writes into the --sent-count file how many frames it sent after the big one (those that
+// can reach the scanner's renewed socket).
 //
 // With --end-on FILE it ends once that file exists ("ended with N connections", N the connections it
 // accepted), also when no frame ever came; --limit MS bounds every wait for a frame otherwise.
 //
 // fake_host <address> [--stop-after K] [--no-ack] [--limit MS] [--big-frame BYTES] [--sent-count FILE]
-//           [--pause-after K --resume-on FILE] [--oversize-frame BYTES] [--end-on FILE]
+//           [--pause-after K --resume-on FILE] [--oversize-frame BYTES [--stop-after-ms MS]] [--end-on FILE]
 
 #include <nanomsg/nn.h>
 #include <nanomsg/pair.h>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -118,8 +122,8 @@ std::string describe(const std::string &name, const std::string &body) {
 int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: fake_host <address> [--stop-after K] [--no-ack] [--limit MS] [--big-frame BYTES] "
-                             "[--sent-count FILE] [--pause-after K --resume-on FILE] [--oversize-frame BYTES] "
-                             "[--end-on FILE]\n");
+                             "[--sent-count FILE] [--pause-after K --resume-on FILE] [--oversize-frame BYTES "
+                             "[--stop-after-ms MS]] [--end-on FILE]\n");
         return 64;
     }
     const std::string address = argv[1];
@@ -132,6 +136,7 @@ int main(int argc, char **argv) {
     std::string resumeFile;
     long oversizeFrame = 0;
     std::string endFile;
+    int stopAfterMs = -1;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--stop-after" && i + 1 < argc)
@@ -150,6 +155,8 @@ int main(int argc, char **argv) {
             oversizeFrame = std::stol(argv[++i]);
         else if (option == "--end-on" && i + 1 < argc)
             endFile = argv[++i];
+        else if (option == "--stop-after-ms" && i + 1 < argc)
+            stopAfterMs = std::stoi(argv[++i]);
         else if (option == "--no-ack")
             acknowledge = false;
     }
@@ -164,12 +171,13 @@ int main(int argc, char **argv) {
     nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVTIMEO, &receiveMs, sizeof receiveMs);
     say("bound");
 
-    long sent = 0;
+    std::atomic<long> sent{0};
     const auto send = [&](const void *bytes, std::size_t size) {
         nn_send(socket, bytes, size, 0);
         ++sent;
     };
     int plugins = 0;
+    std::thread stopper;
     for (;;) {
         void *buffer = nullptr;
         const int size = nn_recv(socket, &buffer, NN_MSG, 0);
@@ -178,11 +186,15 @@ int main(int argc, char **argv) {
                 continue;
             say("ended with " + std::to_string(nn_get_statistic(socket, NN_STAT_ACCEPTED_CONNECTIONS)) +
                 " connections");
+            if (stopper.joinable())
+                stopper.join();
             nn_close(socket);
             return 0;
         }
         if (size < 0) {
             say(std::string("receive ended: ") + nn_strerror(nn_errno()));
+            if (stopper.joinable())
+                stopper.join();
             nn_close(socket);
             return 2;
         }
@@ -221,6 +233,16 @@ int main(int argc, char **argv) {
             oversizeFrame = 0;
             send(frame.data(), frame.size());
             say("sent oversize frame");
+            const long before = sent.load();
+            if (stopAfterMs >= 0)
+                stopper = std::thread([&, stopAfterMs, before] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+                    const unsigned char stop = 2;
+                    send(&stop, 1);
+                    say("sent stop");
+                    if (!sentCountFile.empty())
+                        writeNumber(sentCountFile, sent.load() - before);
+                });
         }
         if (sendStop && bigFrame > 13) {
             const std::string frame = namedFrameOfSize(bigFrame);
@@ -232,7 +254,7 @@ int main(int argc, char **argv) {
             send(&stop, 1);
             say("sent stop");
             if (!sentCountFile.empty())
-                writeNumber(sentCountFile, sent);
+                writeNumber(sentCountFile, sent.load());
         }
         if (pause) {
             say("paused");
@@ -243,6 +265,8 @@ int main(int argc, char **argv) {
     }
     // Lets nanomsg hand over what was sent last before the socket goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (stopper.joinable())
+        stopper.join();
     nn_close(socket);
     return 0;
 }
