@@ -39,6 +39,28 @@ protected:
                             "ZRV_FIXTURE_SLEEP_MS=600000"});
         return environment;
     }
+
+    // A thread of the module (a fixture set off by variable=how) crashes while the next module loads:
+    // that is its own module's crash with exit code 1, which the next run fails, while the module it
+    // interrupted is checked again and scanned.
+    void expectAThreadsCrashDuringTheNextLoadToBeItsModules(const std::string &module, const std::string &variable,
+                                                            const std::string &how) {
+        mDb = createDatabase(T(), how + ".db");
+        const fs::path a = folderWith("a-" + how, {vst2(module)});
+        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
+        const fs::path signal = T() / ("entered-" + how);
+        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
+        const std::string crashed = "zrv-vst2-" + module + ".so";
+
+        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal, {variable + "=" + how}));
+        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{crashed, 1}, {"zrv-vst2-sleep.so", 0}}));
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
+
+        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
+        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
+        EXPECT_EQ(moduleStates(mDb), (States{{crashed, 2}, {"zrv-vst2-sleep.so", 1}}));
+    }
 };
 
 } // namespace
@@ -157,20 +179,7 @@ TEST_F(ScannerPluginFaults, AThreadCrashIsBlamedOnItsModuleNotOnTheModuleBeingLo
 TEST_F(ScannerPluginFaults, APluginThreadThatFaultsOrExitsAnywhereIsItsModulesCrash) {
     for (const std::string how : {"null-call", "libc", "overflow", "throw", "exit", "_exit"}) {
         SCOPED_TRACE(how);
-        mDb = createDatabase(T(), how + ".db");
-        const fs::path a = folderWith("a-" + how, {vst2("threadcrash")});
-        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
-        const fs::path signal = T() / ("entered-" + how);
-        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
-
-        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal, {"ZRV_FIXTURE_THREAD_CRASH=" + how}));
-        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 1}, {"zrv-vst2-sleep.so", 0}}));
-        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
-
-        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
-        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+        expectAThreadsCrashDuringTheNextLoadToBeItsModules("threadcrash", "ZRV_FIXTURE_THREAD_CRASH", how);
     }
 }
 
@@ -231,20 +240,7 @@ TEST_F(ScannerPluginFaults, APluginThatTakesOverTheLibrarysDescriptorsStopsTheSc
 TEST_F(ScannerPluginFaults, AThreadStartedPastTheScannersPthreadCreateIsItsModules) {
     for (const std::string how : {"next-thread", "versioned-thread"}) {
         SCOPED_TRACE(how);
-        mDb = createDatabase(T(), how + ".db");
-        const fs::path a = folderWith("a-" + how, {vst2("escape")});
-        const fs::path b = folderWith("b-" + how, {vst2("sleep")});
-        const fs::path signal = T() / ("entered-" + how);
-        const std::vector<std::string> arguments{"--vst2", "a=" + a.string() + ",b=" + b.string()};
-
-        const RunResult first = scan(arguments, crashingDuringTheNextLoad(signal, {"ZRV_FIXTURE_ESCAPE=" + how}));
-        EXPECT_EQ(first.mExitCode, 1) << first.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 1}, {"zrv-vst2-sleep.so", 0}}));
-        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
-
-        const RunResult second = scan(arguments, {"ZRV_FIXTURE_SLEEP_MS=0"});
-        EXPECT_EQ(second.mExitCode, 0) << second.mErr;
-        EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-sleep.so", 1}}));
+        expectAThreadsCrashDuringTheNextLoadToBeItsModules("escape", "ZRV_FIXTURE_ESCAPE", how);
     }
 }
 
