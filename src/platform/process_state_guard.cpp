@@ -1,7 +1,7 @@
 #include "platform/process_state_guard.h"
 
 #include "platform/own_descriptors.h"
-#include "platform/thread_owner.h"
+#include "platform/thread_census.h"
 
 #include <algorithm>
 #include <cerrno>

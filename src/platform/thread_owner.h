@@ -4,10 +4,8 @@
 // a tag of the caller's, 0 for the program's own code: a thread runs owned code while a call into a
 // module lasts, and a thread that owned code starts belongs to that owner for its whole life, as do
 // the threads it starts in turn. So does every thread that is born while a call into owned code
-// lasts, however it was started (the C library's pthread_create reached past the program's own, a
-// clone), from the end of that call on.
+// lasts, however it was started, from the end of that call on (thread_census.h).
 
-#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 
@@ -29,20 +27,6 @@ public:
 private:
     std::int64_t mPrevious;
 };
-
-// The threads the process has now are nobody's new ones: a thread born before this is not adopted by
-// a later call. A program notes them where a run of calls of one owner begins; the first call notes
-// them itself.
-void note_threads() noexcept;
-
-// After a call into owned code: every thread of the process that was born since the threads were last
-// noted or listed (while the call lasted, or between it and the calls before it), however it was
-// started, belongs to the call's owner from now on. Costs one system call when the number of threads
-// did not change; a thread that is born while another one ends goes unseen.
-void adopt_threads_started_during_call(std::int64_t owner) noexcept;
-
-// How many threads can be adopted at once; more go unowned.
-inline constexpr std::size_t kMaxAdoptedThreads = 1024;
 
 using thread_start_routine = void *(*)(void *);
 using thread_handle = pthread_t;

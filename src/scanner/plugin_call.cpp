@@ -2,6 +2,7 @@
 
 #include "platform/proc_info.h"
 #include "platform/process_exit.h"
+#include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_process_state.h"
 

@@ -1,7 +1,7 @@
 #include "scanner/run_process_state.h"
 
 #include "diagnostics/log_line.h"
-#include "platform/thread_owner.h"
+#include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
 

@@ -1,5 +1,7 @@
 #include "platform/thread_owner.h"
 
+#include "platform/thread_census.h"
+
 #include "platform/process_exit.h"
 #include "platform/signals.h"
 #include "support/overflow_stack.h"
