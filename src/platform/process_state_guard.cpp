@@ -1,6 +1,7 @@
 #include "platform/process_state_guard.h"
 
 #include "platform/own_descriptors.h"
+#include "platform/proc_text.h"
 #include "platform/thread_census.h"
 
 #include <algorithm>
@@ -77,73 +78,13 @@ bool the_scan_depends_on(int resource) {
            std::end(kLimitsTheScanDependsOn);
 }
 
-int open_proc_file(const char *path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
-
-// The whole file in one read, ended; 0 when it could not be read or did not fit.
-std::size_t read_proc_file(int descriptor, char *buffer, std::size_t size) {
-    if (descriptor < 0) {
-        return 0;
-    }
-    const ssize_t length = ::pread(descriptor, buffer, size - 1, 0);
-    if (length <= 0 || static_cast<std::size_t>(length) >= size - 1) {
-        return 0;
-    }
-    buffer[length] = '\0';
-    return static_cast<std::size_t>(length);
-}
-
-// The text after "\n<name>:" and the blanks that follow it, or null.
-const char *field(const char *text, const char *name) {
-    const std::size_t nameLength = std::strlen(name);
-    for (const char *line = text; line != nullptr && *line != '\0';) {
-        if (std::strncmp(line, name, nameLength) == 0 && line[nameLength] == ':') {
-            const char *value = line + nameLength + 1;
-            while (*value == ' ' || *value == '\t') {
-                ++value;
-            }
-            return value;
-        }
-        line = std::strchr(line, '\n');
-        if (line != nullptr) {
-            ++line;
-        }
-    }
-    return nullptr;
-}
-
-// A number in the base (8, 10 or 16) at text, which moves past it and the blanks after it; false
-// when there is no digit or the value overflows.
-bool parse_number(const char *&text, unsigned base, std::uint64_t &value) {
-    value = 0;
-    const char *start = text;
-    for (;; ++text) {
-        unsigned digit = 0;
-        if (*text >= '0' && *text <= '9') {
-            digit = static_cast<unsigned>(*text - '0');
-        } else if (base == 16 && *text >= 'a' && *text <= 'f') {
-            digit = static_cast<unsigned>(*text - 'a' + 10);
-        } else {
-            break;
-        }
-        if (digit >= base || value > (UINT64_MAX - digit) / base) {
-            return false;
-        }
-        value = value * base + digit;
-    }
-    const bool any = text != start;
-    while (*text == ' ' || *text == '\t') {
-        ++text;
-    }
-    return any;
-}
-
 template <typename Id> bool parse_ids(const char *text, Id (&ids)[3]) {
     if (text == nullptr) {
         return false;
     }
     for (Id &id : ids) {
         std::uint64_t value = 0;
-        if (!parse_number(text, 10, value)) {
+        if (!parse_proc_number(text, 10, value)) {
             return false;
         }
         id = static_cast<Id>(value);
@@ -158,7 +99,7 @@ bool parse_limit(const char *text, rlim_t &value) {
         return true;
     }
     std::uint64_t number = 0;
-    if (!parse_number(text, 10, number)) {
+    if (!parse_proc_number(text, 10, number)) {
         return false;
     }
     value = static_cast<rlim_t>(number);
@@ -177,19 +118,20 @@ process_state_guard::status process_state_guard::read_status() noexcept {
     if (read_proc_file(mStatusFile, text, sizeof text) == 0 || std::strncmp(text, "Name:", 5) != 0) {
         return now;
     }
-    const char *umaskText = field(text, "Umask");
-    const char *ignoredText = field(text, "SigIgn");
-    const char *caughtText = field(text, "SigCgt");
-    const char *threadPendingText = field(text, "SigPnd");
-    const char *processPendingText = field(text, "ShdPnd");
+    const char *umaskText = proc_field(text, "Umask");
+    const char *ignoredText = proc_field(text, "SigIgn");
+    const char *caughtText = proc_field(text, "SigCgt");
+    const char *threadPendingText = proc_field(text, "SigPnd");
+    const char *processPendingText = proc_field(text, "ShdPnd");
     std::uint64_t umaskValue = 0;
     std::uint64_t threadPending = 0;
     std::uint64_t processPending = 0;
     if (umaskText == nullptr || ignoredText == nullptr || caughtText == nullptr ||
-        !parse_number(umaskText, 8, umaskValue) || !parse_number(ignoredText, 16, now.ignored) ||
-        !parse_number(caughtText, 16, now.caught) || threadPendingText == nullptr || processPendingText == nullptr ||
-        !parse_number(threadPendingText, 16, threadPending) || !parse_number(processPendingText, 16, processPending) ||
-        !parse_ids(field(text, "Uid"), now.uids) || !parse_ids(field(text, "Gid"), now.gids)) {
+        !parse_proc_number(umaskText, 8, umaskValue) || !parse_proc_number(ignoredText, 16, now.ignored) ||
+        !parse_proc_number(caughtText, 16, now.caught) || threadPendingText == nullptr ||
+        processPendingText == nullptr || !parse_proc_number(threadPendingText, 16, threadPending) ||
+        !parse_proc_number(processPendingText, 16, processPending) || !parse_ids(proc_field(text, "Uid"), now.uids) ||
+        !parse_ids(proc_field(text, "Gid"), now.gids)) {
         return now;
     }
     now.umask = static_cast<mode_t>(umaskValue);
