@@ -10,21 +10,11 @@
 #   bench/deep-walk-bench.sh [DEPTH...]   (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${ZRV_BUILD_DIR:-build}
 depths=("$@")
 ((${#depths[@]})) || depths=(200 400 1500)
 runs=${ZRV_DEEP_RUNS:-3}
-scanner="$build_dir/bin/VudivaVadezaz"
-create_db="$build_dir/bin/create-library-db"
-vst2_module="$build_dir/fixtures/vst2/zrv-vst2-effect.so"
-vst3_bundle="$build_dir/fixtures/vst3/ZrvFactory2.vst3"
-for needed in "$scanner" "$create_db" "$vst2_module" "$vst3_bundle"; do
-    [ -e "$needed" ] || { echo "missing $needed: run scripts/setup.sh first" >&2; exit 1; }
-done
 command -v bc >/dev/null || { echo "bc is needed (apt-get install bc)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/zrv-deep-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_STATE_HOME="$work/home/state"
+. bench/bench-setup.sh deep-bench
 
 # A chain depth deep below root, with the module copied in at depth 1, depth/2 and depth.
 make_chain() {

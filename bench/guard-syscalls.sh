@@ -10,20 +10,10 @@
 #                                 strace is needed: apt-get install strace)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${ZRV_BUILD_DIR:-build}
 n=${1:-200}
-scanner="$build_dir/bin/VudivaVadezaz"
-create_db="$build_dir/bin/create-library-db"
-vst2_module="$build_dir/fixtures/vst2/zrv-vst2-effect.so"
-vst3_bundle="$build_dir/fixtures/vst3/ZrvFactory2.vst3"
-for needed in "$scanner" "$create_db" "$vst2_module" "$vst3_bundle"; do
-    [ -e "$needed" ] || { echo "missing $needed: run scripts/setup.sh first" >&2; exit 1; }
-done
 command -v strace >/dev/null || { echo "strace is needed (apt-get install strace)" >&2; exit 1; }
 ((n > 0)) || { echo "N must be at least 1" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/zrv-guard-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_STATE_HOME="$work/home/state"
+. bench/bench-setup.sh guard-bench
 
 # n copies of the module (a file or a bundle), ten per folder.
 make_tree() {

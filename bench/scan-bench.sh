@@ -29,20 +29,12 @@
 # same folder: its usr/lib/x86_64-linux-gnu is searched first while the Debian modules are scanned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${ZRV_BUILD_DIR:-build}
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1000)
 fixed_runs=${ZRV_FIXED_RUNS:-15}
-scanner="$build_dir/bin/VudivaVadezaz"
-create_db="$build_dir/bin/create-library-db"
-module="$build_dir/fixtures/vst2/zrv-vst2-effect.so"
-for needed in "$scanner" "$create_db" "$module"; do
-    [ -e "$needed" ] || { echo "missing $needed: run scripts/setup.sh first" >&2; exit 1; }
-done
 command -v bc >/dev/null || { echo "bc is needed (apt-get install bc)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/zrv-scan-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_STATE_HOME="$work/home/state"
+. bench/bench-setup.sh scan-bench
+module=$vst2_module
 
 # n copies, ten per folder, folders nested three levels deep.
 make_tree() {
