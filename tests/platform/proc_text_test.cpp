@@ -20,7 +20,10 @@ TEST(ProcText, AFieldIsFoundByItsWholeName) {
     const struct {
         const char *mName;
         const char *mValue; // null: not found
-    } cases[] = {{"Name", "scanner\n"}, {"Umask", "0022\n"}, {"SigIgn", "0000000000001000\n"}, {"Sig", nullptr},
+    } cases[] = {{"Name", "scanner\n"},
+                 {"Umask", "0022\n"},
+                 {"SigIgn", "0000000000001000\n"},
+                 {"Sig", nullptr},
                  {"Gid", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mName);
