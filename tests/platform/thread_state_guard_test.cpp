@@ -1,5 +1,6 @@
 #include "platform/thread_state_guard.h"
 
+#include "support/german_locale.h"
 #include "support/in_child.h"
 
 #include <gtest/gtest.h>
@@ -30,21 +31,12 @@ std::string partNames(std::uint32_t parts) {
     return buffer;
 }
 
-bool haveGermanLocale() {
-    try {
-        std::locale("de_DE.UTF-8");
-        return true;
-    } catch (const std::runtime_error &) {
-        return false;
-    }
-}
-
 } // namespace
 
 // Each part that a call changes is named in the report and is as before once the guard restored it.
 // In a child each, so that a slip leaves the test program as it was.
 TEST(ThreadStateGuard, PutsBackEachPartTheCallChanged) {
-    const bool german = haveGermanLocale();
+    const bool german = zorvant::testing::HaveGermanLocale();
     const struct {
         const char *mName;
         std::uint32_t mPart;

@@ -33,6 +33,17 @@ protected:
         mChannel = (mSocketFolder / "h.ipc").string();
     }
     void TearDown() override { fs::remove_all(mSocketFolder); }
+    // The vst2 value of two domains: "a" with the module that holds its load for the host's frames
+    // (zrv-vst2-wait), then "b" with a synthesizer, which a stop during that load leaves unchecked.
+    std::string heldThenSynthFolders() const {
+        const fs::path a = T() / "a";
+        const fs::path b = T() / "b";
+        fs::create_directories(a);
+        fs::create_directories(b);
+        fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
+        fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
+        return "a=" + a.string() + ",b=" + b.string();
+    }
     const fs::path &T() const { return mFolder.path(); }
 
     RunResult scan(const std::string &channel, std::chrono::milliseconds limit = 60s) {
@@ -89,12 +100,7 @@ TEST_F(ScannerHost, NanocatSeesSyncProgressPluginsAndDone) {
 // host has sent the stop and the scanner's reader thread has queued every frame the host sent, so the
 // second domain deterministically checks nothing.
 TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
-    const fs::path a = T() / "a";
-    const fs::path b = T() / "b";
-    fs::create_directories(a);
-    fs::create_directories(b);
-    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
-    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
+    const std::string folders = heldThenSynthFolders();
     // A frame of 1 MiB or more ahead of the stop is dropped without losing the link.
     for (const char *bigFrame : {"0", "1048576", "3000000"}) {
         SCOPED_TRACE(bigFrame);
@@ -105,9 +111,8 @@ TEST_F(ScannerHost, StopAfterTheFirstCandidateStillEndsWithDone) {
                                     bigFrame, "--sent-count", sent.string()},
                                    T() / (std::string("host-") + bigFrame + ".txt"));
         ASSERT_TRUE(ipctest::waitForPath(mChannel));
-        const RunResult run = runProgram(
-            {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
-            T(), 60s, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
+        const RunResult run = runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", folders},
+                                         T(), 60s, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
         ASSERT_EQ(host.Wait(), 0) << host.Output();
         const std::string output = host.Output();
@@ -232,12 +237,7 @@ TEST_F(ScannerHost, FrameAboveTheReceiveLimitDoesNotLoseTheLink) {
 // what the host sent after the big frame, so the second domain checks nothing. Whether the host's pair
 // socket takes the renewed connection at once is a race, so several runs.
 TEST_F(ScannerHost, TheHostsStopAfterAFrameAboveTheReceiveLimitArrives) {
-    const fs::path a = T() / "a";
-    const fs::path b = T() / "b";
-    fs::create_directories(a);
-    fs::create_directories(b);
-    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-wait.so", a);
-    fs::copy(fixturesFolder() / "vst2" / "zrv-vst2-synth.so", b);
+    const std::string folders = heldThenSynthFolders();
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         const std::string name = std::to_string(round);
@@ -249,9 +249,9 @@ TEST_F(ScannerHost, TheHostsStopAfterAFrameAboveTheReceiveLimitArrives) {
                                     "2500", "--sent-count", sent.string()},
                                    T() / ("host-" + name + ".txt"));
         ASSERT_TRUE(ipctest::waitForPath(mChannel));
-        const RunResult run = runProgram(
-            {scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", "a=" + a.string() + ",b=" + b.string()},
-            T(), zorvant::testing::kPatience, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
+        const RunResult run =
+            runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", folders}, T(),
+                       zorvant::testing::kPatience, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
         ASSERT_EQ(host.Wait(), 0) << host.Output();
         const std::string output = host.Output();

@@ -4,6 +4,7 @@
 
 #include "crash_retry_support.h"
 #include "scanner_folder_test.h"
+#include "support/dead_process.h"
 
 #include <gtest/gtest.h>
 
@@ -264,19 +265,6 @@ TEST_F(ScannerPluginFaults, AFaultWhileTheNextModulesRowIsWrittenSparesThatModul
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-escape.so", 2}, {"zrv-vst2-effect.so", 1}}));
 }
 
-namespace {
-
-// The id of a process that has ended: what a run killed during its settling leaves in a claim's name.
-std::uint32_t deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return static_cast<std::uint32_t>(child);
-}
-
-} // namespace
-
 // What a run leaves of the crash record, however it ends, is taken up by the next one: a claim left
 // by a run killed during its settling, and a live record behind 1,100 stale lines. Either way the
 // thread's module is blamed and the module it interrupted is spared, and nothing of the record stays.
@@ -293,7 +281,7 @@ TEST_F(ScannerPluginFaults, TheNextRunBlamesByWhatAKilledRunLeftOfTheRecord) {
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
         ASSERT_EQ(ipctest::readFile(crashRecord()), "1 2 0\n");
         if (how == "claimed") {
-            fs::rename(crashRecord(), crashRecord().string() + "." + std::to_string(deadProcessId()));
+            fs::rename(crashRecord(), crashRecord().string() + "." + std::to_string(zorvant::testing::DeadProcessId()));
         } else {
             std::string stale;
             for (int line = 0; line < 1100; ++line)

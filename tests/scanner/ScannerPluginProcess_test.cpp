@@ -6,6 +6,7 @@
 
 #include "crash_retry_support.h"
 #include "scanner_folder_test.h"
+#include "support/german_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using States = std::map<std::string, int>;
-
-bool haveGermanLocale() {
-    try {
-        std::locale("de_DE.UTF-8");
-        return true;
-    } catch (const std::runtime_error &) {
-        return false;
-    }
-}
 
 class ScannerPluginProcess : public ScannerFolderTest {
 protected:
@@ -108,7 +100,7 @@ TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeThe
         {"locale-c", "load", "locale", kNoClosedOutput},
         {"uselocale", "entry", "locale", kNoClosedOutput},
     };
-    const bool german = haveGermanLocale();
+    const bool german = zorvant::testing::HaveGermanLocale();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mPart + " at " + c.mAt);
         if (c.mPart.find("locale") != std::string::npos && !german)

@@ -1,5 +1,6 @@
 #include "scanner/plugin_crash_record.h"
 
+#include "support/dead_process.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 
@@ -115,20 +116,12 @@ TEST(PluginCrashRecord, AClaimNotReleasedLosesNoRecord) {
     NPlugins::SSetPluginCrashRecordFile({});
 }
 
-std::uint32_t deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return static_cast<std::uint32_t>(child);
-}
-
 // A run killed during its settling leaves its claim under its process id (an older scanner named it
 // without a number after it); the next run takes it up, oldest first. The claim of a live process
 // is its own, and a write-back that did not end is in the claims already.
 TEST(PluginCrashRecord, TheClaimsOfKilledRunsAreTakenUp) {
     zorvant::testing::TempFolder folder;
-    const std::string dead = std::to_string(deadProcessId());
+    const std::string dead = std::to_string(zorvant::testing::DeadProcessId());
     const std::string live = std::to_string(::getppid());
     folder.write("lib.db-plugin-crash.txt." + dead, "4 4 0\n");
     folder.write("lib.db-plugin-crash.txt." + dead + ".2", "5 5 4\n");
