@@ -402,7 +402,6 @@ TEST_F(SocketManagerTest, ANanocatHostStartedAgainGetsTheRenewedLink) {
     auto proxy = mManager->AddSocket(std::move(socket), nullptr);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        log.clear();
         ipctest::ChildProcess host({"nanocat", "--pair", "--bind", mAddress, "--hex", "-D", "\x01", "-i", "1"},
                                    mFolder / ("nanocat-" + std::to_string(round) + ".txt"));
         ASSERT_TRUE(host.Started());
@@ -418,6 +417,9 @@ TEST_F(SocketManagerTest, ANanocatHostStartedAgainGetsTheRenewedLink) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "\\x%02x", mark);
         ASSERT_TRUE(host.WaitForOutput(std::string("\\x04") + hex)) << host.Output();
+        // Cleared first: a renewal the host did not take earlier in the round also says "connecting
+        // again", and nanomsg's own reconnection to the next nanocat would then keep the old socket.
+        log.clear();
         host.Kill();
         ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("connecting again"); })) << log.lines();
     }
