@@ -48,7 +48,11 @@ void forget_adopted_threads_not_in(const std::vector<std::uint32_t> &alive) noex
     }
 }
 
+// A thread keeps the owner it has: the one it told itself, or the call it was born in.
 void adopt(std::uint32_t thread, std::int64_t owner) noexcept {
+    if (owner_in_table(thread) != 0) {
+        return;
+    }
     const std::size_t inUse = gAdoptedInUse.load(std::memory_order_relaxed);
     std::size_t slot = 0;
     while (slot < inUse && gAdopted[slot].thread.load(std::memory_order_relaxed) != 0) {
@@ -83,6 +87,14 @@ public:
     }
 
     bool listed() const noexcept { return mListedLinks != 0; }
+
+    // Runs the step under the census's lock, without listing.
+    template <typename Step> void locked(const Step &step) noexcept {
+        while (mBusy.test_and_set(std::memory_order_acquire)) {
+        }
+        step();
+        mBusy.clear(std::memory_order_release);
+    }
 
 private:
     bool read_links(nlink_t &links) noexcept {
@@ -208,6 +220,29 @@ void adopt_threads_started_during_call(std::int64_t owner) noexcept {
 
 std::int64_t adopted_thread_owner(std::uint32_t thread) noexcept {
     return gAdoptedInUse.load(std::memory_order_acquire) == 0 ? 0 : owner_in_table(thread);
+}
+
+void note_owned_thread(std::uint32_t thread, std::int64_t owner) noexcept {
+    if (owner == 0 || thread == 0) {
+        return;
+    }
+    gCensus.locked([&] { adopt(thread, owner); });
+}
+
+bool owner_has_live_threads(std::int64_t owner) noexcept {
+    if (owner == 0) {
+        return false;
+    }
+    note_threads();
+    bool found = false;
+    gCensus.locked([&] {
+        const std::size_t inUse = gAdoptedInUse.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < inUse && !found; ++i) {
+            found = gAdopted[i].thread.load(std::memory_order_relaxed) != 0 &&
+                    gAdopted[i].owner.load(std::memory_order_relaxed) == owner;
+        }
+    });
+    return found;
 }
 
 } // namespace zorvant::platform

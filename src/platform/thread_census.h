@@ -29,4 +29,13 @@ bool threads_listed() noexcept;
 // The owner that adopted the thread of this kernel id, 0 for none. Safe in a signal handler.
 std::int64_t adopted_thread_owner(std::uint32_t thread) noexcept;
 
+// A thread that owned code started through the program's own pthread_create, told by the thread
+// itself as it begins: it is listed under its owner as the adopted ones are, so that the census knows
+// every live thread of an owner.
+void note_owned_thread(std::uint32_t thread, std::int64_t owner) noexcept;
+
+// Whether a thread of the owner (started by its code, or adopted for it) is alive now. The threads
+// are noted first (note_threads): call it where no call of another owner's run is under way.
+bool owner_has_live_threads(std::int64_t owner) noexcept;
+
 } // namespace zorvant::platform

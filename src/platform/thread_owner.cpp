@@ -32,6 +32,7 @@ void *run_owned(void *record) {
     const owned_start begin = *static_cast<owned_start *>(record);
     std::free(record);
     tOwner = begin.owner;
+    note_owned_thread(current_thread_id(), begin.owner);
     install_alternate_signal_stack();
     return begin.start(begin.argument);
 }

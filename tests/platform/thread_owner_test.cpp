@@ -5,6 +5,7 @@
 #include "platform/process_exit.h"
 #include "platform/signals.h"
 #include "support/overflow_stack.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,39 @@ TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
     EXPECT_EQ(unowned.release(), 0);
     EXPECT_EQ(after.release(), 0);
     EXPECT_EQ(between.release(), 44);
+}
+
+// The census knows an owner's live threads, those its code started through start_thread and those
+// adopted for it, until they end.
+TEST(ThreadOwner, TheCensusKnowsWhichOwnersHaveLiveThreads) {
+    note_threads();
+    std::atomic<bool> released{false};
+    const auto waitForRelease = [](void *flag) -> void * {
+        while (!static_cast<std::atomic<bool> *>(flag)->load())
+            std::this_thread::yield();
+        return nullptr;
+    };
+    pthread_t started;
+    Waiting adopted;
+    {
+        const thread_owner_scope scope(51);
+        ASSERT_EQ(start_thread(&started, nullptr, waitForRelease, &released), 0);
+        adopt_threads_started_during_call(51);
+    }
+    {
+        const thread_owner_scope scope(52);
+        adopted.start();
+        adopt_threads_started_during_call(52);
+    }
+    // The started thread tells the census itself, as it begins.
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return owner_has_live_threads(51); }));
+    EXPECT_TRUE(owner_has_live_threads(52));
+    EXPECT_FALSE(owner_has_live_threads(53));
+    released.store(true);
+    pthread_join(started, nullptr);
+    EXPECT_EQ(adopted.release(), 52);
+    // A joined thread may still be listed for a moment while the kernel lets it go.
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return !owner_has_live_threads(51) && !owner_has_live_threads(52); }));
 }
 
 // The adopted owner is what the fault handler reads on that thread.
