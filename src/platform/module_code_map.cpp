@@ -16,9 +16,10 @@ constexpr std::int64_t kNoModule = std::numeric_limits<std::int64_t>::min();
 
 // A sequence lock per slot, read by fault handlers while the loading thread may be writing it: the
 // version is odd while the slot is written, and a reader that sees it odd or changed under it passes
-// the slot, never waits (it may have interrupted the writer on the writer's own thread). The fences
-// order the plain stores and loads of the bounds and the tag against the version on machines that
-// reorder them (anything but x86).
+// the slot, never waits (it may have interrupted the writer on the writer's own thread). The bounds
+// and the tag are stored with release and loaded with acquire: a reader that sees any of them new
+// sees the odd version after it. On x86 these cost what plain stores and loads do; fences would order
+// the same, but ThreadSanitizer does not follow fences.
 struct CodeRange {
     std::atomic<std::uint64_t> version{0};
     std::atomic<std::uintptr_t> begin{0};
@@ -57,10 +58,9 @@ bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
     if ((version & 1) != 0) {
         return false;
     }
-    copy.begin = range.begin.load(std::memory_order_relaxed);
-    copy.end = range.end.load(std::memory_order_relaxed);
-    copy.tag = range.tag.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    copy.begin = range.begin.load(std::memory_order_acquire);
+    copy.end = range.end.load(std::memory_order_acquire);
+    copy.tag = range.tag.load(std::memory_order_acquire);
     return range.version.load(std::memory_order_relaxed) == version;
 }
 
@@ -80,10 +80,9 @@ void writeSlot(std::size_t slot, code_span span, std::int64_t tag) noexcept {
     CodeRange &range = gRanges[slot];
     const std::uint64_t version = range.version.load(std::memory_order_relaxed);
     range.version.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    range.begin.store(span.begin, std::memory_order_relaxed);
-    range.end.store(span.end, std::memory_order_relaxed);
-    range.tag.store(tag, std::memory_order_relaxed);
+    range.begin.store(span.begin, std::memory_order_release);
+    range.end.store(span.end, std::memory_order_release);
+    range.tag.store(tag, std::memory_order_release);
     range.version.store(version + 2, std::memory_order_release);
 }
 
