@@ -230,19 +230,24 @@ void note_owned_thread(std::uint32_t thread, std::int64_t owner) noexcept {
 }
 
 bool owner_has_live_threads(std::int64_t owner) noexcept {
-    if (owner == 0) {
+    const auto listed = [owner] {
+        bool found = false;
+        gCensus.locked([&] {
+            const std::size_t inUse = gAdoptedInUse.load(std::memory_order_relaxed);
+            for (std::size_t i = 0; i < inUse && !found; ++i) {
+                found = gAdopted[i].thread.load(std::memory_order_relaxed) != 0 &&
+                        gAdopted[i].owner.load(std::memory_order_relaxed) == owner;
+            }
+        });
+        return found;
+    };
+    // Noting the threads only forgets those that ended: an owner not listed now has none, and is
+    // told so without a system call, as most modules are after their unload.
+    if (owner == 0 || !listed()) {
         return false;
     }
     note_threads();
-    bool found = false;
-    gCensus.locked([&] {
-        const std::size_t inUse = gAdoptedInUse.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < inUse && !found; ++i) {
-            found = gAdopted[i].thread.load(std::memory_order_relaxed) != 0 &&
-                    gAdopted[i].owner.load(std::memory_order_relaxed) == owner;
-        }
-    });
-    return found;
+    return listed();
 }
 
 } // namespace zorvant::platform
