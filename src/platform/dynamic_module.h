@@ -5,8 +5,8 @@
 // satisfy those of the next.
 //
 // Opening notes which objects the load brought into the process (for the code map), and a load that
-// finds no room in the address space gives back the oldest reservations of unloaded modules' code
-// and tries again.
+// finds no room in the address space gives back the oldest reservations of unloaded modules and
+// tries again.
 
 #include "platform/loaded_module_code.h"
 

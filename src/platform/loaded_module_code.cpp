@@ -1,5 +1,7 @@
 #include "platform/loaded_module_code.h"
 
+#include "platform/thread_census.h"
+
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
@@ -15,6 +17,7 @@ namespace {
 struct ObjectSpans {
     code_span span;
     code_span code;
+    code_span data;
 };
 
 // Widens the span by the segment; an empty span takes the segment's.
@@ -39,6 +42,9 @@ ObjectSpans segmentSpans(const dl_phdr_info &info) noexcept {
         if ((segment.p_flags & PF_X) != 0) {
             widen(spans.code, first, first + segment.p_memsz);
         }
+        if ((segment.p_flags & PF_W) != 0) {
+            widen(spans.data, first, first + segment.p_memsz);
+        }
     }
     return spans;
 }
@@ -54,7 +60,7 @@ int listObject(dl_phdr_info *info, std::size_t, void *data) noexcept {
     try {
         const ObjectSpans spans = segmentSpans(*info);
         listing.objects.push_back(
-            {info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", spans.span, spans.code});
+            {info->dlpi_addr, info->dlpi_name != nullptr ? info->dlpi_name : "", spans.span, spans.code, spans.data});
     } catch (const std::bad_alloc &) {
         listing.complete = false;
         return 1;
@@ -126,17 +132,18 @@ code_span module_code_span(void *handle) noexcept { return moduleSpans(handle).s
 
 module_code record_loaded_module(void *handle, const std::vector<loaded_object> &brought_in, std::int64_t tag) {
     module_code code;
+    code.tag = tag;
     // Allocated before anything is recorded, so that every record made is also handed back.
     code.parts.reserve(brought_in.size() + 1);
     const ObjectSpans own = moduleSpans(handle);
-    if (const std::uint64_t record = record_module_code(own.span, tag, own.code)) {
+    if (const std::uint64_t record = record_module_code(own.span, tag, own.code, own.data)) {
         code.parts.push_back({record, own.span, true});
     }
     for (const loaded_object &object : brought_in) {
         if (object.span == own.span) {
             continue;
         }
-        if (const std::uint64_t record = record_module_code(object.span, tag, object.code)) {
+        if (const std::uint64_t record = record_module_code(object.span, tag, object.code, object.data)) {
             code.parts.push_back({record, object.span, false});
         }
     }
@@ -144,11 +151,23 @@ module_code record_loaded_module(void *handle, const std::vector<loaded_object> 
 }
 
 void keep_unloaded_module_reserved(const module_code &code) noexcept {
+    bool codeReserved = false;
     for (const module_code::part &part : code.parts) {
-        if (reserve_unloaded_code(part.record) == code_reservation::still_mapped && !part.own) {
+        const code_reservation reservation = reserve_unloaded_code(part.record);
+        codeReserved = codeReserved || reservation == code_reservation::reserved;
+        if (reservation == code_reservation::still_mapped && !part.own) {
             record_no_module_code(part.span);
         }
     }
+    // The code first: it is what a late jump needs, and the data is kept only with it.
+    if (codeReserved && owner_has_live_threads(code.tag)) {
+        for (const module_code::part &part : code.parts) {
+            reserve_unloaded_data(part.record);
+        }
+    }
+    release_data_of_ended_threads();
 }
+
+void release_data_of_ended_threads() noexcept { release_unloaded_data(&owner_has_live_threads); }
 
 } // namespace zorvant::platform

@@ -40,18 +40,20 @@ struct RangeCopy {
 CodeRange gRanges[kModuleCodeRanges];
 std::atomic<std::uint64_t> gRecorded{0};
 
-// Per slot, the code its record keeps after the unload and the pages it holds reserved; only the
+// Per slot, what its record keeps after the unload and the pages it holds reserved of each; only the
 // recording thread looks at them.
 struct Reservation {
     code_span code;
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
+    code_span data;
+    code_span heldCode;
+    code_span heldData;
 
-    bool held() const { return end > begin; }
+    bool held() const { return !heldCode.empty() || !heldData.empty(); }
 };
 
 Reservation gReservations[kModuleCodeRanges];
-std::size_t gReservationsHeld = 0;
+std::size_t gCodeHeld = 0;
+std::size_t gDataHeld = 0;
 
 bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
     const std::uint64_t version = range.version.load(std::memory_order_acquire);
@@ -64,15 +66,31 @@ bool readRange(const CodeRange &range, RangeCopy &copy) noexcept {
     return range.version.load(std::memory_order_relaxed) == version;
 }
 
+void unmap(code_span &held) noexcept {
+    ::munmap(reinterpret_cast<void *>(held.begin), held.end - held.begin);
+    held = {};
+}
+
+bool releaseData(std::size_t slot) noexcept {
+    Reservation &reservation = gReservations[slot];
+    if (reservation.heldData.empty()) {
+        return false;
+    }
+    unmap(reservation.heldData);
+    --gDataHeld;
+    return true;
+}
+
 bool releaseReservation(std::size_t slot) noexcept {
     Reservation &reservation = gReservations[slot];
     if (!reservation.held()) {
         return false;
     }
-    ::munmap(reinterpret_cast<void *>(reservation.begin), reservation.end - reservation.begin);
-    reservation.begin = 0;
-    reservation.end = 0;
-    --gReservationsHeld;
+    releaseData(slot);
+    if (!reservation.heldCode.empty()) {
+        unmap(reservation.heldCode);
+        --gCodeHeld;
+    }
     return true;
 }
 
@@ -86,16 +104,80 @@ void writeSlot(std::size_t slot, code_span span, std::int64_t tag) noexcept {
     range.version.store(version + 2, std::memory_order_release);
 }
 
-std::uint64_t writeRange(code_span span, std::int64_t tag, code_span code) noexcept {
+// The part cut to the span; empty where they do not meet.
+code_span cut(code_span part, code_span span) noexcept {
+    part.begin = std::max(part.begin, span.begin);
+    part.end = std::min(part.end, span.end);
+    return part.empty() ? code_span{} : part;
+}
+
+std::uint64_t writeRange(code_span span, std::int64_t tag, code_span code, code_span data) noexcept {
     const std::uint64_t index = gRecorded.load(std::memory_order_relaxed);
     const std::size_t slot = index % kModuleCodeRanges;
     // The record this one overwrites no longer names anybody, so its reservation would only cost
     // address space.
     releaseReservation(slot);
     gReservations[slot].code = code;
+    gReservations[slot].data = data;
     writeSlot(slot, span, tag);
     gRecorded.store(index + 1, std::memory_order_release);
     return index + 1;
+}
+
+// The slot of a record the ring still holds, or kModuleCodeRanges.
+std::size_t slotOf(std::uint64_t record) noexcept {
+    const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
+    if (record == 0 || record > recorded || recorded - record >= kModuleCodeRanges) {
+        return kModuleCodeRanges;
+    }
+    return (record - 1) % kModuleCodeRanges;
+}
+
+// The whole pages that hold the span.
+code_span pagesOf(code_span span) noexcept {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    return {span.begin / page * page, (span.end + page - 1) / page * page};
+}
+
+// Gives back the reservations of the oldest records before the one of that index, at most count of
+// them; how many records' it gave back.
+std::size_t releaseOldestBefore(std::uint64_t before, std::size_t count) noexcept {
+    const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
+    const std::uint64_t oldest = recorded > kModuleCodeRanges ? recorded - kModuleCodeRanges : 0;
+    std::size_t released = 0;
+    for (std::uint64_t index = oldest; index < before && released < count && gCodeHeld + gDataHeld > 0; ++index) {
+        if (releaseReservation(index % kModuleCodeRanges)) {
+            ++released;
+        }
+    }
+    return released;
+}
+
+// Maps the pages inaccessible where nothing is mapped; while that finds no room, gives back the
+// reservations of the oldest records before the one of that index, one, then two, four and so on
+// (under a limit the newest unloaded code is the likelier to be jumped into), and tries again.
+code_reservation reservePages(code_span pages, std::uint64_t before) noexcept {
+    void *wanted = reinterpret_cast<void *>(pages.begin);
+    for (std::size_t release = 1;; release *= 2) {
+        // MAP_FIXED_NOREPLACE never takes over a mapping: where the library is still mapped, or
+        // something else has been mapped since, the call fails and nothing changes.
+        void *reserved = ::mmap(wanted, pages.end - pages.begin, PROT_NONE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+        if (reserved == wanted) {
+            return code_reservation::reserved;
+        }
+        if (reserved != MAP_FAILED) {
+            // A kernel that does not know the flag took the address as a hint only.
+            ::munmap(reserved, pages.end - pages.begin);
+            return code_reservation::not_reserved;
+        }
+        if (errno == EEXIST) {
+            return code_reservation::still_mapped;
+        }
+        if (errno != ENOMEM || releaseOldestBefore(before, release) == 0) {
+            return code_reservation::not_reserved;
+        }
+    }
 }
 
 } // namespace
@@ -105,17 +187,19 @@ std::uint64_t record_module_code(code_span span, std::int64_t tag) noexcept {
 }
 
 std::uint64_t record_module_code(code_span span, std::int64_t tag, code_span code) noexcept {
+    return record_module_code(span, tag, code, {});
+}
+
+std::uint64_t record_module_code(code_span span, std::int64_t tag, code_span code, code_span data) noexcept {
     if (span.empty() || tag <= 0) {
         return 0;
     }
-    code.begin = std::max(code.begin, span.begin);
-    code.end = std::min(code.end, span.end);
-    return writeRange(span, tag, code.empty() ? code_span{} : code);
+    return writeRange(span, tag, cut(code, span), cut(data, span));
 }
 
 void record_no_module_code(code_span span) noexcept {
     if (!span.empty()) {
-        writeRange(span, kNoModule, {});
+        writeRange(span, kNoModule, {}, {});
     }
 }
 
@@ -139,13 +223,12 @@ std::int64_t module_code_tag(const void *address) noexcept {
 }
 
 code_reservation reserve_unloaded_code(std::uint64_t record) noexcept {
-    const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
-    if (record == 0 || record > recorded || recorded - record >= kModuleCodeRanges) {
+    const std::size_t slot = slotOf(record);
+    if (slot == kModuleCodeRanges) {
         return code_reservation::not_reserved;
     }
-    const std::size_t slot = (record - 1) % kModuleCodeRanges;
     Reservation &reservation = gReservations[slot];
-    if (reservation.held()) {
+    if (!reservation.heldCode.empty()) {
         return code_reservation::reserved;
     }
     const CodeRange &range = gRanges[slot];
@@ -154,56 +237,91 @@ code_reservation reserve_unloaded_code(std::uint64_t record) noexcept {
         return code_reservation::not_reserved;
     }
     const code_span code = reservation.code;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = code.begin / page * page;
-    const std::uintptr_t end = (code.end + page - 1) / page * page;
-    void *wanted = reinterpret_cast<void *>(begin);
-    bool stillMapped = false;
-    const room_attempt result = code.empty() ? room_attempt::failed : retry_releasing_oldest_reservations([&] {
-        // MAP_FIXED_NOREPLACE never takes over a mapping: where the library is still mapped, or
-        // something else has been mapped since, the call fails and nothing changes.
-        void *reserved = ::mmap(wanted, end - begin, PROT_NONE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-        if (reserved == wanted) {
-            return room_attempt::done;
-        }
-        if (reserved != MAP_FAILED) {
-            // A kernel that does not know the flag took the address as a hint only.
-            ::munmap(reserved, end - begin);
-            return room_attempt::failed;
-        }
-        stillMapped = errno == EEXIST;
-        return errno == ENOMEM ? room_attempt::no_room : room_attempt::failed;
-    });
-    if (stillMapped) {
-        return code_reservation::still_mapped;
+    const code_span pages = pagesOf(code);
+    const code_reservation result =
+        code.empty() ? code_reservation::not_reserved : reservePages(pages, gRecorded.load(std::memory_order_relaxed));
+    if (result == code_reservation::still_mapped) {
+        return result;
     }
     // The library is gone: where its data was, anything may be mapped from now on.
     if (range.begin.load(std::memory_order_relaxed) != code.begin ||
         range.end.load(std::memory_order_relaxed) != code.end) {
         writeSlot(slot, code, tag);
     }
-    if (result != room_attempt::done) {
-        return code_reservation::not_reserved;
+    if (result == code_reservation::reserved) {
+        reservation.heldCode = pages;
+        ++gCodeHeld;
     }
-    reservation.begin = begin;
-    reservation.end = end;
-    ++gReservationsHeld;
-    return code_reservation::reserved;
+    return result;
 }
 
-std::size_t release_oldest_reservations(std::size_t count) noexcept {
+code_reservation reserve_unloaded_data(std::uint64_t record) noexcept {
+    const std::size_t slot = slotOf(record);
+    if (slot == kModuleCodeRanges) {
+        return code_reservation::not_reserved;
+    }
+    Reservation &reservation = gReservations[slot];
+    if (!reservation.heldData.empty()) {
+        return code_reservation::reserved;
+    }
+    if (reservation.heldCode.empty() || reservation.data.empty()) {
+        return code_reservation::not_reserved;
+    }
+    code_span pages = pagesOf(reservation.data);
+    // A page the code shares with the data is held by the code's reservation already.
+    const code_span code = reservation.heldCode;
+    if (pages.begin < code.end && pages.end > code.begin) {
+        if (pages.begin >= code.begin) {
+            pages.begin = code.end;
+        } else {
+            pages.end = code.begin;
+        }
+    }
+    if (pages.empty()) {
+        return code_reservation::not_reserved;
+    }
+    // Under a limit older reservations make room, never this record's code: the data is kept only
+    // with it.
+    const code_reservation result = reservePages(pages, record - 1);
+    if (result == code_reservation::reserved) {
+        reservation.heldData = pages;
+        ++gDataHeld;
+    }
+    return result;
+}
+
+std::size_t release_unloaded_data(bool (*keep)(std::int64_t tag) noexcept) noexcept {
+    if (gDataHeld == 0) {
+        return 0;
+    }
     const std::uint64_t recorded = gRecorded.load(std::memory_order_relaxed);
     const std::uint64_t oldest = recorded > kModuleCodeRanges ? recorded - kModuleCodeRanges : 0;
     std::size_t released = 0;
-    for (std::uint64_t index = oldest; index < recorded && released < count && gReservationsHeld > 0; ++index) {
-        if (releaseReservation(index % kModuleCodeRanges)) {
+    std::int64_t askedTag = 0;
+    bool kept = false;
+    for (std::uint64_t index = oldest; index < recorded && gDataHeld > 0; ++index) {
+        const std::size_t slot = index % kModuleCodeRanges;
+        if (gReservations[slot].heldData.empty()) {
+            continue;
+        }
+        const std::int64_t tag = gRanges[slot].tag.load(std::memory_order_relaxed);
+        if (tag != askedTag) {
+            askedTag = tag;
+            kept = keep(tag);
+        }
+        if (!kept && releaseData(slot)) {
             ++released;
         }
     }
     return released;
 }
 
-std::size_t reserved_code_spans() noexcept { return gReservationsHeld; }
+std::size_t release_oldest_reservations(std::size_t count) noexcept {
+    return releaseOldestBefore(gRecorded.load(std::memory_order_relaxed), count);
+}
+
+std::size_t reserved_code_spans() noexcept { return gCodeHeld; }
+
+std::size_t reserved_data_spans() noexcept { return gDataHeld; }
 
 } // namespace zorvant::platform

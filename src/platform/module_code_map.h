@@ -4,13 +4,14 @@
 // caller's, and its executable code stays recorded after the library is unloaded: a thread it
 // started, or a handler it left registered, may still jump there. So that such a jump cannot run the
 // code of a library loaded later into the same addresses, the code of an unloaded library can be kept
-// reserved. Where recorded spans overlap the newer one wins; the newest kModuleCodeRanges records are
+// reserved, and so can its writable segments while a thread of its lives on and may still write
+// there. Where recorded spans overlap the newer one wins; the newest kModuleCodeRanges records are
 // kept.
 //
 // A reservation costs address space but no memory, and a process under an address-space limit
-// (RLIMIT_AS) runs out of it: only the executable code is kept (a library's data and zero-filled
-// pages are often far larger), a reservation lasts only as long as its record, and the oldest ones
-// can be given back early, when a load finds no room.
+// (RLIMIT_AS) runs out of it: the executable code is kept (a library's data and zero-filled pages are
+// often far larger, and kept only for as long as they may be written), a reservation lasts only as
+// long as its record, and the oldest ones can be given back early, when a load finds no room.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,12 @@ struct code_span {
 // Records the span under the tag (above 0) and gives the record's number, by which
 // reserve_unloaded_code names it; 0 when nothing was recorded (an empty span, a tag not above 0).
 // code is the part of the span that holds the library's executable segments (cut to the span), the
-// part kept after its unload; without it the whole span is code. Recording, reserving and giving back
-// happen on one thread; module_code_tag may run on any.
+// part kept after its unload; without it the whole span is code. data is the part that holds its
+// writable segments (cut to the span), which reserve_unloaded_data keeps. Recording, reserving and
+// giving back happen on one thread; module_code_tag may run on any.
 std::uint64_t record_module_code(code_span span, std::int64_t tag) noexcept;
 std::uint64_t record_module_code(code_span span, std::int64_t tag, code_span code) noexcept;
+std::uint64_t record_module_code(code_span span, std::int64_t tag, code_span code, code_span data) noexcept;
 
 // Records that the span holds no module's code from now on: an address in it is tagged 0, whatever
 // older records say.
@@ -55,13 +58,26 @@ enum class code_reservation {
 // goes when the ring overwrites the record, or earlier through release_oldest_reservations.
 code_reservation reserve_unloaded_code(std::uint64_t record) noexcept;
 
-// Gives back the oldest reservations, at most count of them; how many it gave back. Their records
-// stay: a jump into a span given back still names its module unless a library loaded there since
-// has been recorded.
+// After the code of the record has been reserved, for a library whose thread lives on past its
+// unload: maps its writable segments inaccessible too, so that a write of that thread into its former
+// data faults there instead of changing what is mapped there later (another library's data, the
+// loader's). Kept only with the code: it goes with the code's reservation, or earlier through
+// release_unloaded_data. still_mapped and not_reserved as for the code; not_reserved also when the
+// code is not reserved or the record has no data.
+code_reservation reserve_unloaded_data(std::uint64_t record) noexcept;
+
+// Gives back the data reservations whose record's tag keep(tag) no longer wants kept, asked once for
+// each run of records under one tag; how many it gave back.
+std::size_t release_unloaded_data(bool (*keep)(std::int64_t tag) noexcept) noexcept;
+
+// Gives back the oldest reservations, at most count of them, each record's code and data together;
+// how many records' it gave back. Their records stay: a jump into a span given back still names its
+// module unless a library loaded there since has been recorded.
 std::size_t release_oldest_reservations(std::size_t count) noexcept;
 
-// The reservations held now.
+// The records whose code, and those whose data, is held reserved now.
 std::size_t reserved_code_spans() noexcept;
+std::size_t reserved_data_spans() noexcept;
 
 // What an attempt that needs address space gave.
 enum class room_attempt {

@@ -1,15 +1,22 @@
 #include "platform/loaded_module_code.h"
 
 #include "platform/dynamic_module.h"
+#include "platform/thread_census.h"
+#include "platform/thread_id.h"
 
 #include "mapped_pages.h"
 #include "plugin_fixtures.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <dlfcn.h>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,12 +149,58 @@ TEST(LoadedModuleCodeKept, OnlyTheExecutableCodeOfAnUnloadedModuleStaysReservedA
     ASSERT_TRUE(module.close()) << module.error();
     platform::keep_unloaded_module_reserved(code);
     EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_EQ(platform::reserved_data_spans(), 0u);
     EXPECT_TRUE(zrv_test::anyPageMapped(object.code));
     EXPECT_FALSE(zrv_test::anyPageMapped(before));
     EXPECT_FALSE(zrv_test::anyPageMapped(after));
     EXPECT_EQ(platform::module_code_tag(entry), 84);
     EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(before.begin)), 0);
     EXPECT_EQ(platform::module_code_tag(reinterpret_cast<const void *>(after.end - 1)), 0);
+    platform::release_oldest_reservations(platform::kModuleCodeRanges);
+}
+
+// While a thread of the module's tag lives on after the unload, the large module's data stays
+// reserved with its code (the pages between them stay free); once the thread has ended, the data is
+// given back and the code stays.
+TEST(LoadedModuleCodeKept, TheDataOfAnUnloadedModuleStaysReservedWhileAThreadOfItsLives) {
+    constexpr std::int64_t kTag = 85;
+    std::atomic<std::uint32_t> threadId{0};
+    std::atomic<bool> end{false};
+    std::thread thread([&] {
+        platform::note_owned_thread(platform::current_thread_id(), kTag);
+        threadId.store(platform::current_thread_id());
+        zorvant::testing::WaitUntil([&] { return end.load(); });
+    });
+    ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return threadId.load() != 0; }));
+
+    DynamicModule module;
+    ASSERT_TRUE(module.open(zrv_test::vst2Fixture("large"))) << module.error();
+    ASSERT_EQ(module.objects_brought_in().size(), 1u);
+    const platform::loaded_object object = module.objects_brought_in().front();
+    ASSERT_GE(object.data.end - object.data.begin, std::uintptr_t(256) << 20);
+    ASSERT_GE(object.data.begin, object.code.end);
+    const platform::module_code code =
+        platform::record_loaded_module(module.handle(), module.objects_brought_in(), kTag);
+    ASSERT_TRUE(module.close()) << module.error();
+    platform::keep_unloaded_module_reserved(code);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_EQ(platform::reserved_data_spans(), 1u);
+    EXPECT_TRUE(zrv_test::anyPageMapped(object.code));
+    EXPECT_TRUE(zrv_test::anyPageMapped({object.data.begin, object.data.begin + 1}));
+    EXPECT_TRUE(zrv_test::anyPageMapped({object.data.end - 1, object.data.end}));
+
+    end.store(true);
+    thread.join();
+    const std::string task = "/proc/self/task/" + std::to_string(threadId.load());
+    ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
+        struct stat status {};
+        return ::stat(task.c_str(), &status) != 0;
+    }));
+    platform::release_data_of_ended_threads();
+    EXPECT_EQ(platform::reserved_data_spans(), 0u);
+    EXPECT_EQ(platform::reserved_code_spans(), 1u);
+    EXPECT_FALSE(zrv_test::anyPageMapped(object.data));
+    EXPECT_TRUE(zrv_test::anyPageMapped(object.code));
     platform::release_oldest_reservations(platform::kModuleCodeRanges);
 }
 

@@ -4,12 +4,14 @@
 
 #include "mapped_pages.h"
 #include "plugin_fixtures.h"
+#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <dlfcn.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -214,6 +216,119 @@ TEST_F(ModuleCodeReservations, OnlyTheCodeOfARecordIsKeptAfterTheUnload) {
     EXPECT_FALSE(anyPageMapped(spans[1]));
     EXPECT_EQ(platform::module_code_tag(address(spans[1].begin)), 0);
     EXPECT_EQ(platform::reserved_code_spans(), 1u);
+}
+
+// A record's data is kept only with its code, as whole pages, and given back with it; the pages
+// between them stay free, and the data names nobody.
+TEST_F(ModuleCodeReservations, TheDataOfARecordIsKeptOnlyWithItsCodeAndGivenBackWithIt) {
+    const std::uintptr_t page = zrv_test::pageSize();
+    const std::vector<platform::code_span> spans = freeSpans(1, 6 * page);
+    ASSERT_EQ(spans.size(), 1u);
+    const platform::code_span span = spans[0];
+    const platform::code_span code{span.begin + page, span.begin + 2 * page};
+    const platform::code_span data{span.begin + 3 * page + 8, span.begin + 5 * page - 8};
+    const platform::code_span pages{span.begin + 3 * page, span.begin + 5 * page};
+    const std::uint64_t record = platform::record_module_code(span, 67, code, data);
+
+    EXPECT_EQ(platform::reserve_unloaded_data(record), platform::code_reservation::not_reserved);
+    EXPECT_FALSE(anyPageMapped(span));
+    ASSERT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::reserved);
+    EXPECT_EQ(platform::reserve_unloaded_data(record), platform::code_reservation::reserved);
+    EXPECT_EQ(platform::reserve_unloaded_data(record), platform::code_reservation::reserved);
+    EXPECT_EQ(platform::reserved_data_spans(), 1u);
+    EXPECT_TRUE(anyPageMapped({pages.begin, pages.begin + 1}));
+    EXPECT_TRUE(anyPageMapped({pages.end - 1, pages.end}));
+    EXPECT_FALSE(anyPageMapped({code.end, pages.begin}));
+    EXPECT_FALSE(anyPageMapped({pages.end, span.end}));
+    EXPECT_NE(platform::module_code_tag(address(data.begin)), 67);
+    EXPECT_EQ(platform::module_code_tag(address(code.begin)), 67);
+
+    EXPECT_EQ(platform::release_oldest_reservations(1), 1u);
+    EXPECT_FALSE(anyPageMapped(span));
+    EXPECT_EQ(platform::reserved_code_spans(), 0u);
+    EXPECT_EQ(platform::reserved_data_spans(), 0u);
+
+    // Where something else took the data's addresses, nothing is reserved there.
+    const std::uint64_t again = platform::record_module_code(span, 68, code, data);
+    ASSERT_EQ(platform::reserve_unloaded_code(again), platform::code_reservation::reserved);
+    void *taken = ::mmap(reinterpret_cast<void *>(pages.begin + page), page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    ASSERT_NE(taken, MAP_FAILED);
+    EXPECT_EQ(platform::reserve_unloaded_data(again), platform::code_reservation::still_mapped);
+    EXPECT_EQ(platform::reserved_data_spans(), 0u);
+    ::munmap(taken, page);
+}
+
+int gKeepAsked = 0;
+
+bool keepTag92(std::int64_t tag) noexcept {
+    ++gKeepAsked;
+    return tag == 92;
+}
+
+// The data of the tags no longer kept is given back, their code stays; the question is asked once
+// for each run of records of one tag (a library and the objects its load brought in).
+TEST_F(ModuleCodeReservations, TheDataOfTheTagsNoLongerKeptIsGivenBack) {
+    const std::uintptr_t page = zrv_test::pageSize();
+    const std::vector<platform::code_span> spans = freeSpans(3, 2 * page);
+    ASSERT_EQ(spans.size(), 3u);
+    const std::int64_t tags[] = {91, 91, 92};
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const platform::code_span code{spans[i].begin, spans[i].begin + page};
+        const platform::code_span data{spans[i].begin + page, spans[i].end};
+        const std::uint64_t record = platform::record_module_code(spans[i], tags[i], code, data);
+        ASSERT_EQ(platform::reserve_unloaded_code(record), platform::code_reservation::reserved);
+        ASSERT_EQ(platform::reserve_unloaded_data(record), platform::code_reservation::reserved);
+    }
+    gKeepAsked = 0;
+    EXPECT_EQ(platform::release_unloaded_data(&keepTag92), 2u);
+    EXPECT_EQ(gKeepAsked, 2);
+    EXPECT_FALSE(anyPageMapped({spans[0].begin + page, spans[0].end}));
+    EXPECT_FALSE(anyPageMapped({spans[1].begin + page, spans[1].end}));
+    EXPECT_TRUE(anyPageMapped({spans[2].begin + page, spans[2].end}));
+    EXPECT_EQ(platform::reserved_code_spans(), 3u);
+    EXPECT_EQ(platform::reserved_data_spans(), 1u);
+}
+
+// Under an address-space limit a data reservation that finds no room gives back older reservations,
+// never its own record's code: data too large for the room left is not reserved, and the code stays.
+TEST_F(ModuleCodeReservations, DataThatFindsNoRoomGivesBackOlderReservationsButNotItsOwnCode) {
+    if (!zorvant::testing::kAddressSpaceLimited) {
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
+    }
+    constexpr std::uintptr_t kMiB = std::uintptr_t(1) << 20;
+    // Found before the limit, which leaves no room to look for them.
+    const std::vector<platform::code_span> spans = freeSpans(3, 200 * kMiB);
+    ASSERT_EQ(spans.size(), 3u);
+    const std::string answer = zorvant::testing::RunWithLimitedAddressSpace(
+        [&] {
+            const std::uintptr_t page = zrv_test::pageSize();
+            const auto reserve = [&](std::size_t i, std::uintptr_t codeSize, std::uintptr_t dataSize) {
+                const platform::code_span code{spans[i].begin, spans[i].begin + codeSize};
+                const platform::code_span data{code.end, code.end + dataSize};
+                const std::uint64_t record = platform::record_module_code(spans[i], 101 + std::int64_t(i), code, data);
+                std::string result = platform::reserve_unloaded_code(record) == platform::code_reservation::reserved
+                                         ? "code"
+                                         : "no code";
+                if (dataSize > 0) {
+                    result += platform::reserve_unloaded_data(record) == platform::code_reservation::reserved
+                                  ? " data"
+                                  : " no data";
+                }
+                return result;
+            };
+            std::string result = reserve(0, 40 * kMiB, 0);
+            result += ", " + reserve(1, page, 40 * kMiB);
+            result += " (" + std::to_string(platform::reserved_code_spans()) + " " +
+                      std::to_string(platform::reserved_data_spans()) + ")";
+            result += ", " + reserve(2, page, 100 * kMiB);
+            result += " (" + std::to_string(platform::reserved_code_spans()) + " " +
+                      std::to_string(platform::reserved_data_spans()) + ")";
+            result += anyPageMapped(spans[0]) ? ", first held" : ", first given back";
+            return result;
+        },
+        64 * kMiB);
+    EXPECT_EQ(answer, "code, code data (1 1), code no data (1 0), first given back");
 }
 
 } // namespace
