@@ -2,8 +2,8 @@
 // libraries of a module's own that a thread of the module runs after the unload, and the address
 // space that the kept addresses of unloaded modules take from a scan under a limit.
 
+#include "address_space_limit_scan.h"
 #include "scanner_folder_test.h"
-#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -59,23 +59,18 @@ TEST_F(ScannerModuleCode, AFaultInAModulesOwnLibraryAfterItsUnloadIsBlamedOnThat
 // room for the scan, one loaded copy and about two more. Only the code of an unloaded copy is kept, so
 // the kept code takes almost none of that room, and every copy is scanned.
 TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheKeptCodeOfUnloadedModulesLeavesRoomForTheNextLoad) {
-    if (!zorvant::testing::kAddressSpaceLimited) {
-        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
-    }
-    const fs::path prlimit = "/usr/bin/prlimit";
-    if (!fs::exists(prlimit)) {
-        GTEST_SKIP() << "no prlimit to start the scanner under a limit";
+    if (const std::string why = whyNoAddressSpaceLimit(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     constexpr std::uint64_t kSpan = std::uint64_t(256) << 20;
     const fs::path trace = T() / "trace.txt";
     const auto addressSpaces = [&] {
-        std::vector<std::uint64_t> sizes;
+        std::vector<std::string> lines;
         std::ifstream in(trace);
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("vm ", 0) == 0)
-                sizes.push_back(std::stoull(line.substr(3)));
+            lines.push_back(line);
         fs::remove(trace);
-        return sizes;
+        return tracedAddressSpaces(lines);
     };
 
     const RunResult measure = scan({"--vst2", "m=" + folderWith("measure", {vst2("large")}).string()},
@@ -90,9 +85,8 @@ TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheKeptCodeOfUnloadedModulesLe
     constexpr int kCopies = 10;
     for (int i = 0; i < kCopies; ++i)
         fs::copy_file(vst2("large"), copies / ("large-" + std::to_string(10 + i) + ".so"));
-    const RunResult run = runProgram({prlimit.string(), "--as=" + std::to_string(limit), "--", scannerPath(), "--db",
-                                      mDb.string(), "--verbose", "--vst2", "x=" + copies.string()},
-                                     T(), std::chrono::seconds(60), {"ZRV_FIXTURE_TRACE=" + trace.string()});
+    const RunResult run = scanUnderAddressSpaceLimit(limit, mDb, {"--vst2", "x=" + copies.string()}, T(),
+                                                     {"ZRV_FIXTURE_TRACE=" + trace.string()});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugin_modules WHERE path LIKE '%/copies/%' AND scanstate = 1"),
               std::to_string(kCopies))
@@ -109,22 +103,15 @@ TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheKeptCodeOfUnloadedModulesLe
 // The unloaded copies keep only their code reserved, so their data's room is there for the mapping,
 // and the module is scanned instead of being stored as a load error that is never tried again.
 TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheDataOfUnloadedModulesLeavesRoomForALaterModule) {
-    if (!zorvant::testing::kAddressSpaceLimited) {
-        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit to run into";
-    }
-    const fs::path prlimit = "/usr/bin/prlimit";
-    if (!fs::exists(prlimit)) {
-        GTEST_SKIP() << "no prlimit to start the scanner under a limit";
+    if (const std::string why = whyNoAddressSpaceLimit(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const zrv_test::FixtureTrace trace;
     const RunResult measure = scan({"--vst2", "m=" + folderWith("measure", {vst2("large")}).string()});
     ASSERT_EQ(measure.mExitCode, 0) << measure.mErr;
-    std::uint64_t alone = 0;
-    for (const std::string &line : trace.lines())
-        if (line.rfind("vm ", 0) == 0)
-            alone = std::stoull(line.substr(3));
-    ASSERT_GT(alone, 0u);
-    const std::uint64_t limit = alone + (std::uint64_t(300) << 20);
+    const std::vector<std::uint64_t> alone = tracedAddressSpaces(trace.lines());
+    ASSERT_EQ(alone.size(), 1u);
+    const std::uint64_t limit = alone[0] + (std::uint64_t(300) << 20);
 
     mDb = createDatabase(T(), "limited.db");
     const fs::path large = T() / "large";
@@ -132,10 +119,8 @@ TEST_F(ScannerModuleCode, UnderAnAddressSpaceLimitTheDataOfUnloadedModulesLeaves
     for (int i = 1; i <= 4; ++i)
         fs::copy_file(vst2("large"), large / ("large-" + std::to_string(i) + ".so"));
     const fs::path mapping = folderWith("mapping", {vst2("map")});
-    const RunResult run =
-        runProgram({prlimit.string(), "--as=" + std::to_string(limit), "--", scannerPath(), "--db", mDb.string(),
-                    "--verbose", "--vst2", "a=" + large.string() + ",b=" + mapping.string()},
-                   T(), std::chrono::seconds(60), {"ZRV_FIXTURE_MAP_MIB=300"});
+    const RunResult run = scanUnderAddressSpaceLimit(
+        limit, mDb, {"--vst2", "a=" + large.string() + ",b=" + mapping.string()}, T(), {"ZRV_FIXTURE_MAP_MIB=300"});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_FALSE(trace.contains("map refused"));
     EXPECT_EQ(

@@ -4,9 +4,9 @@
 // later; once the thread has ended, or a load under an address-space limit needs the room, the data
 // is given back.
 
+#include "address_space_limit_scan.h"
 #include "plugin_test_support.h"
 #include "scanner_folder_test.h"
-#include "support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,37 +37,17 @@ protected:
         return "a=" + folderWith("a", {vst2("writesdata"), fixturesFolder() / "vst2" / "lib"}).string();
     }
 
-    // Why no scan can run under an address-space limit here; empty where one can.
-    static std::string noLimits() {
-        if (!zorvant::testing::kAddressSpaceLimited) {
-            return "the sanitizers' shadow memory leaves no address-space limit to run into";
-        }
-        return fs::exists(kPrlimit) ? "" : "no prlimit to start the scanner under a limit";
-    }
-
-    // The address space of a scan with one module of 256 MiB of zero-filled data loaded; the next
-    // scan goes to a library of its own.
+    // The address space of a scan with one large module loaded; the next scan goes to a library of
+    // its own.
     std::uint64_t addressSpaceWithALargeModule(const zrv_test::FixtureTrace &trace) {
         const RunResult measure = scan({"--vst2", "m=" + folderWith("measure", {vst2("large")}).string()});
         EXPECT_EQ(measure.mExitCode, 0) << measure.mErr;
-        std::uint64_t size = 0;
-        for (const std::string &line : trace.lines())
-            if (line.rfind("vm ", 0) == 0)
-                size = std::stoull(line.substr(3));
-        EXPECT_GT(size, 0u);
+        const std::vector<std::uint64_t> sizes = tracedAddressSpaces(trace.lines());
+        EXPECT_EQ(sizes.size(), 1u);
         mDb = createDatabase(T(), "limited.db");
-        return size;
+        return sizes.empty() ? 0 : sizes.back();
     }
 
-    RunResult scanUnderLimit(std::uint64_t limit, const std::vector<std::string> &arguments,
-                             const std::vector<std::string> &environment) {
-        std::vector<std::string> all{kPrlimit, "--as=" + std::to_string(limit), "--", scannerPath(), "--db",
-                                     mDb.string(), "--verbose"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return runProgram(all, T(), std::chrono::seconds(60), environment);
-    }
-
-    static constexpr const char *kPrlimit = "/usr/bin/prlimit";
     static constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
     fs::path mHandover;
 };
@@ -80,8 +60,8 @@ protected:
 // writer's, and the module being checked is checked again and kept.
 TEST_F(ScannerUnloadedData, AWriteIntoAnUnloadedModulesDataFaultsThereAndIsBlamedOnThatModule) {
     const zrv_test::FixtureTrace trace;
-    const std::vector<std::string> arguments{
-        "--vst2", writerFolder() + ",b=" + folderWith("b", {vst2("mapsthere")}).string()};
+    const std::vector<std::string> arguments{"--vst2",
+                                             writerFolder() + ",b=" + folderWith("b", {vst2("mapsthere")}).string()};
 
     const RunResult first = scan(arguments, {handover()});
     EXPECT_NE(first.mExitCode, 0);
@@ -101,16 +81,16 @@ TEST_F(ScannerUnloadedData, AWriteIntoAnUnloadedModulesDataFaultsThereAndIsBlame
 // module ends the thread without a write. After its unload the data is given back: a third module maps
 // 200 MiB under a limit that leaves room for 100 MiB beside a loaded copy of that data.
 TEST_F(ScannerUnloadedData, TheDataIsGivenBackOnceTheModulesThreadsHaveEnded) {
-    if (const std::string why = noLimits(); !why.empty()) {
+    if (const std::string why = whyNoAddressSpaceLimit(); !why.empty()) {
         GTEST_SKIP() << why;
     }
     const zrv_test::FixtureTrace trace;
     const std::uint64_t limit = addressSpaceWithALargeModule(trace) + 100 * kMiB;
     const RunResult run =
-        scanUnderLimit(limit,
-                       {"--vst2", writerFolder() + ",b=" + folderWith("b", {vst2("mapsthere")}).string() +
-                                      ",c=" + folderWith("c", {vst2("map")}).string()},
-                       {handover(), "ZRV_FIXTURE_WRITER=end", "ZRV_FIXTURE_MAP_MIB=200"});
+        scanUnderAddressSpaceLimit(limit, mDb,
+                                   {"--vst2", writerFolder() + ",b=" + folderWith("b", {vst2("mapsthere")}).string() +
+                                                  ",c=" + folderWith("c", {vst2("map")}).string()},
+                                   T(), {handover(), "ZRV_FIXTURE_WRITER=end", "ZRV_FIXTURE_MAP_MIB=200"});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_TRUE(trace.contains("mapped elsewhere"));
     EXPECT_FALSE(trace.contains("map refused"));
@@ -123,7 +103,7 @@ TEST_F(ScannerUnloadedData, TheDataIsGivenBackOnceTheModulesThreadsHaveEnded) {
 // room for 100 MiB beside one loaded copy of 256 MiB, each copy of the large module finds no room
 // until the oldest reservations, that data among them, are given back: every copy is scanned.
 TEST_F(ScannerUnloadedData, UnderAnAddressSpaceLimitTheKeptDataIsGivenBackForTheNextLoad) {
-    if (const std::string why = noLimits(); !why.empty()) {
+    if (const std::string why = whyNoAddressSpaceLimit(); !why.empty()) {
         GTEST_SKIP() << why;
     }
     const zrv_test::FixtureTrace trace;
@@ -133,11 +113,10 @@ TEST_F(ScannerUnloadedData, UnderAnAddressSpaceLimitTheKeptDataIsGivenBackForThe
     for (int i = 1; i <= 3; ++i)
         fs::copy_file(vst2("large"), large / ("large-" + std::to_string(i) + ".so"));
     const RunResult run =
-        scanUnderLimit(limit, {"--vst2", writerFolder() + ",b=" + large.string()}, {handover()});
+        scanUnderAddressSpaceLimit(limit, mDb, {"--vst2", writerFolder() + ",b=" + large.string()}, T(), {handover()});
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    EXPECT_EQ(
-        moduleStates(mDb),
-        (States{{"zrv-vst2-writesdata.so", 1}, {"large-1.so", 1}, {"large-2.so", 1}, {"large-3.so", 1}}))
+    EXPECT_EQ(moduleStates(mDb),
+              (States{{"zrv-vst2-writesdata.so", 1}, {"large-1.so", 1}, {"large-2.so", 1}, {"large-3.so", 1}}))
         << run.mErr;
     EXPECT_FALSE(run.ErrHas("Failed to load plugin")) << run.mErr;
 }
