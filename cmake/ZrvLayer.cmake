@@ -62,6 +62,12 @@ function(zrv_add_tests label)
         ZRV_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
         ZRV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label} TIMEOUT 300)
+    set(environment)
+    if(ZRV_SANITIZE)
+        # The scanner executable leaves LeakSanitizer's check off (src/scanner/sanitizer_defaults.cpp); the
+        # runs of it that a test starts, with the suite's own modules, check the scanner's code for leaks.
+        set(environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_prepend:detect_leaks=1:")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label} TIMEOUT 300 ${environment})
 endfunction()
 

@@ -1,7 +1,8 @@
 #pragma once
-// The "C" locale for texts that must read the same whatever locale plug-in code set for the process
-// or for the calling thread (toolkits set the user's at start-up): the loader's texts of a failed
-// load and the system's error messages they end with, which the scanner classifies by their words.
+// The process's one "C" locale, for texts that must read the same whatever locale plug-in code set for
+// the process or for the calling thread (toolkits set the user's at start-up): the loader's texts of a
+// failed load and the system's error messages they end with, which the scanner classifies by their
+// words, and the numbers the framework writes and reads.
 
 #include <locale.h>
 

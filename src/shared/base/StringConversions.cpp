@@ -1,5 +1,6 @@
 #include "shared/base/StringConversions.h"
 
+#include "platform/c_locale.h"
 #include "shared/base/TNarrowString.h"
 #include "shared/string/case_mapping.h"
 #include "shared/string/utf_conversion.h"
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -24,23 +24,18 @@
 
 namespace {
 
-// Created on first use and kept for the life of the process. The first number conversion runs during
-// single-threaded start-up; the function-local static makes later first uses safe as well.
-locale_t SCLocaleObject() noexcept {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
+using zorvant::platform::c_locale;
+using zorvant::platform::c_locale_scope;
 
 // vsnprintf with the "C" locale bound to the calling thread for the duration of the call, so a
 // German process locale cannot turn the decimal point into a comma.
 [[gnu::format(printf, 3, 4)]] std::int32_t SFormatInCLocale(char *buffer, std::size_t size, const char *format,
                                                             ...) noexcept {
-    const locale_t previous = uselocale(SCLocaleObject());
+    const c_locale_scope inC;
     va_list arguments;
     va_start(arguments, format);
     const int written = std::vsnprintf(buffer, size, format, arguments);
     va_end(arguments);
-    uselocale(previous);
     return std::clamp(written, 0, static_cast<int>(size) - 1);
 }
 
@@ -359,7 +354,7 @@ double TString::ToDouble(bool *valid) const noexcept {
     constexpr double kNothingRead = std::numeric_limits<double>::max();
     const std::string bytes = SNarrowForScan(*this);
     char *end = nullptr;
-    double value = strtod_l(bytes.c_str(), &end, SCLocaleObject());
+    double value = strtod_l(bytes.c_str(), &end, c_locale());
     if (end == bytes.c_str())
         value = kNothingRead;
     if (valid != nullptr) {
@@ -373,6 +368,6 @@ double TString::ToDouble(bool *valid) const noexcept {
 float TString::ToFloat() const noexcept {
     const std::string bytes = SNarrowForScan(*this);
     char *end = nullptr;
-    const float value = strtof_l(bytes.c_str(), &end, SCLocaleObject());
+    const float value = strtof_l(bytes.c_str(), &end, c_locale());
     return end == bytes.c_str() ? 0.0f : value;
 }

@@ -1,20 +1,17 @@
 #include "shared/system/CLocaleFormat.h"
 
+#include "platform/c_locale.h"
+
 #include <cstdio>
 #include <strings.h>
 
-locale_t SCLocale() {
-    // Created once during single-threaded start-up and never freed, as every formatting site uses it.
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
+locale_t SCLocale() { return zorvant::platform::c_locale(); }
 
 int SPrintfCLocale(char *buffer, std::size_t size, const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const locale_t previous = uselocale(SCLocale());
+    const zorvant::platform::c_locale_scope inC;
     const int result = std::vsnprintf(buffer, size, format, arguments);
-    uselocale(previous);
     va_end(arguments);
     return result;
 }
