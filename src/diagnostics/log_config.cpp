@@ -1,6 +1,7 @@
 #include "diagnostics/log_config.h"
 
 #include "diagnostics/outside_text.h"
+#include "platform/own_streams.h"
 #include "shared/base/bad_variant_access.h"
 
 #include <spdlog/details/file_helper.h>
@@ -261,8 +262,16 @@ std::shared_ptr<spdlog::sinks::basic_file_sink_mt> openFileSink(const LogConfig 
     }
     try {
         prepareLogFile(config, config.truncate, config.maxSizeAtStart);
-        // spdlog takes UTF-8 file names on Linux, so the name needs no widening.
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(config.file, false);
+        // spdlog takes UTF-8 file names on Linux, so the name needs no widening. The file's stream is one
+        // of the program's own: flushed before calls into plug-in code, emptied in a copy they fork.
+        spdlog::file_event_handlers ownStream;
+        ownStream.after_open = [](const spdlog::filename_t &, std::FILE *stream) {
+            zorvant::platform::note_own_stream(stream);
+        };
+        ownStream.before_close = [](const spdlog::filename_t &, std::FILE *stream) {
+            zorvant::platform::forget_own_stream(stream);
+        };
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(config.file, false, ownStream);
         registry.mFileSinks.emplace(config.file, sink);
         refusedFiles().erase(config.file);
         return sink;

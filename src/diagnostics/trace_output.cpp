@@ -2,6 +2,7 @@
 
 #include "diagnostics/assert_log.h"
 #include "diagnostics/debug_option_lookup.h"
+#include "platform/own_streams.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -67,6 +68,9 @@ std::FILE *STraceOpenNow() {
         if (!path.empty()) {
             gTraceFile = STraceOpenFile(path);
             if (gTraceFile != nullptr) {
+                // Written without a flush at every piece: what it holds is flushed before calls into
+                // plug-in code, and emptied in a copy they fork.
+                zorvant::platform::note_own_stream(gTraceFile);
                 std::fputs("\n### Debugging started ###\n\n", gTraceFile);
                 std::fflush(gTraceFile);
             }

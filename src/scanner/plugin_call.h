@@ -3,6 +3,7 @@
 // of the state the scanner relies on and ends a copy of the process that it forked (docs/scanner.md).
 
 #include "platform/fp_environment_guard.h"
+#include "platform/own_streams.h"
 #include "platform/process_exit.h"
 #include "platform/process_state_guard.h"
 #include "platform/thread_owner.h"
@@ -10,7 +11,6 @@
 #include "scanner/plugin_code_exits.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -42,8 +42,9 @@ namespace zorvant::plugins {
 // The forced unwind of pthread_exit carries no object for the handler's reference, which the
 // undefined-behaviour checker takes for a null one.
 template <typename Call> [[gnu::no_sanitize("null")]] decltype(auto) callPluginCode(Call &&call) {
-    // A copy that the call forks would otherwise write what the scanner's streams hold a second time.
-    std::fflush(nullptr);
+    // A crash or an exit of plug-in code would lose what the scanner's streams hold; streams of plug-in
+    // code's own are not touched, since one that a thread of it blocks in holds its lock meanwhile.
+    platform::flush_own_streams();
     platform::FpEnvironmentGuard guard;
     const NPlugins::TPluginCallStateGuard callStateGuard;
     try {

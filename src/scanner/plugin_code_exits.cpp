@@ -44,7 +44,7 @@ void SEndRunAsPluginThreadExit() noexcept {
 void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
     if (!SInScannerProcess()) {
         // What the copy's own code wrote with stdio reaches its files, as from any exit; the scanner's
-        // streams were flushed before the call that forked, so nothing of the scanner's comes twice.
+        // streams were emptied in the copy as it was forked, so nothing of the scanner's comes twice.
         if (flushesStdio) {
             std::fflush(nullptr);
         }

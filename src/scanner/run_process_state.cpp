@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "platform/thread_census.h"
+#include "scanner/library_locks.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
 
@@ -46,6 +47,7 @@ void SPutBackRunProcessState() noexcept {
     if (gRunProcessState) {
         SActOnProcessStateReport(gRunProcessState->restore());
     }
+    SCheckLibraryLocks();
 }
 
 zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept {

@@ -15,7 +15,8 @@ void SNoteModuleCheckState() noexcept;
 // At the end of the module's check.
 void SForgetModuleCheckState() noexcept;
 
-// Puts back the process-wide state as the run found it (SActOnProcessStateReport).
+// Puts back the process-wide state as the run found it (SActOnProcessStateReport), and checks the
+// library's locks (library_locks.h).
 void SPutBackRunProcessState() noexcept;
 
 // The calling thread's state as the module's check found it; null outside a check and on threads
