@@ -38,8 +38,7 @@ std::vector<std::string> logFiles() {
 void SNoteScannerDescriptors(const zorvant::filesystem::path &library) {
     const std::string file = library.u8string();
     // The journal is there only while a transaction of a library without a write-ahead log lasts:
-    // whichever is open now stays open for the run and is noted; one opened later is not. The crash
-    // record notes its own descriptor, which the settling replaces.
+    // whichever is open now stays open for the run and is noted; one opened later is not.
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         noteDescriptorsNaming(file + suffix);
     for (const std::string &log : logFiles())
