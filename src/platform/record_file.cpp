@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -61,16 +60,18 @@ held_record_file hold(int descriptor, const char *path, const struct stat &opene
 }
 
 // A number above the soft descriptor limit is free of every descriptor plug-in code opens and of the
-// loops that close all descriptors up to the limit, and dup2 cannot put another file there; where the
-// hard limit leaves no room, high below it.
+// loops that close all descriptors up to the limit, and dup2 cannot put another file there. Where the
+// hard limit leaves no room, or the soft one is so high that the kernel's table of descriptors would grow
+// large, high below it, as far above the numbers programs use as the copies of standard output and error.
 int out_of_reach(int descriptor) noexcept {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
         return descriptor;
     }
     constexpr rlim_t kRoom = 16;
+    constexpr rlim_t kHighest = 4096;
     int moved = -1;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max && limit.rlim_cur < INT_MAX - kRoom) {
+    if (limit.rlim_cur < limit.rlim_max && limit.rlim_cur <= kHighest) {
         rlimit raised = limit;
         raised.rlim_cur = std::min(limit.rlim_max, limit.rlim_cur + kRoom);
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
@@ -79,8 +80,8 @@ int out_of_reach(int descriptor) noexcept {
         }
     }
     if (moved < 0) {
-        const rlim_t soft = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > INT_MAX ? 4096 : limit.rlim_cur;
-        moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, soft > 64 ? static_cast<int>(soft - 64) : 3);
+        const rlim_t soft = std::min(limit.rlim_cur, kHighest);
+        moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, static_cast<int>(soft < kHighest ? soft * 3 / 4 : 3072));
     }
     if (moved < 0) {
         return descriptor;
@@ -142,9 +143,9 @@ bool write_records(const held_record_file &file, std::string_view text, std::int
         return false;
     }
     if (written_at > 0) {
-        const timespec times[2] = {{0, UTIME_OMIT},
-                                   {static_cast<time_t>(written_at / 1'000'000'000),
-                                    static_cast<long>(written_at % 1'000'000'000)}};
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {static_cast<time_t>(written_at / 1'000'000'000), static_cast<long>(written_at % 1'000'000'000)}};
         ::futimens(file.descriptor, times);
     }
     return ::fdatasync(file.descriptor) == 0;

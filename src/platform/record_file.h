@@ -33,8 +33,8 @@ struct held_record_file {
 
 // The file a fault handler appends to, held for appending for the run's life: the regular file under the
 // name when it is empty and no live run holds it, created when the name is free (only created, with
-// new_only). Its descriptor is moved above the descriptor limit where the hard limit leaves room, else high
-// below it, out of reach of plug-in code that closes every descriptor it can count. Nothing is held when
+// new_only). Its descriptor is moved above the soft descriptor limit where the hard limit leaves room,
+// else high below it, out of reach of plug-in code that closes every descriptor it can count. Nothing is held when
 // the name is taken otherwise or a step fails. The caller looks at what has the name first
 // (record_file_kind): opening a device can have effects of its own.
 enum class record_open { empty_or_new, new_only };
