@@ -319,6 +319,8 @@ void WritePluginCrashRecordSeeds() {
     }
     Put("plugin_crash_record_fuzzer", "records", records);
     Put("plugin_crash_record_fuzzer", "odd-lines", "12 15\n-1 2 0\n5 6 3\n2147483648 1 0\n 9  9 4 \n8 0 0");
+    Put("plugin_crash_record_fuzzer", "numbered-name", "lib.db-plugin-crash.txt.4242.7");
+    Put("plugin_crash_record_fuzzer", "write-back-name", "lib.db-plugin-crash.txt.4242.tmp");
 }
 
 void WriteUriSeeds() {

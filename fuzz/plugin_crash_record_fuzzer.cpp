@@ -1,9 +1,12 @@
 // The reader of the plug-in crash records that a run leaves beside the library, on any bytes. It
 // keeps at most its limit of records, each of three numbers in range, and always the newest: a crash,
 // a sanitizer report or an exception is a finding, and so is a record that does not come back the
-// same through its own line, or a live record after the text that is not kept.
+// same through its own line, or a live record after the text that is not kept. The same bytes as the
+// name of an entry beside the record file: only a name that begins with the record's is one of its
+// files, and only the record's own name is that file.
 
 #include "scanner/plugin_crash_record.h"
+#include "scanner/plugin_crash_record_names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string(text) + "\n" + std::string(line, NPlugins::SFormatPluginCrashRecord(live, line));
     const std::vector<NPlugins::TModuleCrash> withLive = NPlugins::SParsePluginCrashRecords(followed);
     if (withLive.empty() || !(withLive.back() == live) || withLive.size() > NPlugins::kMaxPluginCrashRecords)
+        __builtin_trap();
+
+    constexpr std::string_view record = "lib.db-plugin-crash.txt";
+    const NPlugins::TPluginCrashRecordName kind = NPlugins::SPluginCrashRecordNameKind(text, record);
+    if ((kind != NPlugins::TPluginCrashRecordName::kNone && !text.starts_with(record)) ||
+        ((kind == NPlugins::TPluginCrashRecordName::kRecord) != (text == record)))
         __builtin_trap();
     return 0;
 }

@@ -18,7 +18,7 @@
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
 #include "scanner/library_file_identity.h"
-#include "scanner/plugin_crash_record.h"
+#include "scanner/plugin_crash_record_file.h"
 #include "scanner/scanner_descriptors.h"
 #include "scanner/vst2_scan.h"
 #include "scanner/vst3_scan.h"
@@ -195,7 +195,6 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         SNoteScannerDescriptors(databasePath);
         scanned = runScans(options, *runContext) && library.StillNamesTheOpenedFile();
         SForgetScannerDescriptors();
-        NPlugins::SRemoveEmptyPluginCrashRecordFile();
     }
     if (scanned) {
         runContext->Send(TString(u"scan"), TString(u"done"));

@@ -4,6 +4,7 @@
 #include "platform/process_exit.h"
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
+#include "scanner/plugin_crash_record_file.h"
 #include "scanner/run_process_state.h"
 
 namespace NPlugins {
@@ -11,6 +12,7 @@ namespace NPlugins {
 TPluginCallStateGuard::TPluginCallStateGuard() noexcept
     : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()),
       mThreadState(SCheckingThreadStateGuard()) {
+    SOpenPluginCrashRecordFile();
     if (mThreadState == nullptr) {
         mProcessState = &mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();

@@ -3,7 +3,7 @@
 #include "platform/module_code_map.h"
 #include "platform/thread_owner.h"
 #include "scanner/module_check_scope.h"
-#include "scanner/plugin_crash_record.h"
+#include "scanner/plugin_crash_record_file.h"
 
 namespace NPlugins {
 

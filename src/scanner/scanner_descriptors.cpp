@@ -53,8 +53,7 @@ void SNoteScannerDescriptors(const zorvant::filesystem::path &library) {
     libraryFile.Note(!locksWatched);
     shm.Note(!locksWatched);
     // The journal is there only while a transaction of a library without a write-ahead log lasts:
-    // whichever is open now stays open for the run and is noted; one opened later is not. The crash
-    // record notes its own descriptor, which the settling replaces.
+    // whichever is open now stays open for the run and is noted; one opened later is not.
     for (const char *suffix : {"-wal", "-journal"})
         TDescriptorsNaming(file + suffix).Note(true);
     for (const std::string &log : logFiles())

@@ -1,6 +1,7 @@
 #include "scanner/unfinished_scan_settling.h"
 
 #include "diagnostics/log_line.h"
+#include "scanner/plugin_crash_record_claim.h"
 
 using namespace zorvant::logging;
 

@@ -3,6 +3,7 @@
 // space that the kept addresses of unloaded modules take from a scan under a limit.
 
 #include "address_space_limit_scan.h"
+#include "crash_record_files.h"
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(ScannerModuleCode, AFaultInAModulesOwnLibraryAfterItsUnloadIsBlamedOnThat
     EXPECT_EQ(second.mExitCode, 0) << second.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-ownlibrary.so", 2}, {"zrv-vst2-sleep.so", 1}}));
     EXPECT_FALSE(second.OutHas("zrv-vst2-ownlibrary.so\" [")) << second.mOut;
-    EXPECT_FALSE(fs::exists(crashRecord()));
+    EXPECT_EQ(zrv_test::crashRecordsBeside(mDb), "");
     EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
                             "WHERE m.path LIKE '%sleep.so' AND p.scanstate = 1 AND p.enabled = 1"),
               "1");

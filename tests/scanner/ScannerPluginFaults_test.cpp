@@ -2,6 +2,7 @@
 // forks, crashes outside its own call or takes over the scanner's file descriptors is blamed on its
 // own module, or on nobody, and harms neither the other modules nor the library.
 
+#include "crash_record_files.h"
 #include "crash_retry_support.h"
 #include "scanner_folder_test.h"
 #include "support/dead_process.h"
@@ -165,7 +166,7 @@ TEST_F(ScannerPluginFaults, AThreadCrashIsBlamedOnItsModuleNotOnTheModuleBeingLo
         EXPECT_EQ(third.mExitCode, 0) << third.mErr;
         EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-threadcrash.so", 2}, {"zrv-vst2-sleep.so", 1}}));
         EXPECT_FALSE(third.OutHas("zrv-vst2-threadcrash.so\" [")) << third.mOut;
-        EXPECT_FALSE(fs::exists(crashRecord()));
+        EXPECT_EQ(zrv_test::crashRecordsBeside(mDb), "");
         EXPECT_EQ(queryOne(mDb, "SELECT count(*) FROM plugins AS p JOIN plugin_modules AS m USING (module_id) "
                                 "WHERE m.path LIKE '%sleep.so' AND p.scanstate = 1 AND p.enabled = 1"),
                   "1");
@@ -267,7 +268,8 @@ TEST_F(ScannerPluginFaults, AFaultWhileTheNextModulesRowIsWrittenSparesThatModul
 
 // What a run leaves of the crash record, however it ends, is taken up by the next one: a claim left
 // by a run killed during its settling, and a live record behind 1,100 stale lines. Either way the
-// thread's module is blamed and the module it interrupted is spared, and nothing of the record stays.
+// thread's module is blamed and the module it interrupted is spared, and no record stays: only the
+// record file, empty, that the second run held.
 TEST_F(ScannerPluginFaults, TheNextRunBlamesByWhatAKilledRunLeftOfTheRecord) {
     for (const std::string how : {"claimed", "behind stale lines"}) {
         SCOPED_TRACE(how);
@@ -296,7 +298,8 @@ TEST_F(ScannerPluginFaults, TheNextRunBlamesByWhatAKilledRunLeftOfTheRecord) {
         for (const auto &entry : fs::directory_iterator(T()))
             if (entry.path().filename().string().starts_with(crashRecord().filename().string()))
                 left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{});
+        EXPECT_EQ(left, std::vector<std::string>{crashRecord().filename().string()});
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "");
     }
 }
 
@@ -319,7 +322,7 @@ TEST_F(ScannerPluginFaults, TheRecordOfARemovedModuleGoesWithIt) {
         const RunResult later = scan(arguments);
         EXPECT_EQ(later.mExitCode, 0) << later.mErr;
     }
-    EXPECT_FALSE(fs::exists(crashRecord())) << ipctest::readFile(crashRecord());
+    EXPECT_EQ(zrv_test::crashRecordsBeside(mDb), "");
 }
 
 // A module that gives up root for nobody before it crashes, beside a library that nobody may not

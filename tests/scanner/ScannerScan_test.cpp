@@ -1,6 +1,7 @@
 // Whole scans through the scanner executable: real test modules in real folders, a real library
 // database read back through SQL.
 
+#include "crash_record_files.h"
 #include "scanner_folder_test.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,6 @@ TEST_F(ScannerScan, ARetryIsSpentOnlyByARunThatLoadsTheModule) {
     const fs::path v3 = folderWith("v3", {vst3("ZrvFactory2")});
     const fs::path slow = folderWith("slow", {vst2("sleep")});
     const fs::path crashing = folderWith("crashing", {vst2("crash")});
-    const fs::path record(mDb.string() + "-plugin-crash.txt");
     const auto states = [&] { return moduleStates(mDb); };
 
     const fs::path entered = T() / "entered";
@@ -255,14 +255,14 @@ TEST_F(ScannerScan, ARetryIsSpentOnlyByARunThatLoadsTheModule) {
     }
     EXPECT_NE(scan({"--vst2", "b=" + crashing.string()}).mExitCode, 0);
     ASSERT_EQ(states(), (std::map<std::string, int>{{"zrv-vst2-sleep.so", 0}, {"zrv-vst2-crash.so", 0}}));
-    ASSERT_TRUE(fs::exists(record));
+    ASSERT_NE(zrv_test::crashRecordsBeside(mDb), "");
 
     for (int run = 0; run < 2; ++run) {
         const RunResult other = scan({"--vst3", "d3=" + v3.string()});
         EXPECT_EQ(other.mExitCode, 0) << other.mErr;
         EXPECT_EQ(states(), (std::map<std::string, int>{
                                 {"zrv-vst2-sleep.so", 0}, {"zrv-vst2-crash.so", 0}, {"ZrvFactory2.vst3", 1}}));
-        EXPECT_TRUE(fs::exists(record));
+        EXPECT_NE(zrv_test::crashRecordsBeside(mDb), "");
     }
 
     const RunResult slowAgain = scan({"--vst2", "a=" + slow.string()}, {"ZRV_FIXTURE_SLEEP_MS=0"});

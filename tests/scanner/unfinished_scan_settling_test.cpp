@@ -1,8 +1,11 @@
 #include "scanner/unfinished_scan_settling.h"
 
+#include "scanner/plugin_crash_record_file.h"
+
 #include "library/TFileDatabase.h"
 #include "shared/oxil-library/LFileSystem.h"
 
+#include "crash_record_files.h"
 #include "plugin_test_support.h"
 #include "scan_test_support.h"
 #include "support/log_capture.h"
@@ -19,6 +22,15 @@ using NPlugins::TModuleCrash;
 using zrv_test::FakePluginTables;
 
 namespace {
+
+// The records a run left beside the library: recorded by its fault handler, and the run ended.
+void leaveRecords(const zorvant::filesystem::path &library, const std::vector<TModuleCrash> &crashes) {
+    NPlugins::SSetPluginCrashRecordFile(library);
+    NPlugins::SOpenPluginCrashRecordFile();
+    for (const TModuleCrash &crash : crashes)
+        ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord(crash));
+    NPlugins::SSetPluginCrashRecordFile(library);
+}
 
 struct Settling : ::testing::Test {
     FakePluginTables mTables;
@@ -88,7 +100,9 @@ struct SettlingWithRecords : Settling {
         return NPlugins::SettleUnfinishedScansOfReachedModules(
             mTables, [&](std::int32_t moduleId) { return reached.contains(moduleId); });
     }
-    std::string recordFile() const { return mFolder.read("lib.db-plugin-crash.txt"); }
+    std::string recordFile() const {
+        return zrv_test::crashRecordsBeside(std::filesystem::path(mFolder.file("lib.db")));
+    }
 
     zorvant::testing::TempFolder mFolder;
 };
@@ -96,8 +110,8 @@ struct SettlingWithRecords : Settling {
 // A settling that fails before its commit (a database error, any exception) keeps its records, those
 // it reached too: the next settling blames by them.
 TEST_F(SettlingWithRecords, ASettlingThatFailsKeepsEveryRecord) {
-    ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord({mCrasher, mChecked, kScanStateUnfinished}));
-    ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord({mChecked, mChecked, kScanStateUnfinished}));
+    leaveRecords(mFolder.path("lib.db"),
+                 {{mCrasher, mChecked, kScanStateUnfinished}, {mChecked, mChecked, kScanStateUnfinished}});
     mTables.mOnCall = [](const std::string &call) {
         if (call == "MarkUnfinishedScansFailed")
             throw std::runtime_error("disk I/O error");
@@ -109,16 +123,15 @@ TEST_F(SettlingWithRecords, ASettlingThatFailsKeepsEveryRecord) {
     EXPECT_TRUE(settle({mCrasher}).empty());
     EXPECT_EQ(state(mCrasher), kScanStateFailed);
     EXPECT_EQ(recordFile(), "2 2 0\n");
-    EXPECT_EQ(mFolder.names(), std::vector<std::string>{"lib.db-plugin-crash.txt"});
+    EXPECT_EQ(zrv_test::crashRecordFiles(std::filesystem::path(mFolder.file("lib.db"))).size(), 1u);
 }
 
 // A module removed from the library is reached by no scan: its records go instead of being written
 // back by every run. A record whose crasher went still spares the module it interrupted.
 TEST_F(SettlingWithRecords, TheRecordsOfModulesNoLongerInTheLibraryGo) {
     const std::int32_t removed = 9;
-    for (const TModuleCrash crash : {TModuleCrash{removed, removed, 0}, TModuleCrash{removed, mChecked, 0},
-                                     TModuleCrash{mCrasher, 0, 0}, TModuleCrash{removed, 0, 4}})
-        ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord(crash));
+    leaveRecords(mFolder.path("lib.db"), {TModuleCrash{removed, removed, 0}, TModuleCrash{removed, mChecked, 0},
+                                          TModuleCrash{mCrasher, 0, 0}, TModuleCrash{removed, 0, 4}});
     EXPECT_TRUE(settle({}).empty());
     EXPECT_EQ(recordFile(), "9 2 0\n1 0 0\n");
     EXPECT_TRUE(settle({mChecked}).empty());
@@ -151,12 +164,7 @@ protected:
         }
         return result;
     }
-    std::string recordFile() const {
-        std::ifstream in(mLibrary.string() + "-plugin-crash.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string recordFile() const { return zrv_test::crashRecordsBeside(mLibrary); }
     NPlugins::TRetriedModules settle(const std::set<std::int32_t> &reached) {
         return NPlugins::SettleUnfinishedScansOfReachedModules(
             *mFileSystem, [&](std::int32_t moduleId) { return reached.contains(moduleId); });
@@ -177,8 +185,7 @@ TEST_F(ReachedSettling, OnlyTheModulesTheScanReachesAreSettled) {
         "(7, '/v3/seven.vst3', 3, 1, 1, 'f'), (8, '/v3/eight.vst3', 3, 1, 1, 'f'), (9, '/v2/nine.so', 2, 1, 0, 'f');"
         "INSERT INTO plugin_domains (id, module_id, relpath, enabled) SELECT 'd', module_id, '', 1 FROM "
         "plugin_modules;");
-    for (const TModuleCrash crash : {TModuleCrash{7, 7, 0}, TModuleCrash{8, 9, 0}})
-        ASSERT_TRUE(NPlugins::SAppendPluginCrashRecord(crash));
+    leaveRecords(zrv_test::ourPath(mLibrary), {TModuleCrash{7, 7, 0}, TModuleCrash{8, 9, 0}});
 
     zorvant::testing::LogCapture capture;
     // The VST2 scan: 3 is marked for retry, stored in 0 until the retry begins; 4 fails; 9 is spared.
