@@ -10,7 +10,6 @@
 // inside a transaction, and no transaction of the scanner spans a call into plug-in code: nothing is
 // watched then.
 
-
 namespace NPlugins {
 
 // After the library opened, given a descriptor of its file and one of its -shm (-1 for none): watches

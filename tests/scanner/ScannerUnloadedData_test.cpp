@@ -5,6 +5,7 @@
 // is given back.
 
 #include "address_space_limit_scan.h"
+#include "crash_record_files.h"
 #include "plugin_test_support.h"
 #include "scanner_folder_test.h"
 
@@ -30,7 +31,6 @@ protected:
         fs::create_directories(mHandover);
     }
 
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
     std::string handover() const { return "ZRV_FIXTURE_HANDOVER=" + mHandover.string(); }
     // The writing module first, with the library its thread runs in.
     std::string writerFolder() {
@@ -68,13 +68,13 @@ TEST_F(ScannerUnloadedData, AWriteIntoAnUnloadedModulesDataFaultsThereAndIsBlame
     EXPECT_TRUE(trace.contains("mapped elsewhere")) << first.mErr;
     EXPECT_FALSE(trace.contains("own memory changed"));
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-writesdata.so", 1}, {"zrv-vst2-mapsthere.so", 0}}));
-    EXPECT_TRUE(fs::exists(crashRecord()));
+    EXPECT_EQ(zrv_test::crashRecordsBeside(mDb), "1 2 0\n");
 
     const RunResult second = scan(arguments);
     EXPECT_EQ(second.mExitCode, 0) << second.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-writesdata.so", 2}, {"zrv-vst2-mapsthere.so", 1}}));
     EXPECT_FALSE(second.OutHas("zrv-vst2-writesdata.so\" [")) << second.mOut;
-    EXPECT_FALSE(fs::exists(crashRecord()));
+    EXPECT_EQ(zrv_test::crashRecordsBeside(mDb), "");
 }
 
 // The writer's data (256 MiB) is reserved while its thread lives, as the next module finds, and that
