@@ -1,7 +1,9 @@
 #include "platform/process_state_guard.h"
 
+#include "platform/interval_timers.h"
 #include "platform/own_descriptors.h"
 #include "platform/proc_text.h"
+#include "platform/signal_sets.h"
 #include "platform/thread_census.h"
 
 #include <algorithm>
@@ -17,9 +19,6 @@ namespace zorvant::platform {
 
 namespace {
 
-constexpr int kTimerKinds[] = {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF};
-constexpr int kTimerSignals[] = {SIGALRM, SIGVTALRM, SIGPROF};
-
 // The limits without which a scan fails its modules or the scanner itself: lost, they end the run.
 // Any other (a core size that copy protection lowers, say) is put back as far as it can be.
 constexpr int kLimitsTheScanDependsOn[] = {RLIMIT_AS,    RLIMIT_DATA, RLIMIT_STACK, RLIMIT_NOFILE,
@@ -28,14 +27,6 @@ constexpr int kLimitsTheScanDependsOn[] = {RLIMIT_AS,    RLIMIT_DATA, RLIMIT_STA
 // /proc/self/status with a long Groups line, which comes before the signal lines, needs more; a text
 // that does not hold every field is read by the system calls instead.
 constexpr std::size_t kProcFileBytes = 8192;
-
-// The kernel's signals only: the C library copies a whole sigset_t out of the kernel's shorter one, so
-// the bytes past them hold whatever its stack held. Signal n is bit n - 1.
-bool same_signals(const sigset_t &a, const sigset_t &b) {
-    constexpr std::size_t kKernelBytes = (NSIG - 1 + 7) / 8;
-    static_assert(kKernelBytes <= sizeof(sigset_t));
-    return std::memcmp(&a, &b, kKernelBytes) == 0;
-}
 
 // The C library adds the kernel's SA_RESTORER to every action it sets, so an action put back reads with
 // it where the original default did not.
@@ -53,8 +44,6 @@ bool by_default(const struct sigaction &action) {
 bool ignored(const struct sigaction &action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
-
-bool running(const itimerval &timer) { return timer.it_value.tv_sec != 0 || timer.it_value.tv_usec != 0; }
 
 bool same_limit(const rlimit &a, const rlimit &b) { return a.rlim_cur == b.rlim_cur && a.rlim_max == b.rlim_max; }
 
@@ -178,13 +167,6 @@ process_state_guard::process_state_guard() noexcept {
     for (int index = 0; index < kSignals; ++index) {
         mHaveDisposition[index] = sigaction(kKeptSignals[index], nullptr, &mDispositions[index]) == 0;
     }
-    sigemptyset(&mStoppedTimerSignals);
-    for (int timer = 0; timer < kTimers; ++timer) {
-        getitimer(kTimerKinds[timer], &mTimers[timer]);
-        if (!running(mTimers[timer])) {
-            sigaddset(&mStoppedTimerSignals, kTimerSignals[timer]);
-        }
-    }
     if (const limits now = read_limits(); now.read) {
         std::copy(std::begin(now.values), std::end(now.values), std::begin(mLimits));
         std::fill(std::begin(mHaveLimit), std::end(mHaveLimit), true);
@@ -225,51 +207,6 @@ process_state_guard::~process_state_guard() {
             ::close(descriptor);
         }
     }
-}
-
-std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
-    return stop_timers() | drop_signals_of_stopped_timers(status{});
-}
-
-std::uint32_t process_state_guard::stop_timers() noexcept {
-    std::uint32_t changed = 0;
-    const itimerval stopped{};
-    for (int timer = 0; timer < kTimers; ++timer) {
-        itimerval before{};
-        if (!running(mTimers[timer]) && setitimer(kTimerKinds[timer], &stopped, &before) == 0 && running(before)) {
-            changed = kIntervalTimers;
-        }
-    }
-    return changed;
-}
-
-std::uint32_t process_state_guard::drop_signals_of_stopped_timers(const status &now) noexcept {
-    // A standard signal is pending at most once for the thread and once for the process.
-    sigset_t pending;
-    sigemptyset(&pending);
-    if (now.read) {
-        for (const int signal : kTimerSignals) {
-            if ((now.pending & (std::uint64_t(1) << (signal - 1))) != 0) {
-                sigaddset(&pending, signal);
-            }
-        }
-    } else if (sigpending(&pending) != 0) {
-        return 0;
-    }
-    sigset_t drop;
-    sigemptyset(&drop);
-    for (const int signal : kTimerSignals) {
-        if (sigismember(&pending, signal) == 1 && sigismember(&mStoppedTimerSignals, signal) == 1) {
-            sigaddset(&drop, signal);
-        }
-    }
-    if (sigisemptyset(&drop) != 0) {
-        return 0;
-    }
-    const timespec immediately{0, 0};
-    for (int taken = 0; taken < 2 * kTimers && sigtimedwait(&drop, nullptr, &immediately) > 0; ++taken) {
-    }
-    return kIntervalTimers;
 }
 
 void process_state_guard::restore_dispositions(const status &now, process_state_report &report) noexcept {
@@ -351,17 +288,17 @@ void process_state_guard::restore_credentials(const status &now, process_state_r
     }
 }
 
-process_state_report process_state_guard::restore() noexcept {
+process_state_report process_state_guard::restore(interval_timers &timers) noexcept {
     process_state_report report;
     if (changed_own_descriptor() != -1) {
         report.changed |= kDescriptors;
         report.lost |= kDescriptors;
     }
     // Before anything else, so that no timer of the call's fires while the rest is put back.
-    report.changed |= stop_timers();
+    report.changed |= timers.stop_started_since();
 
     const status now = read_status();
-    report.changed |= drop_signals_of_stopped_timers(now);
+    report.changed |= timers.drop_pending_signals(now.read ? &now.pending : nullptr);
     restore_dispositions(now, report);
     restore_limits(report);
 

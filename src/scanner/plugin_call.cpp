@@ -9,10 +9,11 @@
 namespace NPlugins {
 
 TPluginCallStateGuard::TPluginCallStateGuard() noexcept
-    : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()),
+    : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mTimers(SRunIntervalTimers()),
       mThreadState(SCheckingThreadStateGuard()) {
     if (mThreadState == nullptr) {
-        mProcessState = &mOwnProcessState.emplace();
+        mTimers = &mOwnTimers.emplace();
+        mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
     }
 }
@@ -24,9 +25,9 @@ TPluginCallStateGuard::~TPluginCallStateGuard() {
         zorvant::platform::terminate_process(0);
     }
     zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
-    zorvant::platform::process_state_report report = mThreadState->restore(*mProcessState);
+    zorvant::platform::process_state_report report = mThreadState->restore(*mTimers);
     if (mOwnProcessState) {
-        report |= mOwnProcessState->restore();
+        report |= mOwnProcessState->restore(*mTimers);
     }
     SActOnProcessStateReport(report);
 }

@@ -1,6 +1,7 @@
 #include "scanner/run_process_state.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/process_state_guard.h"
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
@@ -18,6 +19,7 @@ namespace {
 // The parts of the process state whose putting back the log has told for the module being checked.
 std::atomic<std::uint32_t> gLoggedPutBackParts{0};
 std::atomic<std::uint32_t> gLoggedPartlyPutBackParts{0};
+std::optional<zorvant::platform::interval_timers> gRunTimers;
 std::optional<zorvant::platform::process_state_guard> gRunProcessState;
 std::optional<zorvant::platform::thread_state_guard> gCheckedThreadState;
 thread_local bool tChecking = false;
@@ -28,6 +30,7 @@ void SNoteModuleCheckState() noexcept {
     gLoggedPutBackParts.store(0);
     gLoggedPartlyPutBackParts.store(0);
     if (!gRunProcessState) {
+        gRunTimers.emplace();
         gRunProcessState.emplace();
     } else {
         // Threads born before the check are no call's of its module (the guard notes them when made).
@@ -44,7 +47,7 @@ void SForgetModuleCheckState() noexcept {
 
 void SPutBackRunProcessState() noexcept {
     if (gRunProcessState) {
-        SActOnProcessStateReport(gRunProcessState->restore());
+        SActOnProcessStateReport(gRunProcessState->restore(*gRunTimers));
     }
 }
 
@@ -52,9 +55,7 @@ zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept {
     return tChecking && gCheckedThreadState && gRunProcessState ? &*gCheckedThreadState : nullptr;
 }
 
-zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept {
-    return gRunProcessState ? &*gRunProcessState : nullptr;
-}
+zorvant::platform::interval_timers *SRunIntervalTimers() noexcept { return gRunTimers ? &*gRunTimers : nullptr; }
 
 void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept {
     const std::int64_t owner = SPluginCallOwner();

@@ -3,7 +3,7 @@
 // the run found it before its first check, and the checking thread's as the check found it, noted
 // once for all the calls of the check (a shell module's reading makes thousands).
 
-#include "platform/process_state_guard.h"
+#include "platform/interval_timers.h"
 #include "platform/process_state_parts.h"
 #include "platform/thread_state_guard.h"
 
@@ -22,9 +22,9 @@ void SPutBackRunProcessState() noexcept;
 // other than the checking one.
 zorvant::platform::thread_state_guard *SCheckingThreadStateGuard() noexcept;
 
-// The process-wide state as the run found it, whose timers a call stops before it unblocks their
-// signals; null before the first check.
-zorvant::platform::process_state_guard *SRunProcessStateGuard() noexcept;
+// The interval timers as the run found them, which a call stops before it unblocks their signals;
+// null before the first check.
+zorvant::platform::interval_timers *SRunIntervalTimers() noexcept;
 
 // What plug-in code changed of the process: each part put back, fully or in part, is logged once per
 // check; a part that could not be put back ends the run as the module's crash.

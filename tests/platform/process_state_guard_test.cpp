@@ -1,5 +1,7 @@
 #include "platform/process_state_guard.h"
 
+#include "platform/interval_timers.h"
+
 #include "support/in_child.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +121,15 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
             own.sa_handler = onSignal;
             own.sa_flags = SA_ONSTACK;
             sigaction(SIGSEGV, &own, nullptr);
+            interval_timers timers;
             process_state_guard guard;
-            EXPECT_EQ(guard.restore().changed, 0u);
+            EXPECT_EQ(guard.restore(timers).changed, 0u);
             c.mChange();
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(partNames(report.changed), partNames(c.mPart));
             EXPECT_EQ(report.lost, 0u);
             EXPECT_TRUE(c.mAsBefore());
-            EXPECT_EQ(guard.restore().changed, 0u);
+            EXPECT_EQ(guard.restore(timers).changed, 0u);
         });
     }
 }
@@ -136,9 +139,10 @@ TEST(ProcessStateGuard, LeavesATimerThatRanBefore) {
     InChild([] {
         std::signal(SIGALRM, SIG_IGN);
         alarm(100);
+        interval_timers timers;
         process_state_guard guard;
         alarm(50);
-        EXPECT_EQ(guard.restore().changed, 0u);
+        EXPECT_EQ(guard.restore(timers).changed, 0u);
         EXPECT_TRUE(timerRunning(ITIMER_REAL));
     });
 }
@@ -152,20 +156,22 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
             const rlimit files = limitOf(RLIMIT_NOFILE);
             ASSERT_GT(files.rlim_max, files.rlim_cur);
             {
+                interval_timers timers;
                 process_state_guard guard;
                 const rlimit lowered{files.rlim_cur / 2, files.rlim_cur};
                 ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-                const process_state_report report = guard.restore();
+                const process_state_report report = guard.restore(timers);
                 EXPECT_EQ(report.changed, kResourceLimits);
                 EXPECT_EQ(report.lost, 0u);
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur);
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_max, files.rlim_cur);
             }
             // Not down to 0: the sanitizers' own checks need descriptors.
+            interval_timers timers;
             process_state_guard guard;
             const rlimit fewer{files.rlim_cur / 4, files.rlim_cur / 4};
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(report.changed, kResourceLimits);
             EXPECT_EQ(report.lost, kResourceLimits);
             EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur / 4);
@@ -188,10 +194,11 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
 TEST(ProcessStateGuard, ALimitTheScanDoesNotDependOnIsPutBackInPart) {
     InChild(
         [] {
+            interval_timers timers;
             process_state_guard guard;
             const rlimit none{0, 0};
             ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(report.changed, kResourceLimits);
             EXPECT_EQ(report.partly, kResourceLimits);
             EXPECT_EQ(report.lost, 0u);
@@ -201,30 +208,6 @@ TEST(ProcessStateGuard, ALimitTheScanDoesNotDependOnIsPutBackInPart) {
             if (setrlimit(RLIMIT_CORE, &unlimited) != 0 || (geteuid() == 0 && setuid(65534) != 0))
                 std::_Exit(2);
         });
-}
-
-// A timer that plug-in code started while its signal was blocked is stopped and its pending signal
-// dropped: unblocking the signal afterwards does not end the process with SIGALRM's default action.
-TEST(ProcessStateGuard, StopsATimerItDidNotRunAndDropsItsPendingSignal) {
-    InChild([] {
-        process_state_guard guard;
-        sigset_t alarmSignal;
-        sigemptyset(&alarmSignal);
-        sigaddset(&alarmSignal, SIGALRM);
-        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &alarmSignal, nullptr), 0);
-        const itimerval soon{{0, 1000}, {0, 1000}};
-        ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-        sigset_t pending;
-        do {
-            sigpending(&pending);
-        } while (sigismember(&pending, SIGALRM) == 0);
-        EXPECT_EQ(guard.stop_timers_started_since(), kIntervalTimers);
-        EXPECT_FALSE(timerRunning(ITIMER_REAL));
-        sigpending(&pending);
-        EXPECT_EQ(sigismember(&pending, SIGALRM), 0);
-        ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &alarmSignal, nullptr), 0);
-        EXPECT_EQ(guard.stop_timers_started_since(), 0u);
-    });
 }
 
 // The working folder is held by a descriptor: a folder that was removed after the guard noted it is
@@ -237,9 +220,10 @@ TEST(ProcessStateGuard, GoesBackToARemovedWorkingFolder) {
         ASSERT_EQ(rmdir(folder), 0);
         struct stat before {};
         ASSERT_EQ(stat(".", &before), 0);
+        interval_timers timers;
         process_state_guard guard;
         ASSERT_EQ(chdir("/"), 0);
-        const process_state_report report = guard.restore();
+        const process_state_report report = guard.restore(timers);
         EXPECT_EQ(report.changed, kWorkingFolder);
         EXPECT_EQ(report.lost, 0u);
         struct stat now {};
@@ -262,10 +246,11 @@ TEST(ProcessStateGuard, PutsBackTheIdsWhereItCanAndOtherwiseReportsThemLost) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mName);
         InChild([&] {
+            interval_timers timers;
             process_state_guard guard;
             ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
             ASSERT_EQ(setresuid(65534, 65534, c.mSaved), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_NE(report.changed & kCredentials, 0u);
             EXPECT_EQ(report.lost, c.mLost);
             EXPECT_EQ(geteuid() == 0, c.mLost == 0);

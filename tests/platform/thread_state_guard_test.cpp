@@ -1,5 +1,6 @@
 #include "platform/thread_state_guard.h"
 
+#include "platform/interval_timers.h"
 #include "support/german_locale.h"
 #include "support/in_child.h"
 
@@ -74,7 +75,7 @@ TEST(ThreadStateGuard, PutsBackEachPartTheCallChanged) {
             continue;
         InChild([&] {
             ASSERT_EQ(std::strcmp(std::setlocale(LC_ALL, nullptr), "C"), 0);
-            process_state_guard timers;
+            interval_timers timers;
             thread_state_guard guard;
             EXPECT_EQ(guard.restore(timers).changed, 0u);
             c.mChange();
@@ -95,7 +96,7 @@ TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
         own.ss_sp = memory;
         own.ss_size = sizeof memory;
         ASSERT_EQ(sigaltstack(&own, nullptr), 0);
-        process_state_guard timers;
+        interval_timers timers;
         thread_state_guard guard;
         stack_t none{};
         none.ss_flags = SS_DISABLE;
@@ -114,7 +115,7 @@ TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
 // before the mask comes back; a timer that ran before the call is left to the caller.
 TEST(ThreadStateGuard, APendingSignalOfATimerTheCallStartedIsDroppedBeforeTheMaskComesBack) {
     InChild([] {
-        process_state_guard timers;
+        interval_timers timers;
         thread_state_guard guard;
         sigset_t alarmSignal;
         sigemptyset(&alarmSignal);
