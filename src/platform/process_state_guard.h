@@ -8,6 +8,10 @@
 // listed in docs/scanner.md ("Plug-in code"). Most of it is read from the noting thread's /proc status
 // and /proc/self/limits in one read each (proc_text.h); without /proc, by the system calls one by one.
 
+#include "platform/file_identity.h"
+#include "platform/file_system_view.h"
+#include "platform/proc_text.h"
+#include "platform/process_credentials.h"
 #include "platform/process_state_parts.h"
 
 #include <csignal>
@@ -45,16 +49,16 @@ private:
         std::uint64_t ignored = 0; // signal n is bit n - 1
         std::uint64_t caught = 0;
         std::uint64_t pending = 0; // the noting thread's and the process's
-        uid_t uids[3] = {};        // real, effective, saved
-        gid_t gids[3] = {};
+        process_credentials credentials;
     };
     struct limits {
         bool read = false;
         rlimit values[kLimits] = {};
     };
 
-    status read_status() noexcept;
-    limits read_limits() noexcept;
+    // A kept file opened anew adds kDescriptors to the report's changed parts.
+    status read_status(process_state_report &report) noexcept;
+    limits read_limits(process_state_report &report) noexcept;
     void restore_dispositions(const status &now, process_state_report &report) noexcept;
     void restore_limits(process_state_report &report) noexcept;
     void restore_credentials(const status &now, process_state_report &report) noexcept;
@@ -64,19 +68,17 @@ private:
     rlimit mLimits[kLimits] = {};
     bool mHaveLimit[kLimits] = {};
     mode_t mUmask = 0;
-    uid_t mUids[3] = {};
-    gid_t mGids[3] = {};
+    process_credentials mCredentials;
     bool mHaveCredentials = false;
     int mParentDeathSignal = 0;
     bool mHaveParentDeathSignal = false;
     int mDumpable = -1;
     // The working folder, held open (O_PATH), and what it names.
     int mFolder = -1;
-    dev_t mFolderDevice = 0;
-    ino_t mFolderInode = 0;
-    // /proc/self/status and /proc/self/limits, or -1.
-    int mStatusFile = -1;
-    int mLimitsFile = -1;
+    file_identity mFolderFile;
+    file_system_view mView;
+    kept_proc_file mStatusFile;
+    kept_proc_file mLimitsFile;
 };
 
 } // namespace zorvant::platform

@@ -61,7 +61,7 @@ void SActOnProcessStateReport(const zorvant::platform::process_state_report &rep
     const std::int64_t owner = SPluginCallOwner();
     if (report.lost != 0) {
         SEndRunAsCrash(owner, [&](LogLine &line) {
-            char parts[256];
+            char parts[512];
             zorvant::platform::process_state_part_names(report.lost, parts, sizeof parts);
             line << " changed the scanner's " << parts << " beyond what can be put back";
         });
@@ -75,7 +75,7 @@ void SActOnProcessStateReport(const zorvant::platform::process_state_report &rep
             continue;
         }
         try {
-            char names[256];
+            char names[512];
             zorvant::platform::process_state_part_names(parts, names, sizeof names);
             LogLine line = openLine(kWarn);
             SWritePluginCodeOf(line, owner) << " changed the scanner's " << names << how;

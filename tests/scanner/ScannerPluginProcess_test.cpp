@@ -213,8 +213,9 @@ TEST_F(ScannerPluginProcess, IdsThatCannotBePutBackEndTheRunAsTheModulesCrash) {
 
     const RunResult given = scan(arguments, {"ZRV_FIXTURE_CHANGE=setresuid"});
     EXPECT_EQ(given.mExitCode, 1) << given.mErr;
-    EXPECT_TRUE(given.ErrHas("error: Plugins: plugin code of module 1 changed the scanner's user and group ids beyond "
-                             "what can be put back; the scan ends here as that module's crash"))
+    EXPECT_TRUE(given.ErrHas("error: Plugins: plugin code of module 1 changed the scanner's user and group ids, "
+                             "file-system ids, capabilities beyond what can be put back; the scan ends here as that "
+                             "module's crash"))
         << given.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 0}}));
     EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
