@@ -59,18 +59,6 @@ process_state_report thread_state_guard::restore(interval_timers &timers) noexce
         note(kSignalMask, pthread_sigmask(SIG_SETMASK, &mMask, nullptr) == 0);
     }
 
-    stack_t stack{};
-    if (sigaltstack(nullptr, &stack) == 0 && !same_stack(stack, mAlternateStack)) {
-        stack_t wanted = mAlternateStack;
-        if ((wanted.ss_flags & SS_DISABLE) != 0) {
-            wanted = stack_t{};
-            wanted.ss_flags = SS_DISABLE;
-        } else {
-            wanted.ss_flags = 0;
-        }
-        note(kAlternateSignalStack, sigaltstack(&wanted, nullptr) == 0);
-    }
-
     // The C++ global locale first: setting a named one sets the C library's locale too.
     try {
         if (std::locale() != mGlobalLocale) {
@@ -97,6 +85,25 @@ process_state_report thread_state_guard::restore(interval_timers &timers) noexce
     if (std::get_new_handler() != mNewHandler) {
         std::set_new_handler(mNewHandler);
         report.changed |= kNewHandler;
+    }
+    return report;
+}
+
+process_state_report thread_state_guard::restore_alternate_stack() noexcept {
+    process_state_report report;
+    stack_t stack{};
+    if (sigaltstack(nullptr, &stack) == 0 && !same_stack(stack, mAlternateStack)) {
+        stack_t wanted = mAlternateStack;
+        if ((wanted.ss_flags & SS_DISABLE) != 0) {
+            wanted = stack_t{};
+            wanted.ss_flags = SS_DISABLE;
+        } else {
+            wanted.ss_flags = 0;
+        }
+        report.changed |= kAlternateSignalStack;
+        if (sigaltstack(&wanted, nullptr) != 0) {
+            report.lost |= kAlternateSignalStack;
+        }
     }
     return report;
 }

@@ -32,6 +32,12 @@ public:
     // a short timer fire must not have the caller killed by it. May be called again.
     process_state_report restore(interval_timers &timers) noexcept;
 
+    // The alternate signal stack, which only a fault handler runs on, and only when a thread's stack
+    // overflowed: where the calls into one module follow each other, a stack of the module's own does
+    // no harm that the module's check does not answer for, so that it is put back with the process state
+    // rather than after every call.
+    process_state_report restore_alternate_stack() noexcept;
+
 private:
     sigset_t mMask;
     stack_t mAlternateStack{};

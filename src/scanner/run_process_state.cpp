@@ -1,6 +1,7 @@
 #include "scanner/run_process_state.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/process_exit.h"
 #include "platform/process_state_guard.h"
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <pthread.h>
 #include <utility>
 
 using namespace zorvant::logging;
@@ -22,6 +24,8 @@ std::atomic<std::uint32_t> gLoggedPartlyPutBackParts{0};
 std::optional<zorvant::platform::interval_timers> gRunTimers;
 std::optional<zorvant::platform::process_state_guard> gRunProcessState;
 std::optional<zorvant::platform::thread_state_guard> gCheckedThreadState;
+// The thread whose state gCheckedThreadState noted.
+pthread_t gCheckingThread{};
 thread_local bool tChecking = false;
 
 } // namespace
@@ -36,18 +40,29 @@ void SNoteModuleCheckState() noexcept {
         // Threads born before the check are no call's of its module (the guard notes them when made).
         zorvant::platform::note_threads();
     }
-    gCheckedThreadState.emplace();
+    // Each check puts the thread's state back as the first one found it, so it is noted again only
+    // where the checks move to another thread.
+    if (!gCheckedThreadState || !pthread_equal(gCheckingThread, pthread_self())) {
+        gCheckedThreadState.emplace();
+        gCheckingThread = pthread_self();
+    }
     tChecking = true;
 }
 
-void SForgetModuleCheckState() noexcept {
-    tChecking = false;
-    gCheckedThreadState.reset();
-}
+void SForgetModuleCheckState() noexcept { tChecking = false; }
 
 void SPutBackRunProcessState() noexcept {
+    // A copy of the process that shares the scanner's memory (vfork) came back from plug-in code
+    // unseen by the calls' own check; it writes nothing of the scanner's either.
+    if (!SInScannerProcess()) {
+        zorvant::platform::terminate_process(0);
+    }
     if (gRunProcessState) {
-        SActOnProcessStateReport(gRunProcessState->restore(*gRunTimers));
+        zorvant::platform::process_state_report report = gRunProcessState->restore(*gRunTimers);
+        if (SCheckingThreadStateGuard() != nullptr) {
+            report |= gCheckedThreadState->restore_alternate_stack();
+        }
+        SActOnProcessStateReport(report);
     }
 }
 

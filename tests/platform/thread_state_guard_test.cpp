@@ -88,7 +88,8 @@ TEST(ThreadStateGuard, PutsBackEachPartTheCallChanged) {
     }
 }
 
-// The scanner's own alternate stack is the one given back, not merely some stack.
+// The scanner's own alternate stack is the one given back, not merely some stack, and only where it is
+// asked for: after every call only what costs (almost) nothing is.
 TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
     InChild([] {
         static char memory[64 * 1024];
@@ -101,7 +102,8 @@ TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
         stack_t none{};
         none.ss_flags = SS_DISABLE;
         ASSERT_EQ(sigaltstack(&none, nullptr), 0);
-        EXPECT_EQ(guard.restore(timers).changed, kAlternateSignalStack);
+        EXPECT_EQ(guard.restore(timers).changed, 0u);
+        EXPECT_EQ(guard.restore_alternate_stack().changed, kAlternateSignalStack);
         stack_t now{};
         sigaltstack(nullptr, &now);
         EXPECT_EQ(now.ss_sp, memory);
