@@ -1,7 +1,8 @@
 #pragma once
 // What a call into foreign code may change behind its caller's back that is cheap enough to put back
-// after every call: the calling thread's own state, and the C and C++ run-time's settings, which are
-// the process's but cost no system call to read (the locales, the terminate and new handlers). Plug-ins
+// after every call: the calling thread's signal mask (its alternate signal stack on request), and the C
+// and C++ run-time's settings, which are the process's but cost no system call to read (the locales, the
+// terminate and new handlers). Plug-ins
 // set a locale of their own as toolkits do at start-up, and crash reporters install their terminate
 // handler; left so, a later module's numbers would be written with digit grouping and its uncaught
 // exception would run code of a module that is gone. The parts are listed in docs/scanner.md ("Plug-in

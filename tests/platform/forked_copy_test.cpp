@@ -15,8 +15,8 @@ namespace {
 
 // The copy's answer, as its exit code: 1 when it knows itself for a copy.
 int answerOfACopy(bool rawClone) {
-    const pid_t child = rawClone ? static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0))
-                                 : ::fork();
+    const pid_t child =
+        rawClone ? static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0)) : ::fork();
     if (child == 0)
         ::syscall(SYS_exit_group, in_copy_of_original_process() ? 1 : 0);
     int status = 0;

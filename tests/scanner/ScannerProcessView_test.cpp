@@ -81,14 +81,6 @@ protected:
     static bool traced(const fs::path &file, const std::string &line) {
         return ("\n" + ipctest::readFile(file)).find("\n" + line + "\n") != std::string::npos;
     }
-
-    static std::vector<std::string> probed(const zrv_test::FixtureTrace &trace) {
-        std::vector<std::string> lines;
-        for (const std::string &line : trace.lines())
-            if (line.rfind("probe ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
 };
 
 } // namespace
@@ -270,7 +262,7 @@ TEST_F(ScannerProcessView, CopiesInPlaceOfTheGuardsFilesHideNothingPluginCodeCha
         const zrv_test::FixtureTrace trace;
         const RunResult alone = scanIn(T(), mDb, {"--vst2", "b=" + probe.string()});
         ASSERT_EQ(alone.mExitCode, 0) << alone.mErr;
-        expected = probed(trace);
+        expected = trace.linesStartingWith("probe ");
         ASSERT_FALSE(expected.empty());
     }
     mDb = createDatabase(T(), "copies.db");
@@ -284,7 +276,7 @@ TEST_F(ScannerProcessView, CopiesInPlaceOfTheGuardsFilesHideNothingPluginCodeCha
     EXPECT_TRUE(trace.contains("guard files 2")) << ::testing::PrintToString(trace.lines());
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-guardfiles.so", 1}, {"zrv-vst2-probeprocess.so", 1}}));
-    EXPECT_EQ(probed(trace), expected);
+    EXPECT_EQ(trace.linesStartingWith("probe "), expected);
     const std::string told = root() ? "signal dispositions, resource limits, umask, dumpable flag, user and group "
                                       "ids, file-system ids, capabilities, descriptors; put back"
                                     : "signal dispositions, resource limits, umask, descriptors; put back";
