@@ -106,8 +106,10 @@ TEST_F(ScannerProcessView, AChangedMountNamespaceOrRootEndsTheRunBeforeTheNextWa
         giveTo(T(), kNobody, kNobody);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mHow);
-        if (c.mAsRoot && !root())
+        if (c.mAsRoot && !root()) {
+            std::cout << "[ SKIPPED  ] " << c.mHow << ": needs root\n";
             continue;
+        }
         if (!c.mAsRoot && root() && asNobody({}).empty()) {
             std::cout << "[ SKIPPED  ] " << c.mHow << ": running as root without setpriv\n";
             continue;
@@ -117,11 +119,12 @@ TEST_F(ScannerProcessView, AChangedMountNamespaceOrRootEndsTheRunBeforeTheNextWa
                 (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 ||
                  ::setresuid(kNobody, kNobody, kNobody) != 0))
                 return false;
-            return c.mHow == "chroot" ||
-                   mountsInANamespaceOfItsOwn(c.mAsRoot ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS);
+            return c.mHow == "chroot"
+                       ? ::chroot("/tmp") == 0
+                       : mountsInANamespaceOfItsOwn(c.mAsRoot ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS);
         });
         if (!allowed) {
-            std::cout << "[ SKIPPED  ] " << c.mHow << ": the machine lets no process make a namespace of its own\n";
+            std::cout << "[ SKIPPED  ] " << c.mHow << ": the machine lets no process do it\n";
             continue;
         }
         const fs::path run = T() / c.mHow;
