@@ -4,6 +4,7 @@
 // what a call costs inside a check (the state noted once for the check) matters next to the call
 // itself; outside a check each call notes the state anew.
 
+#include "platform/interval_timers.h"
 #include "platform/process_state_guard.h"
 #include "scanner/module_check_scope.h"
 #include "scanner/plugin_call.h"
@@ -12,8 +13,9 @@
 
 static void BM_ProcessStateNotedAndCompared(benchmark::State &state) {
     for (auto _ : state) {
+        zorvant::platform::interval_timers timers;
         zorvant::platform::process_state_guard guard;
-        benchmark::DoNotOptimize(guard.restore());
+        benchmark::DoNotOptimize(guard.restore(timers));
     }
 }
 BENCHMARK(BM_ProcessStateNotedAndCompared);

@@ -1,13 +1,12 @@
 #include "platform/own_descriptors.h"
 
+#include "platform/file_identity.h"
+
 #include <atomic>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvant::platform {
@@ -20,8 +19,7 @@ struct noted_descriptor {
     std::atomic<int> descriptor{-1};
     // Standard output and error: the copy they are put back from.
     std::atomic<int> kept{-1};
-    dev_t device = 0;
-    ino_t inode = 0;
+    file_identity file;
     bool checked = true;
 };
 
@@ -29,11 +27,6 @@ std::mutex gMutex;
 noted_descriptor gNoted[kMostOwnDescriptors];
 
 bool is_standard(int descriptor) noexcept { return descriptor == 1 || descriptor == 2; }
-
-bool names(int descriptor, dev_t device, ino_t inode) noexcept {
-    struct stat now {};
-    return descriptor >= 0 && ::fstat(descriptor, &now) == 0 && now.st_dev == device && now.st_ino == inode;
-}
 
 // A copy of the descriptor high above those a program opens one after another, so that a plug-in
 // that closes the few it opened itself does not close it too.
@@ -75,8 +68,8 @@ noted_descriptor *find_locked(int descriptor) noexcept {
 } // namespace
 
 bool note_own_descriptor(int descriptor, bool checked) noexcept {
-    struct stat info {};
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0) {
+    const std::optional<file_identity> file = identity_of_descriptor(descriptor);
+    if (!file) {
         return false;
     }
     const std::lock_guard lock(gMutex);
@@ -98,8 +91,7 @@ bool note_own_descriptor(int descriptor, bool checked) noexcept {
             ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
         }
     }
-    noted->device = info.st_dev;
-    noted->inode = info.st_ino;
+    noted->file = *file;
     noted->checked = checked;
     noted->descriptor.store(descriptor);
     return true;
@@ -127,14 +119,14 @@ int changed_own_descriptor() noexcept {
         if (descriptor < 0 || !noted.checked) {
             continue;
         }
-        if (names(descriptor, noted.device, noted.inode)) {
+        if (descriptor_names(descriptor, noted.file)) {
             continue;
         }
         // The copy is looked at only when it is needed: one that plug-in code closed or took over (it
         // stands far above the numbers plug-ins use) makes the stream's change one that is lost.
         if (is_standard(descriptor)) {
             const int kept = noted.kept.load(std::memory_order_relaxed);
-            if (names(kept, noted.device, noted.inode) && ::dup2(kept, descriptor) == descriptor) {
+            if (descriptor_names(kept, noted.file) && ::dup2(kept, descriptor) == descriptor) {
                 continue;
             }
         }
@@ -164,36 +156,6 @@ void close_own_descriptors_in_forked_children() noexcept {
     if (!registered.exchange(true)) {
         ::pthread_atfork(nullptr, nullptr, &close_own_descriptors);
     }
-}
-
-int descriptors_naming(const char *path, int *descriptors, int most) noexcept {
-    struct stat file {};
-    if (path == nullptr || ::stat(path, &file) != 0) {
-        return 0;
-    }
-    DIR *listing = ::opendir("/proc/self/fd");
-    if (listing == nullptr) {
-        return 0;
-    }
-    const int own = ::dirfd(listing);
-    int found = 0;
-    while (found < most) {
-        const dirent *entry = ::readdir(listing);
-        if (entry == nullptr) {
-            break;
-        }
-        char *end = nullptr;
-        const long number = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || number < 0 || number == own || number > 0x7fffffff) {
-            continue;
-        }
-        const int descriptor = static_cast<int>(number);
-        if (names(descriptor, file.st_dev, file.st_ino)) {
-            descriptors[found++] = descriptor;
-        }
-    }
-    ::closedir(listing);
-    return found;
 }
 
 } // namespace zorvant::platform

@@ -37,8 +37,4 @@ void close_own_descriptors() noexcept;
 // returns in it. Registered once however often it is called.
 void close_own_descriptors_in_forked_children() noexcept;
 
-// Every descriptor the process has open that names the file at the path (as /proc/self/fd lists
-// them), into the array, at most `most` of them; their number. 0 when the path names no file.
-int descriptors_naming(const char *path, int *descriptors, int most) noexcept;
-
 } // namespace zorvant::platform

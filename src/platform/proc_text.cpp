@@ -1,5 +1,7 @@
 #include "platform/proc_text.h"
 
+#include "platform/own_descriptors.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +10,46 @@
 namespace zorvant::platform {
 
 int open_proc_file(const char *path) noexcept { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+kept_proc_file::kept_proc_file(const char *path) noexcept : mPath(path) {
+    close_own_descriptors_in_forked_children();
+    open();
+}
+
+kept_proc_file::~kept_proc_file() {
+    if (mDescriptor >= 0) {
+        forget_own_descriptor(mDescriptor);
+        ::close(mDescriptor);
+    }
+}
+
+void kept_proc_file::open() noexcept {
+    mDescriptor = open_proc_file(mPath);
+    const std::optional<file_identity> file = identity_of_descriptor(mDescriptor);
+    if (!file) {
+        if (mDescriptor >= 0) {
+            ::close(mDescriptor);
+        }
+        mDescriptor = -1;
+        return;
+    }
+    mFile = *file;
+    // Checked here before each read rather than with the rest of the program's own.
+    note_own_descriptor(mDescriptor, false);
+}
+
+std::size_t kept_proc_file::read(char *buffer, std::size_t size, bool &reopened) noexcept {
+    if (mDescriptor < 0) {
+        return 0;
+    }
+    if (!descriptor_names(mDescriptor, mFile)) {
+        // The number is no longer this file's: whatever it names now is left as it is.
+        forget_own_descriptor(mDescriptor);
+        open();
+        reopened = true;
+    }
+    return read_proc_file(mDescriptor, buffer, size);
+}
 
 std::size_t read_proc_file(int descriptor, char *buffer, std::size_t size) noexcept {
     if (descriptor < 0) {

@@ -1,7 +1,8 @@
 #include "platform/process_state_guard.h"
 
+#include "platform/interval_timers.h"
 #include "platform/own_descriptors.h"
-#include "platform/proc_text.h"
+#include "platform/signal_sets.h"
 #include "platform/thread_census.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@ namespace zorvant::platform {
 
 namespace {
 
-constexpr int kTimerKinds[] = {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF};
-constexpr int kTimerSignals[] = {SIGALRM, SIGVTALRM, SIGPROF};
-
 // The limits without which a scan fails its modules or the scanner itself: lost, they end the run.
 // Any other (a core size that copy protection lowers, say) is put back as far as it can be.
 constexpr int kLimitsTheScanDependsOn[] = {RLIMIT_AS,    RLIMIT_DATA, RLIMIT_STACK, RLIMIT_NOFILE,
@@ -28,14 +26,6 @@ constexpr int kLimitsTheScanDependsOn[] = {RLIMIT_AS,    RLIMIT_DATA, RLIMIT_STA
 // /proc/self/status with a long Groups line, which comes before the signal lines, needs more; a text
 // that does not hold every field is read by the system calls instead.
 constexpr std::size_t kProcFileBytes = 8192;
-
-// The kernel's signals only: the C library copies a whole sigset_t out of the kernel's shorter one, so
-// the bytes past them hold whatever its stack held. Signal n is bit n - 1.
-bool same_signals(const sigset_t &a, const sigset_t &b) {
-    constexpr std::size_t kKernelBytes = (NSIG - 1 + 7) / 8;
-    static_assert(kKernelBytes <= sizeof(sigset_t));
-    return std::memcmp(&a, &b, kKernelBytes) == 0;
-}
 
 // The C library adds the kernel's SA_RESTORER to every action it sets, so an action put back reads with
 // it where the original default did not.
@@ -53,8 +43,6 @@ bool by_default(const struct sigaction &action) {
 bool ignored(const struct sigaction &action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
-
-bool running(const itimerval &timer) { return timer.it_value.tv_sec != 0 || timer.it_value.tv_usec != 0; }
 
 bool same_limit(const rlimit &a, const rlimit &b) { return a.rlim_cur == b.rlim_cur && a.rlim_max == b.rlim_max; }
 
@@ -78,20 +66,6 @@ bool the_scan_depends_on(int resource) {
            std::end(kLimitsTheScanDependsOn);
 }
 
-template <typename Id> bool parse_ids(const char *text, Id (&ids)[3]) {
-    if (text == nullptr) {
-        return false;
-    }
-    for (Id &id : ids) {
-        std::uint64_t value = 0;
-        if (!parse_proc_number(text, 10, value)) {
-            return false;
-        }
-        id = static_cast<Id>(value);
-    }
-    return true;
-}
-
 // A value of /proc/self/limits: a number or "unlimited".
 bool parse_limit(const char *text, rlim_t &value) {
     if (std::strncmp(text, "unlimited", 9) == 0) {
@@ -106,16 +80,17 @@ bool parse_limit(const char *text, rlim_t &value) {
     return true;
 }
 
-void read_credentials(uid_t (&uids)[3], gid_t (&gids)[3], bool &read) {
-    read = getresuid(&uids[0], &uids[1], &uids[2]) == 0 && getresgid(&gids[0], &gids[1], &gids[2]) == 0;
-}
-
 } // namespace
 
-process_state_guard::status process_state_guard::read_status() noexcept {
+process_state_guard::status process_state_guard::read_status(process_state_report &report) noexcept {
     status now;
     char text[kProcFileBytes];
-    if (read_proc_file(mStatusFile, text, sizeof text) == 0 || std::strncmp(text, "Name:", 5) != 0) {
+    bool reopened = false;
+    const std::size_t length = mStatusFile.read(text, sizeof text, reopened);
+    if (reopened) {
+        report.changed |= kDescriptors;
+    }
+    if (length == 0 || std::strncmp(text, "Name:", 5) != 0) {
         return now;
     }
     const char *umaskText = proc_field(text, "Umask");
@@ -130,8 +105,7 @@ process_state_guard::status process_state_guard::read_status() noexcept {
         !parse_proc_number(umaskText, 8, umaskValue) || !parse_proc_number(ignoredText, 16, now.ignored) ||
         !parse_proc_number(caughtText, 16, now.caught) || threadPendingText == nullptr ||
         processPendingText == nullptr || !parse_proc_number(threadPendingText, 16, threadPending) ||
-        !parse_proc_number(processPendingText, 16, processPending) || !parse_ids(proc_field(text, "Uid"), now.uids) ||
-        !parse_ids(proc_field(text, "Gid"), now.gids)) {
+        !parse_proc_number(processPendingText, 16, processPending) || !parse_credentials(text, now.credentials)) {
         return now;
     }
     now.umask = static_cast<mode_t>(umaskValue);
@@ -140,10 +114,15 @@ process_state_guard::status process_state_guard::read_status() noexcept {
     return now;
 }
 
-process_state_guard::limits process_state_guard::read_limits() noexcept {
+process_state_guard::limits process_state_guard::read_limits(process_state_report &report) noexcept {
     limits now;
     char text[kProcFileBytes];
-    if (read_proc_file(mLimitsFile, text, sizeof text) == 0 || std::strncmp(text, "Limit", 5) != 0) {
+    bool reopened = false;
+    const std::size_t length = mLimitsFile.read(text, sizeof text, reopened);
+    if (reopened) {
+        report.changed |= kDescriptors;
+    }
+    if (length == 0 || std::strncmp(text, "Limit", 5) != 0) {
         return now;
     }
     // A header, then one line per resource in the order of their numbers: the name in 25 columns, the
@@ -167,25 +146,19 @@ process_state_guard::limits process_state_guard::read_limits() noexcept {
     return now;
 }
 
-process_state_guard::process_state_guard() noexcept {
+process_state_guard::process_state_guard() noexcept
+    // The thread's own status, for the signals pending for it and its credentials; the rest of it is the
+    // process's.
+    : mStatusFile("/proc/thread-self/status"), mLimitsFile("/proc/self/limits") {
     // The threads are process state too: those there now are no later call's.
     note_threads();
-    // The thread's own status, for the signals pending for it; the rest of it is the process's.
-    mStatusFile = open_proc_file("/proc/thread-self/status");
-    mLimitsFile = open_proc_file("/proc/self/limits");
 
     std::memset(mDispositions, 0, sizeof mDispositions);
     for (int index = 0; index < kSignals; ++index) {
         mHaveDisposition[index] = sigaction(kKeptSignals[index], nullptr, &mDispositions[index]) == 0;
     }
-    sigemptyset(&mStoppedTimerSignals);
-    for (int timer = 0; timer < kTimers; ++timer) {
-        getitimer(kTimerKinds[timer], &mTimers[timer]);
-        if (!running(mTimers[timer])) {
-            sigaddset(&mStoppedTimerSignals, kTimerSignals[timer]);
-        }
-    }
-    if (const limits now = read_limits(); now.read) {
+    process_state_report notTold;
+    if (const limits now = read_limits(notTold); now.read) {
         std::copy(std::begin(now.values), std::end(now.values), std::begin(mLimits));
         std::fill(std::begin(mHaveLimit), std::end(mHaveLimit), true);
     } else {
@@ -193,26 +166,25 @@ process_state_guard::process_state_guard() noexcept {
             mHaveLimit[resource] = getrlimit(resource, &mLimits[resource]) == 0;
         }
     }
-    if (const status now = read_status(); now.read) {
+    if (const status now = read_status(notTold); now.read) {
         mUmask = now.umask;
-        std::copy(std::begin(now.uids), std::end(now.uids), std::begin(mUids));
-        std::copy(std::begin(now.gids), std::end(now.gids), std::begin(mGids));
+        mCredentials = now.credentials;
         mHaveCredentials = true;
     } else {
         // Without /proc the umask is read by setting it: for that moment the strictest one, so that a
         // file another thread makes then is nobody's rather than everybody's.
         mUmask = umask(S_IRWXU | S_IRWXG | S_IRWXO);
         umask(mUmask);
-        read_credentials(mUids, mGids, mHaveCredentials);
+        mHaveCredentials = read_ids(mCredentials);
     }
     mHaveParentDeathSignal = prctl(PR_GET_PDEATHSIG, &mParentDeathSignal) == 0;
     mDumpable = prctl(PR_GET_DUMPABLE);
-    // O_PATH needs no permission on the folder and holds it also when it is removed or renamed.
+    // O_PATH needs no permission on the folder and holds it also when it is removed or renamed. Closed
+    // in a forked copy; checked here before it is used.
     mFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat folder {};
-    if (mFolder >= 0 && fstat(mFolder, &folder) == 0) {
-        mFolderDevice = folder.st_dev;
-        mFolderInode = folder.st_ino;
+    if (const std::optional<file_identity> folder = identity_of_descriptor(mFolder); folder) {
+        mFolderFile = *folder;
+        note_own_descriptor(mFolder, false);
     } else if (mFolder >= 0) {
         ::close(mFolder);
         mFolder = -1;
@@ -220,56 +192,10 @@ process_state_guard::process_state_guard() noexcept {
 }
 
 process_state_guard::~process_state_guard() {
-    for (const int descriptor : {mStatusFile, mLimitsFile, mFolder}) {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
+    if (mFolder >= 0) {
+        forget_own_descriptor(mFolder);
+        ::close(mFolder);
     }
-}
-
-std::uint32_t process_state_guard::stop_timers_started_since() noexcept {
-    return stop_timers() | drop_signals_of_stopped_timers(status{});
-}
-
-std::uint32_t process_state_guard::stop_timers() noexcept {
-    std::uint32_t changed = 0;
-    const itimerval stopped{};
-    for (int timer = 0; timer < kTimers; ++timer) {
-        itimerval before{};
-        if (!running(mTimers[timer]) && setitimer(kTimerKinds[timer], &stopped, &before) == 0 && running(before)) {
-            changed = kIntervalTimers;
-        }
-    }
-    return changed;
-}
-
-std::uint32_t process_state_guard::drop_signals_of_stopped_timers(const status &now) noexcept {
-    // A standard signal is pending at most once for the thread and once for the process.
-    sigset_t pending;
-    sigemptyset(&pending);
-    if (now.read) {
-        for (const int signal : kTimerSignals) {
-            if ((now.pending & (std::uint64_t(1) << (signal - 1))) != 0) {
-                sigaddset(&pending, signal);
-            }
-        }
-    } else if (sigpending(&pending) != 0) {
-        return 0;
-    }
-    sigset_t drop;
-    sigemptyset(&drop);
-    for (const int signal : kTimerSignals) {
-        if (sigismember(&pending, signal) == 1 && sigismember(&mStoppedTimerSignals, signal) == 1) {
-            sigaddset(&drop, signal);
-        }
-    }
-    if (sigisemptyset(&drop) != 0) {
-        return 0;
-    }
-    const timespec immediately{0, 0};
-    for (int taken = 0; taken < 2 * kTimers && sigtimedwait(&drop, nullptr, &immediately) > 0; ++taken) {
-    }
-    return kIntervalTimers;
 }
 
 void process_state_guard::restore_dispositions(const status &now, process_state_report &report) noexcept {
@@ -303,7 +229,7 @@ void process_state_guard::restore_dispositions(const status &now, process_state_
 }
 
 void process_state_guard::restore_limits(process_state_report &report) noexcept {
-    const limits read = read_limits();
+    const limits read = read_limits(report);
     for (int resource = 0; resource < kLimits; ++resource) {
         rlimit now = read.values[resource];
         if (!mHaveLimit[resource] || (!read.read && getrlimit(resource, &now) != 0) ||
@@ -328,40 +254,53 @@ void process_state_guard::restore_credentials(const status &now, process_state_r
     if (!mHaveCredentials) {
         return;
     }
-    uid_t uids[3] = {};
-    gid_t gids[3] = {};
-    bool read = now.read;
-    if (read) {
-        std::copy(std::begin(now.uids), std::end(now.uids), std::begin(uids));
-        std::copy(std::begin(now.gids), std::end(now.gids), std::begin(gids));
-    } else {
-        read_credentials(uids, gids, read);
-    }
-    if (!read || (std::equal(std::begin(uids), std::end(uids), std::begin(mUids)) &&
-                  std::equal(std::begin(gids), std::end(gids), std::begin(mGids)))) {
+    process_credentials current;
+    if (now.read) {
+        current = now.credentials;
+    } else if (!read_ids(current)) {
         return;
     }
-    report.changed |= kCredentials;
-    // The user ids first: a process that kept a privileged saved id needs it back to set the groups.
-    const bool back = setresuid(mUids[0], mUids[1], mUids[2]) == 0 && setresgid(mGids[0], mGids[1], mGids[2]) == 0;
-    read_credentials(uids, gids, read);
-    if (!back || !read || !std::equal(std::begin(uids), std::end(uids), std::begin(mUids)) ||
-        !std::equal(std::begin(gids), std::end(gids), std::begin(mGids))) {
-        report.lost |= kCredentials;
+    const std::uint32_t changed = differing_credential_parts(mCredentials, current);
+    if (changed == 0) {
+        return;
+    }
+    report.changed |= changed;
+    put_back_credentials(mCredentials, current);
+    process_state_report notTold;
+    const status after = read_status(notTold);
+    process_credentials back;
+    if (after.read) {
+        back = after.credentials;
+    } else if (!read_ids(back)) {
+        report.lost |= changed;
+        return;
+    }
+    const std::uint32_t lost = credential_parts_depended_on(mCredentials, back);
+    const std::uint32_t partly = differing_credential_parts(mCredentials, back) & ~lost;
+    report.lost |= lost;
+    report.partly |= partly;
+    // What could not be put back and the scan does not depend on is the process's from now on: a later
+    // check must not take it for a change of the module it checks.
+    if (partly != 0 && back.complete) {
+        std::copy(std::begin(back.capabilities), std::end(back.capabilities), std::begin(mCredentials.capabilities));
     }
 }
 
-process_state_report process_state_guard::restore() noexcept {
+process_state_report process_state_guard::restore(interval_timers &timers) noexcept {
     process_state_report report;
     if (changed_own_descriptor() != -1) {
         report.changed |= kDescriptors;
         report.lost |= kDescriptors;
     }
     // Before anything else, so that no timer of the call's fires while the rest is put back.
-    report.changed |= stop_timers();
+    report.changed |= timers.stop_started_since();
 
-    const status now = read_status();
-    report.changed |= drop_signals_of_stopped_timers(now);
+    const status now = read_status(report);
+    report.changed |= timers.drop_pending_signals(now.read ? &now.pending : nullptr);
+    // Nothing of the view can be put back: a change is told, and what it hid is put back all the same.
+    const std::uint32_t view = mView.changed_parts();
+    report.changed |= view;
+    report.lost |= view;
     restore_dispositions(now, report);
     restore_limits(report);
 
@@ -374,11 +313,10 @@ process_state_report process_state_guard::restore() noexcept {
         report.changed |= kUmask;
     }
 
-    struct stat folder {};
-    if (mFolder >= 0 && (stat(".", &folder) != 0 || folder.st_dev != mFolderDevice || folder.st_ino != mFolderInode)) {
+    if (mFolder >= 0 && identity_of(".") != mFolderFile) {
         report.changed |= kWorkingFolder;
-        if (fchdir(mFolder) != 0 || stat(".", &folder) != 0 || folder.st_dev != mFolderDevice ||
-            folder.st_ino != mFolderInode) {
+        // A descriptor that plug-in code put in the folder's place would take the scanner elsewhere.
+        if (!descriptor_names(mFolder, mFolderFile) || fchdir(mFolder) != 0 || identity_of(".") != mFolderFile) {
             report.lost |= kWorkingFolder;
         }
     }

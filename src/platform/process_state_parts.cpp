@@ -19,7 +19,13 @@ std::size_t process_state_part_names(std::uint32_t parts, char *buffer, std::siz
                   {kParentDeathSignal, "parent-death signal"},
                   {kDumpableFlag, "dumpable flag"},
                   {kCredentials, "user and group ids"},
-                  {kDescriptors, "descriptors"}};
+                  {kFileSystemIds, "file-system ids"},
+                  {kGroups, "supplementary groups"},
+                  {kCapabilities, "capabilities"},
+                  {kDescriptors, "descriptors"},
+                  {kMountNamespace, "mount namespace"},
+                  {kUserNamespace, "user namespace"},
+                  {kRootFolder, "root folder"}};
     if (size == 0) {
         return 0;
     }

@@ -21,8 +21,14 @@ enum process_state_part : std::uint32_t {
     kNewHandler = 1u << 9,
     kParentDeathSignal = 1u << 10,
     kDumpableFlag = 1u << 11,
-    kCredentials = 1u << 12,
+    kCredentials = 1u << 12, // the real, effective and saved user and group ids
+    kFileSystemIds = 1u << 14,
+    kGroups = 1u << 15,
+    kCapabilities = 1u << 16,
     kDescriptors = 1u << 13,
+    kMountNamespace = 1u << 17,
+    kUserNamespace = 1u << 18,
+    kRootFolder = 1u << 19,
 };
 
 // The parts' names as the log writes them ("signal dispositions", "resource limits"...), joined by

@@ -1,19 +1,14 @@
 #include "platform/thread_state_guard.h"
 
+#include "platform/interval_timers.h"
+#include "platform/signal_sets.h"
+
 #include <cstring>
 #include <pthread.h>
 
 namespace zorvant::platform {
 
 namespace {
-
-// The kernel's signals only: the C library copies a whole sigset_t out of the kernel's shorter one, so
-// the bytes past them hold whatever its stack held.
-bool same_signals(const sigset_t &a, const sigset_t &b) {
-    constexpr std::size_t kKernelBytes = (NSIG - 1 + 7) / 8;
-    static_assert(kKernelBytes <= sizeof(sigset_t));
-    return std::memcmp(&a, &b, kKernelBytes) == 0;
-}
 
 bool same_stack(const stack_t &a, const stack_t &b) {
     if ((a.ss_flags & SS_DISABLE) != 0 || (b.ss_flags & SS_DISABLE) != 0) {
@@ -46,7 +41,7 @@ thread_state_guard::thread_state_guard() noexcept
     }
 }
 
-process_state_report thread_state_guard::restore(process_state_guard &timers) noexcept {
+process_state_report thread_state_guard::restore(interval_timers &timers) noexcept {
     process_state_report report;
     const auto note = [&report](std::uint32_t part, bool putBack) {
         report.changed |= part;
@@ -58,22 +53,10 @@ process_state_report thread_state_guard::restore(process_state_guard &timers) no
     sigset_t mask;
     sigemptyset(&mask);
     if (pthread_sigmask(SIG_SETMASK, nullptr, &mask) == 0 && !same_signals(mask, mMask)) {
-        if (newly_blocks(mask, mMask, timers.signals_of_stopped_timers())) {
-            report.changed |= timers.stop_timers_started_since();
+        if (newly_blocks(mask, mMask, timers.signals_of_stopped())) {
+            report.changed |= timers.stop_and_drop();
         }
         note(kSignalMask, pthread_sigmask(SIG_SETMASK, &mMask, nullptr) == 0);
-    }
-
-    stack_t stack{};
-    if (sigaltstack(nullptr, &stack) == 0 && !same_stack(stack, mAlternateStack)) {
-        stack_t wanted = mAlternateStack;
-        if ((wanted.ss_flags & SS_DISABLE) != 0) {
-            wanted = stack_t{};
-            wanted.ss_flags = SS_DISABLE;
-        } else {
-            wanted.ss_flags = 0;
-        }
-        note(kAlternateSignalStack, sigaltstack(&wanted, nullptr) == 0);
     }
 
     // The C++ global locale first: setting a named one sets the C library's locale too.
@@ -102,6 +85,25 @@ process_state_report thread_state_guard::restore(process_state_guard &timers) no
     if (std::get_new_handler() != mNewHandler) {
         std::set_new_handler(mNewHandler);
         report.changed |= kNewHandler;
+    }
+    return report;
+}
+
+process_state_report thread_state_guard::restore_alternate_stack() noexcept {
+    process_state_report report;
+    stack_t stack{};
+    if (sigaltstack(nullptr, &stack) == 0 && !same_stack(stack, mAlternateStack)) {
+        stack_t wanted = mAlternateStack;
+        if ((wanted.ss_flags & SS_DISABLE) != 0) {
+            wanted = stack_t{};
+            wanted.ss_flags = SS_DISABLE;
+        } else {
+            wanted.ss_flags = 0;
+        }
+        report.changed |= kAlternateSignalStack;
+        if (sigaltstack(&wanted, nullptr) != 0) {
+            report.lost |= kAlternateSignalStack;
+        }
     }
     return report;
 }

@@ -1,15 +1,14 @@
 #pragma once
 // What a call into foreign code may change behind its caller's back that is cheap enough to put back
-// after every call: the calling thread's signal mask and alternate signal stack and its own locale
-// (uselocale), and the C and C++ run-time's settings, which are the process's but cost no system call
-// to read: the C++ global locale, the C library's locale (setlocale) and the C++ terminate and new
-// handlers. Plug-ins set a locale of their own as toolkits do at start-up, and crash reporters install
-// their terminate handler; left so, a later module's numbers would be written with digit grouping and
-// its uncaught exception would run code of a module that is gone. Reading all of it costs two system
-// calls; the floating-point environment is fp_environment_guard.h's, the process-wide rest
+// after every call: the calling thread's signal mask (its alternate signal stack on request), and the C
+// and C++ run-time's settings, which are the process's but cost no system call to read (the locales, the
+// terminate and new handlers). Plug-ins
+// set a locale of their own as toolkits do at start-up, and crash reporters install their terminate
+// handler; left so, a later module's numbers would be written with digit grouping and its uncaught
+// exception would run code of a module that is gone. The parts are listed in docs/scanner.md ("Plug-in
+// code"); the floating-point environment is fp_environment_guard.h's, the process-wide rest
 // process_state_guard.h's.
 
-#include "platform/process_state_guard.h"
 #include "platform/process_state_parts.h"
 
 #include <clocale>
@@ -20,6 +19,8 @@
 
 namespace zorvant::platform {
 
+class interval_timers;
+
 class thread_state_guard {
 public:
     thread_state_guard() noexcept;
@@ -27,10 +28,16 @@ public:
     thread_state_guard &operator=(const thread_state_guard &) = delete;
 
     // Compares the calling thread, which must be the one that made the guard, with what was noted and
-    // puts back what differs. A mask that blocks a signal of an interval timer the process state did not
-    // run is put back only after the timers stopped and that signal was dropped: a plug-in that blocks
-    // SIGALRM and lets a short timer fire must not have the scanner killed by it. May be called again.
-    process_state_report restore(process_state_guard &timers) noexcept;
+    // puts back what differs. A mask that blocks a signal of a timer that was not running is put back
+    // only after the timers stopped and that signal was dropped: a plug-in that blocks SIGALRM and lets
+    // a short timer fire must not have the caller killed by it. May be called again.
+    process_state_report restore(interval_timers &timers) noexcept;
+
+    // The alternate signal stack, which only a fault handler runs on, and only when a thread's stack
+    // overflowed: where the calls into one module follow each other, a stack of the module's own does
+    // no harm that the module's check does not answer for, so that it is put back with the process state
+    // rather than after every call.
+    process_state_report restore_alternate_stack() noexcept;
 
 private:
     sigset_t mMask;

@@ -1,6 +1,6 @@
 #include "scanner/plugin_call.h"
 
-#include "platform/proc_info.h"
+#include "platform/forked_copy.h"
 #include "platform/process_exit.h"
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
@@ -10,25 +10,30 @@
 namespace NPlugins {
 
 TPluginCallStateGuard::TPluginCallStateGuard() noexcept
-    : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()),
-      mThreadState(SCheckingThreadStateGuard()) {
+    : mOwner(SPluginCallOwner()), mTimers(SRunIntervalTimers()), mThreadState(SCheckingThreadStateGuard()) {
+    // The process that first calls into plug-in code is the scanner.
+    SScannerProcessId();
+    zorvant::platform::note_original_process();
     SOpenPluginCrashRecordFile();
     if (mThreadState == nullptr) {
-        mProcessState = &mOwnProcessState.emplace();
+        mTimers = &mOwnTimers.emplace();
+        mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
     }
 }
 
 TPluginCallStateGuard::~TPluginCallStateGuard() {
     // A forked copy would go on as a second scanner: it ends at once, without the scanner's atexit
-    // handlers, and what it changed of its own process does not matter.
-    if (zorvant::platform::current_process_id() != mScanner) {
+    // handlers, and what it changed of its own process does not matter. One that shares the scanner's
+    // memory ends at the next check of the process state.
+    if (zorvant::platform::in_copy_of_original_process()) {
         zorvant::platform::terminate_process(0);
     }
     zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
-    zorvant::platform::process_state_report report = mThreadState->restore(*mProcessState);
+    zorvant::platform::process_state_report report = mThreadState->restore(*mTimers);
     if (mOwnProcessState) {
-        report |= mOwnProcessState->restore();
+        report |= mOwnThreadState->restore_alternate_stack();
+        report |= mOwnProcessState->restore(*mTimers);
     }
     SActOnProcessStateReport(report);
 }

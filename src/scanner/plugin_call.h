@@ -3,6 +3,7 @@
 // of the state the scanner relies on and ends a copy of the process that it forked (docs/scanner.md).
 
 #include "platform/fp_environment_guard.h"
+#include "platform/interval_timers.h"
 #include "platform/own_streams.h"
 #include "platform/process_exit.h"
 #include "platform/process_state_guard.h"
@@ -27,11 +28,11 @@ public:
     TPluginCallStateGuard &operator=(const TPluginCallStateGuard &) = delete;
 
 private:
-    std::uint32_t mScanner;
     zorvant::platform::thread_owner_scope mOwner;
+    std::optional<zorvant::platform::interval_timers> mOwnTimers;
     std::optional<zorvant::platform::process_state_guard> mOwnProcessState;
     std::optional<zorvant::platform::thread_state_guard> mOwnThreadState;
-    zorvant::platform::process_state_guard *mProcessState;
+    zorvant::platform::interval_timers *mTimers;
     zorvant::platform::thread_state_guard *mThreadState;
 };
 

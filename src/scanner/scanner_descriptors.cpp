@@ -1,6 +1,7 @@
 #include "scanner/scanner_descriptors.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/descriptors_naming.h"
 #include "platform/own_descriptors.h"
 #include "scanner/library_locks.h"
 

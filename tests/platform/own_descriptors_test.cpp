@@ -173,23 +173,3 @@ TEST(OwnDescriptors, AForkedChildHasNoneOfTheProgramsDescriptorsButItsStandardSt
         EXPECT_EQ(changed_own_descriptor(), -1);
     });
 }
-
-TEST(OwnDescriptors, DescriptorsNamingAPathAreFoundByTheFile) {
-    InChild([] {
-        char name[] = "/tmp/zrv-own-descriptors-XXXXXX";
-        const int first = ::mkstemp(name);
-        ASSERT_GE(first, 0);
-        const int second = ::open(name, O_RDONLY | O_CLOEXEC);
-        const int other = openScratchFile();
-        int found[8] = {};
-        const int count = descriptors_naming(name, found, 8);
-        ASSERT_EQ(count, 2);
-        EXPECT_EQ(found[0] + found[1], first + second);
-        EXPECT_NE(found[0], other);
-        EXPECT_NE(found[1], other);
-        // Bounded by the room given.
-        EXPECT_EQ(descriptors_naming(name, found, 1), 1);
-        ::unlink(name);
-        EXPECT_EQ(descriptors_naming(name, found, 8), 0);
-    });
-}

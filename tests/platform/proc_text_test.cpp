@@ -1,9 +1,18 @@
 #include "platform/proc_text.h"
 
+#include "platform/descriptors_naming.h"
+#include "support/in_child.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zorvant::platform;
 
@@ -67,4 +76,43 @@ TEST(ProcText, NumbersAreReadInTheirBaseAndBounded) {
     ASSERT_TRUE(parse_proc_number(ids, 10, second));
     EXPECT_EQ(first, 1000u);
     EXPECT_EQ(second, 1001u);
+}
+
+// A copy of the text put in place of the kept descriptor with dup2, or the descriptor closed, is not read:
+// the file is opened anew and the text read is the kernel's. A forked copy of the process holds none of it.
+TEST(KeptProcFile, ReadsTheKernelsTextAndNoOtherFilePutInItsPlace) {
+    zorvant::testing::InChild([] {
+        kept_proc_file limits("/proc/self/limits");
+        int descriptor = -1;
+        ASSERT_EQ(descriptors_naming("/proc/self/limits", &descriptor, 1), 1);
+        char text[8192];
+        bool reopened = false;
+        ASSERT_GT(limits.read(text, sizeof text, reopened), 0u);
+        EXPECT_FALSE(reopened);
+
+        char name[] = "/tmp/zrv-kept-proc-file-XXXXXX";
+        const int copy = ::mkstemp(name);
+        ASSERT_GE(copy, 0);
+        ::unlink(name);
+        const char stale[] = "Limit                     Soft Limit           Hard Limit           Units\nstale\n";
+        ASSERT_EQ(::write(copy, stale, sizeof stale - 1), static_cast<ssize_t>(sizeof stale - 1));
+        ASSERT_EQ(::dup2(copy, descriptor), descriptor);
+        ASSERT_GT(limits.read(text, sizeof text, reopened), 0u);
+        EXPECT_TRUE(reopened);
+        EXPECT_NE(std::strstr(text, "Max open files"), nullptr) << text;
+        // The file put there stays what it is: not the reader's to close.
+        EXPECT_NE(::fcntl(descriptor, F_GETFD), -1);
+
+        reopened = false;
+        ASSERT_GT(limits.read(text, sizeof text, reopened), 0u);
+        EXPECT_FALSE(reopened);
+        int now = -1;
+        ASSERT_EQ(descriptors_naming("/proc/self/limits", &now, 1), 1);
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::fcntl(now, F_GETFD) == -1 && errno == EBADF ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
 }

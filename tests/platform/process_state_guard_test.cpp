@@ -1,19 +1,28 @@
 #include "platform/process_state_guard.h"
 
+#include "platform/interval_timers.h"
+
 #include "support/in_child.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
+#include <linux/capability.h>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -35,6 +44,37 @@ bool timerRunning(int which) {
     itimerval value{};
     getitimer(which, &value);
     return value.it_value.tv_sec != 0 || value.it_value.tv_usec != 0;
+}
+
+// The calling thread's capability sets: inheritable, permitted, effective.
+struct capabilities {
+    std::uint64_t sets[3] = {};
+};
+
+capabilities capabilitiesNow() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    capabilities now;
+    if (syscall(SYS_capget, &header, data) == 0) {
+        for (int word = 0; word < 2; ++word) {
+            now.sets[0] |= std::uint64_t(data[word].inheritable) << (32 * word);
+            now.sets[1] |= std::uint64_t(data[word].permitted) << (32 * word);
+            now.sets[2] |= std::uint64_t(data[word].effective) << (32 * word);
+        }
+    }
+    return now;
+}
+
+bool dropFileAccess(bool permittedToo) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const std::uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    data[0].effective &= ~bits;
+    if (permittedToo)
+        data[0].permitted &= ~bits;
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 rlimit limitOf(int resource) {
@@ -119,14 +159,15 @@ TEST(ProcessStateGuard, PutsBackEachPartTheCallChanged) {
             own.sa_handler = onSignal;
             own.sa_flags = SA_ONSTACK;
             sigaction(SIGSEGV, &own, nullptr);
+            interval_timers timers;
             process_state_guard guard;
-            EXPECT_EQ(guard.restore().changed, 0u);
+            EXPECT_EQ(guard.restore(timers).changed, 0u);
             c.mChange();
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(partNames(report.changed), partNames(c.mPart));
             EXPECT_EQ(report.lost, 0u);
             EXPECT_TRUE(c.mAsBefore());
-            EXPECT_EQ(guard.restore().changed, 0u);
+            EXPECT_EQ(guard.restore(timers).changed, 0u);
         });
     }
 }
@@ -136,9 +177,10 @@ TEST(ProcessStateGuard, LeavesATimerThatRanBefore) {
     InChild([] {
         std::signal(SIGALRM, SIG_IGN);
         alarm(100);
+        interval_timers timers;
         process_state_guard guard;
         alarm(50);
-        EXPECT_EQ(guard.restore().changed, 0u);
+        EXPECT_EQ(guard.restore(timers).changed, 0u);
         EXPECT_TRUE(timerRunning(ITIMER_REAL));
     });
 }
@@ -152,20 +194,22 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
             const rlimit files = limitOf(RLIMIT_NOFILE);
             ASSERT_GT(files.rlim_max, files.rlim_cur);
             {
+                interval_timers timers;
                 process_state_guard guard;
                 const rlimit lowered{files.rlim_cur / 2, files.rlim_cur};
                 ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-                const process_state_report report = guard.restore();
+                const process_state_report report = guard.restore(timers);
                 EXPECT_EQ(report.changed, kResourceLimits);
                 EXPECT_EQ(report.lost, 0u);
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur);
                 EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_max, files.rlim_cur);
             }
             // Not down to 0: the sanitizers' own checks need descriptors.
+            interval_timers timers;
             process_state_guard guard;
             const rlimit fewer{files.rlim_cur / 4, files.rlim_cur / 4};
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(report.changed, kResourceLimits);
             EXPECT_EQ(report.lost, kResourceLimits);
             EXPECT_EQ(limitOf(RLIMIT_NOFILE).rlim_cur, files.rlim_cur / 4);
@@ -188,10 +232,11 @@ TEST(ProcessStateGuard, ALoweredHardLimitIsLostOnlyWhenTheSoftOneCannotComeBack)
 TEST(ProcessStateGuard, ALimitTheScanDoesNotDependOnIsPutBackInPart) {
     InChild(
         [] {
+            interval_timers timers;
             process_state_guard guard;
             const rlimit none{0, 0};
             ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_EQ(report.changed, kResourceLimits);
             EXPECT_EQ(report.partly, kResourceLimits);
             EXPECT_EQ(report.lost, 0u);
@@ -201,30 +246,6 @@ TEST(ProcessStateGuard, ALimitTheScanDoesNotDependOnIsPutBackInPart) {
             if (setrlimit(RLIMIT_CORE, &unlimited) != 0 || (geteuid() == 0 && setuid(65534) != 0))
                 std::_Exit(2);
         });
-}
-
-// A timer that plug-in code started while its signal was blocked is stopped and its pending signal
-// dropped: unblocking the signal afterwards does not end the process with SIGALRM's default action.
-TEST(ProcessStateGuard, StopsATimerItDidNotRunAndDropsItsPendingSignal) {
-    InChild([] {
-        process_state_guard guard;
-        sigset_t alarmSignal;
-        sigemptyset(&alarmSignal);
-        sigaddset(&alarmSignal, SIGALRM);
-        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &alarmSignal, nullptr), 0);
-        const itimerval soon{{0, 1000}, {0, 1000}};
-        ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-        sigset_t pending;
-        do {
-            sigpending(&pending);
-        } while (sigismember(&pending, SIGALRM) == 0);
-        EXPECT_EQ(guard.stop_timers_started_since(), kIntervalTimers);
-        EXPECT_FALSE(timerRunning(ITIMER_REAL));
-        sigpending(&pending);
-        EXPECT_EQ(sigismember(&pending, SIGALRM), 0);
-        ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &alarmSignal, nullptr), 0);
-        EXPECT_EQ(guard.stop_timers_started_since(), 0u);
-    });
 }
 
 // The working folder is held by a descriptor: a folder that was removed after the guard noted it is
@@ -237,9 +258,10 @@ TEST(ProcessStateGuard, GoesBackToARemovedWorkingFolder) {
         ASSERT_EQ(rmdir(folder), 0);
         struct stat before {};
         ASSERT_EQ(stat(".", &before), 0);
+        interval_timers timers;
         process_state_guard guard;
         ASSERT_EQ(chdir("/"), 0);
-        const process_state_report report = guard.restore();
+        const process_state_report report = guard.restore(timers);
         EXPECT_EQ(report.changed, kWorkingFolder);
         EXPECT_EQ(report.lost, 0u);
         struct stat now {};
@@ -250,7 +272,7 @@ TEST(ProcessStateGuard, GoesBackToARemovedWorkingFolder) {
 }
 
 // Ids that a process with privilege left itself a way back to are put back; ids it gave up for good
-// are lost.
+// are lost, with the file-system ids and the capabilities that went with them.
 TEST(ProcessStateGuard, PutsBackTheIdsWhereItCanAndOtherwiseReportsThemLost) {
     if (geteuid() != 0)
         GTEST_SKIP() << "changing the ids needs root";
@@ -258,18 +280,120 @@ TEST(ProcessStateGuard, PutsBackTheIdsWhereItCanAndOtherwiseReportsThemLost) {
         const char *mName;
         uid_t mSaved;
         std::uint32_t mLost;
-    } cases[] = {{"a saved root id", 0, 0}, {"every id nobody's", 65534, kCredentials}};
+    } cases[] = {{"a saved root id", 0, 0},
+                 {"every id nobody's", 65534, kCredentials | kFileSystemIds | kCapabilities}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mName);
         InChild([&] {
+            interval_timers timers;
             process_state_guard guard;
             ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
             ASSERT_EQ(setresuid(65534, 65534, c.mSaved), 0);
-            const process_state_report report = guard.restore();
+            const process_state_report report = guard.restore(timers);
             EXPECT_NE(report.changed & kCredentials, 0u);
             EXPECT_EQ(report.lost, c.mLost);
             EXPECT_EQ(geteuid() == 0, c.mLost == 0);
             EXPECT_EQ(getegid() == 0, c.mLost == 0);
+        });
+    }
+}
+
+// As root: the file-system id, the capabilities of file access left out of the effective set, the groups
+// and an ambient capability are put back; capabilities dropped from the permitted set are lost; one dropped
+// from the bounding set, which only programs the process would run are given, is put back in part, and is
+// the process's from then on.
+TEST(ProcessStateGuard, PutsBackTheCredentialsWhereTheKernelLetsThem) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing the credentials needs root";
+    const struct {
+        const char *mName;
+        std::function<bool()> mChange;
+        std::uint32_t mChanged;
+        std::uint32_t mLost;
+        std::uint32_t mPartly;
+    } cases[] = {
+        {"the file-system id",
+         [] {
+             setfsuid(65534);
+             return setfsuid(static_cast<uid_t>(-1)) == 65534;
+         },
+         kDumpableFlag | kFileSystemIds | kCapabilities, 0, 0},
+        {"file access out of the effective set", [] { return dropFileAccess(false); }, kCapabilities, 0, 0},
+        {"no groups", [] { return setgroups(0, nullptr) == 0; }, kGroups, 0, 0},
+        {"an ambient capability",
+         [] {
+             __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+             __user_cap_data_struct data[2] = {};
+             syscall(SYS_capget, &header, data);
+             data[0].inheritable |= 1u << CAP_CHOWN;
+             return syscall(SYS_capset, &header, data) == 0 &&
+                    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_CHOWN, 0, 0) == 0;
+         },
+         kCapabilities, 0, 0},
+        {"file access out of the permitted set", [] { return dropFileAccess(true); }, kCapabilities, kCapabilities, 0},
+        {"a bounding capability", [] { return prctl(PR_CAPBSET_DROP, CAP_MKNOD, 0, 0, 0) == 0; }, kCapabilities, 0,
+         kCapabilities},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        InChild(
+            [&] {
+                const gid_t groups[] = {4, 24};
+                ASSERT_EQ(setgroups(2, groups), 0);
+                const capabilities before = capabilitiesNow();
+                interval_timers timers;
+                process_state_guard guard;
+                ASSERT_TRUE(c.mChange());
+                const process_state_report report = guard.restore(timers);
+                EXPECT_EQ(partNames(report.changed), partNames(c.mChanged));
+                EXPECT_EQ(partNames(report.lost), partNames(c.mLost));
+                EXPECT_EQ(partNames(report.partly), partNames(c.mPartly));
+                EXPECT_EQ(setfsuid(static_cast<uid_t>(-1)), 0u);
+                EXPECT_EQ(getgroups(0, nullptr), 2);
+                if (c.mLost == 0 && c.mPartly == 0) {
+                    EXPECT_EQ(capabilitiesNow().sets[2], before.sets[2]);
+                    EXPECT_EQ(prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, CAP_CHOWN, 0, 0), 0);
+                }
+                // What was lost stays lost; the rest is as noted, or noted as it now is.
+                if (c.mLost == 0) {
+                    EXPECT_EQ(guard.restore(timers).changed, 0u);
+                }
+            },
+            [] {
+                // Without the setuid fix-ups the ids' changes would keep the sets as they are.
+                if (prctl(PR_GET_SECUREBITS) != 0)
+                    std::_Exit(2);
+            });
+    }
+}
+
+// What the calling thread sees of the machine cannot be put back: a root or a mount namespace of its
+// own, a user namespace of its own, is reported lost, by what changed. Where the machine lets no process
+// make one, the case is left out.
+TEST(ProcessStateGuard, AChangedRootOrNamespaceIsLost) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a root of its own needs root";
+    const struct {
+        const char *mName;
+        std::function<bool()> mChange;
+        std::uint32_t mLost;
+    } cases[] = {
+        {"a mount namespace", [] { return unshare(CLONE_NEWNS) == 0; }, kMountNamespace},
+        {"a root", [] { return chroot("/tmp") == 0; }, kRootFolder},
+        {"a user namespace", [] { return unshare(CLONE_NEWUSER) == 0; }, kUserNamespace},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mName);
+        InChild([&] {
+            interval_timers timers;
+            process_state_guard guard;
+            if (!c.mChange()) {
+                std::cout << "[ SKIPPED  ] " << c.mName << ": the machine does not let the process make one\n";
+                return;
+            }
+            const process_state_report report = guard.restore(timers);
+            EXPECT_EQ(partNames(report.lost), partNames(c.mLost));
+            EXPECT_EQ(report.changed & c.mLost, c.mLost);
         });
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/thread_state_guard.h"
 
+#include "platform/interval_timers.h"
 #include "support/german_locale.h"
 #include "support/in_child.h"
 
@@ -74,7 +75,7 @@ TEST(ThreadStateGuard, PutsBackEachPartTheCallChanged) {
             continue;
         InChild([&] {
             ASSERT_EQ(std::strcmp(std::setlocale(LC_ALL, nullptr), "C"), 0);
-            process_state_guard timers;
+            interval_timers timers;
             thread_state_guard guard;
             EXPECT_EQ(guard.restore(timers).changed, 0u);
             c.mChange();
@@ -87,7 +88,8 @@ TEST(ThreadStateGuard, PutsBackEachPartTheCallChanged) {
     }
 }
 
-// The scanner's own alternate stack is the one given back, not merely some stack.
+// The scanner's own alternate stack is the one given back, not merely some stack, and only where it is
+// asked for: after every call only what costs (almost) nothing is.
 TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
     InChild([] {
         static char memory[64 * 1024];
@@ -95,12 +97,13 @@ TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
         own.ss_sp = memory;
         own.ss_size = sizeof memory;
         ASSERT_EQ(sigaltstack(&own, nullptr), 0);
-        process_state_guard timers;
+        interval_timers timers;
         thread_state_guard guard;
         stack_t none{};
         none.ss_flags = SS_DISABLE;
         ASSERT_EQ(sigaltstack(&none, nullptr), 0);
-        EXPECT_EQ(guard.restore(timers).changed, kAlternateSignalStack);
+        EXPECT_EQ(guard.restore(timers).changed, 0u);
+        EXPECT_EQ(guard.restore_alternate_stack().changed, kAlternateSignalStack);
         stack_t now{};
         sigaltstack(nullptr, &now);
         EXPECT_EQ(now.ss_sp, memory);
@@ -114,7 +117,7 @@ TEST(ThreadStateGuard, PutsBackTheAlternateSignalStack) {
 // before the mask comes back; a timer that ran before the call is left to the caller.
 TEST(ThreadStateGuard, APendingSignalOfATimerTheCallStartedIsDroppedBeforeTheMaskComesBack) {
     InChild([] {
-        process_state_guard timers;
+        interval_timers timers;
         thread_state_guard guard;
         sigset_t alarmSignal;
         sigemptyset(&alarmSignal);

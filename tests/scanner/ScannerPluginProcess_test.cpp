@@ -47,14 +47,6 @@ protected:
             ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
     }
     static bool haveNobody() { return ::getpwnam("nobody") != nullptr && ::getgrnam("nogroup") != nullptr; }
-
-    static std::vector<std::string> probed(const zrv_test::FixtureTrace &trace) {
-        std::vector<std::string> lines;
-        for (const std::string &line : trace.lines())
-            if (line.rfind("probe ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
 };
 
 } // namespace
@@ -72,7 +64,7 @@ TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeThe
         const zrv_test::FixtureTrace trace;
         const RunResult alone = scan({"--vst2", "b=" + probe.string()});
         ASSERT_EQ(alone.mExitCode, 0) << alone.mErr;
-        expected = probed(trace);
+        expected = trace.linesStartingWith("probe ");
         ASSERT_FALSE(expected.empty());
     }
     const fs::path changer = folderWith("a", {vst2("changeprocess")});
@@ -114,7 +106,7 @@ TEST_F(ScannerPluginProcess, WhatPluginCodeChangesOfTheProcessIsPutBackBeforeThe
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
         EXPECT_TRUE(trace.contains("change " + c.mPart));
         EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 1}, {"zrv-vst2-probeprocess.so", 1}}));
-        EXPECT_EQ(probed(trace), expected);
+        EXPECT_EQ(trace.linesStartingWith("probe "), expected);
         EXPECT_NE(log().find("Plugins: plugin code of module 1 changed the scanner's " + c.mLogged + "; put back"),
                   std::string::npos)
             << log();
@@ -213,8 +205,9 @@ TEST_F(ScannerPluginProcess, IdsThatCannotBePutBackEndTheRunAsTheModulesCrash) {
 
     const RunResult given = scan(arguments, {"ZRV_FIXTURE_CHANGE=setresuid"});
     EXPECT_EQ(given.mExitCode, 1) << given.mErr;
-    EXPECT_TRUE(given.ErrHas("error: Plugins: plugin code of module 1 changed the scanner's user and group ids beyond "
-                             "what can be put back; the scan ends here as that module's crash"))
+    EXPECT_TRUE(given.ErrHas("error: Plugins: plugin code of module 1 changed the scanner's user and group ids, "
+                             "file-system ids, capabilities beyond what can be put back; the scan ends here as that "
+                             "module's crash"))
         << given.mErr;
     EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-changeprocess.so", 0}}));
     EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");

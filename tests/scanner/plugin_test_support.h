@@ -50,6 +50,17 @@ public:
         return false;
     }
 
+    // The lines that begin with the prefix, such as those of zrv-vst2-probeprocess ("probe ").
+    std::vector<std::string> linesStartingWith(const std::string &prefix) const {
+        std::vector<std::string> result;
+        for (const std::string &line : lines()) {
+            if (line.rfind(prefix, 0) == 0) {
+                result.push_back(line);
+            }
+        }
+        return result;
+    }
+
 private:
     TemporaryFolder mFolder;
     std::filesystem::path mFile;
