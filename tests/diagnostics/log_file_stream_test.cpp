@@ -1,5 +1,5 @@
 #include "diagnostics/log_config.h"
-#include "platform/own_descriptors.h"
+#include "platform/descriptors_naming.h"
 #include "platform/own_streams.h"
 
 #include "log_test_support.h"
