@@ -1,6 +1,5 @@
 #include "scanner/plugin_call.h"
 
-#include "platform/proc_info.h"
 #include "platform/process_exit.h"
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
@@ -9,8 +8,9 @@
 namespace NPlugins {
 
 TPluginCallStateGuard::TPluginCallStateGuard() noexcept
-    : mScanner(SScannerProcessId()), mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()),
-      mThreadState(SCheckingThreadStateGuard()) {
+    : mOwner(SPluginCallOwner()), mProcessState(SRunProcessStateGuard()), mThreadState(SCheckingThreadStateGuard()) {
+    // Noted before plug-in code first runs, so that a copy it forks does not take itself for the scanner.
+    SScannerProcessId();
     if (mThreadState == nullptr) {
         mProcessState = &mOwnProcessState.emplace();
         mThreadState = &mOwnThreadState.emplace();
@@ -19,11 +19,12 @@ TPluginCallStateGuard::TPluginCallStateGuard() noexcept
 
 TPluginCallStateGuard::~TPluginCallStateGuard() {
     // A forked copy would go on as a second scanner: it ends at once, without the scanner's atexit
-    // handlers, and what it changed of its own process does not matter.
-    if (zorvant::platform::current_process_id() != mScanner) {
+    // handlers, and what it changed of its own process does not matter. The census tells it, as it
+    // tells the threads born in the call.
+    if (zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner()) ==
+        zorvant::platform::process_after_call::forked_copy) {
         zorvant::platform::terminate_process(0);
     }
-    zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
     zorvant::platform::process_state_report report = mThreadState->restore(*mProcessState);
     if (mOwnProcessState) {
         report |= mOwnProcessState->restore();

@@ -27,7 +27,6 @@ public:
     TPluginCallStateGuard &operator=(const TPluginCallStateGuard &) = delete;
 
 private:
-    std::uint32_t mScanner;
     zorvant::platform::thread_owner_scope mOwner;
     std::optional<zorvant::platform::process_state_guard> mOwnProcessState;
     std::optional<zorvant::platform::thread_state_guard> mOwnThreadState;
