@@ -53,15 +53,15 @@ protected:
 
 } // namespace
 
-// Module A's own thread starts a second thread with the C library's pthread_create while module B is
-// in its entry, and that thread faults inside the C library, or calls exit, while module C loads. It
-// is A's crash, whether A's first thread lives on or returned at once: B, whose call it was born in, is
-// kept, and C is checked again and scanned.
+// Module A's own thread starts a second thread with the C library's pthread_create, or by a clone of
+// its own, while module B is in its entry, and that thread faults inside the C library, or calls exit,
+// while module C loads. It is A's crash, whether A's first thread lives on or returned at once: B, whose
+// call it was born in, is kept, and C is checked again and scanned.
 TEST_F(ScannerThreadBlame, AThreadThatAModulesThreadStartsWhileAnotherModuleLoadsIsTheStartersCrash) {
     const struct {
         std::string mHow;
         std::string mStarter;
-    } cases[] = {{"libc", "later"}, {"libc", "later-lingering"}, {"exit", "later-lingering"}};
+    } cases[] = {{"libc", "later"}, {"libc", "later-lingering"}, {"exit", "later-lingering"}, {"libc", "later-clone"}};
     for (const auto &[how, starter] : cases) {
         SCOPED_TRACE(how + " " + starter);
         for (const fs::path &folder : {T() / "a", T() / "b", T() / "c"})
