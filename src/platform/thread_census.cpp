@@ -513,7 +513,14 @@ private:
     std::vector<std::uint32_t> mListing;
 };
 
-thread_census gCensus;
+// Made at its first use and never destroyed: a plug-in thread may still end or exit while the
+// program's static objects are destroyed.
+alignas(thread_census) unsigned char gCensusStorage[sizeof(thread_census)];
+
+thread_census &census() noexcept {
+    static thread_census *const made = new (gCensusStorage) thread_census();
+    return *made;
+}
 
 // A forked copy has threads of its own, and the descriptors name its parent's. Another thread may have
 // held the lock or been changing the lists in the parent: they are made anew, not cleared.
@@ -524,11 +531,12 @@ void thread_census::forget_in_forked_copy() {
         forget_own_descriptor(lastIdFile);
         ::close(lastIdFile);
     }
-    if (gCensus.mTasks >= 0) {
-        ::close(gCensus.mTasks);
+    thread_census &forked = census();
+    if (forked.mTasks >= 0) {
+        ::close(forked.mTasks);
     }
-    new (&gCensus) thread_census();
-    gCensus.mForkHandler = true;
+    new (&forked) thread_census();
+    forked.mForkHandler = true;
     for (known_thread &known : gKnown) {
         known.thread.store(0);
         known.owner.store(0);
@@ -553,7 +561,7 @@ void end_owned_call() noexcept { gCallOwner.store(0, std::memory_order_release);
 
 std::int64_t owned_call_under_way() noexcept { return gCallOwner.load(std::memory_order_acquire); }
 
-void note_threads() noexcept { gCensus.look(0, false); }
+void note_threads() noexcept { census().look(0, false); }
 
 bool threads_listed() noexcept { return gLooked.load(std::memory_order_acquire); }
 
@@ -564,7 +572,7 @@ process_after_call adopt_threads_started_during_call(std::int64_t owner) noexcep
     if (owner == 0) {
         return process_after_call::the_same;
     }
-    return gCensus.look(owner, false);
+    return census().look(owner, false);
 }
 
 std::int64_t adopted_thread_owner(std::uint32_t thread) noexcept {
@@ -593,7 +601,7 @@ void note_started_thread(std::uint32_t thread, std::int64_t owner, bool program)
         return;
     }
     const thread_kind kind = owner != 0 ? thread_kind::owned : program ? thread_kind::program : thread_kind::nobodys;
-    gCensus.locked([&] {
+    census().locked([&] {
         known_thread *slot = slot_of(thread);
         if (slot != nullptr && slot->ended.load(std::memory_order_relaxed) == 0) {
             slot->owner.store(owner, std::memory_order_release);
@@ -626,13 +634,13 @@ bool owner_has_live_threads(std::int64_t owner) noexcept {
         return found;
     };
     bool found = false;
-    gCensus.locked([&] { found = any(); });
+    census().locked([&] { found = any(); });
     if (!found) {
         return false;
     }
     // A thread may have ended since the last listing without telling it.
-    gCensus.look(0, true);
-    gCensus.locked([&] { found = any(); });
+    census().look(0, true);
+    census().locked([&] { found = any(); });
     return found;
 }
 
