@@ -132,12 +132,16 @@ bool read_last_id(std::uint64_t &lastId) noexcept {
     return parse_proc_number(at, 10, lastId);
 }
 
+// How many threads told their end: one that ended as another was born leaves the number of threads.
+std::atomic<std::uint64_t> gEndsTold{0};
+
 void note_end(std::uint32_t thread) noexcept {
     if (known_thread *slot = slot_of(thread)) {
         std::uint64_t lastId = 0;
         slot->endedAtId.store(read_last_id(lastId) ? lastId + 1 : 0, std::memory_order_release);
         slot->ended.store(boot_ticks_now() + 1, std::memory_order_release);
     }
+    gEndsTold.fetch_add(1, std::memory_order_release);
 }
 
 // A thread the census asked for an alternate stack tells its end through this key's destructor, which
@@ -277,10 +281,10 @@ private:
         if (!open_tasks(links)) {
             return;
         }
-        // Without the namespace's last id only a changed number of threads is looked into; ids given to
-        // other processes, or to threads that told the census of themselves, are passed by.
-        if (looked && !forceListing &&
-            (born == births::unknown ? links == mListedLinks : only_known_threads_among_ids_up_to(lastId))) {
+        // Ids given to other processes only leave the number of threads as it was, and no thread told its
+        // end since: a thread born as another ends, which leaves the number too, is found by that end.
+        const std::uint64_t ends = gEndsTold.load(std::memory_order_acquire);
+        if (looked && !forceListing && links == mListedLinks && ends == mEndsListed) {
             gLastId.store(lastId, std::memory_order_relaxed);
             return;
         }
@@ -298,6 +302,7 @@ private:
         forget_ended_threads();
         mKnownIds.swap(mListing);
         mListedLinks = links;
+        mEndsListed = ends;
         gLastId.store(lastId, std::memory_order_relaxed);
     }
 
@@ -323,33 +328,6 @@ private:
             return births::unknown;
         }
         return lastId == gLastId.load(std::memory_order_relaxed) ? births::none : births::some;
-    }
-
-    // Whether every thread of ours among the ids given since the last look is one that told the census
-    // of itself: each id is looked up in the task folder. A long run of ids (or ids that wrapped around)
-    // is listed instead.
-    bool only_known_threads_among_ids_up_to(std::uint64_t lastId) noexcept {
-        // Beyond two, a listing costs no more.
-        constexpr std::uint64_t kMostLookedUp = 2;
-        const std::uint64_t since = gLastId.load(std::memory_order_relaxed);
-        if (lastId <= since || lastId - since > kMostLookedUp) {
-            return false;
-        }
-        for (std::uint64_t id = since + 1; id <= lastId; ++id) {
-            char name[24];
-            std::snprintf(name, sizeof name, "%llu", static_cast<unsigned long long>(id));
-            struct stat status {};
-            if (::fstatat(mTasks, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
-            }
-            const auto thread = static_cast<std::uint32_t>(id);
-            const known_thread *slot = slot_of(thread);
-            if (slot == nullptr || slot->ended.load(std::memory_order_relaxed) != 0) {
-                return false;
-            }
-            mKnownIds.insert(std::lower_bound(mKnownIds.begin(), mKnownIds.end(), thread), thread);
-        }
-        return true;
     }
 
     // A listed thread is new when the last listing did not have it and it did not tell the census of
@@ -506,8 +484,9 @@ private:
     int mTasks = -1;
     dev_t mDevice = 0;
     ino_t mInode = 0;
-    // Without the namespace's last id: the link count of the last listing.
+    // The link count of the last listing, and how many ends had been told then.
     nlink_t mListedLinks = 0;
+    std::uint64_t mEndsListed = 0;
     // The threads of the last listing, with those that told the census of themselves since.
     std::vector<std::uint32_t> mKnownIds;
     std::vector<std::uint32_t> mListing;

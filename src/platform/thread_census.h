@@ -2,8 +2,10 @@
 // Which threads of the process were born while a call into owned code lasted, however they were started
 // (the C library's pthread_create reached past the program's own, a clone), and which are the program's
 // own. After a call the census looks whether anything was born in the PID namespace since its last
-// look (the namespace's last given id, which thread ids come from too) and judges each new thread by
-// who could have started it. thread_owner.h's current_thread_owner reads what it found.
+// look (the namespace's last given id, which thread ids come from too), and then whether the number of
+// the process's threads changed or a thread told its end (one born as another ended leaves the number),
+// and judges each new thread by who could have started it. thread_owner.h's current_thread_owner reads
+// what it found.
 //
 // The threads of the first look, made before any owned code runs, and those that the program's own
 // threads start through its own pthread_create outside owned code are the program's own. A new thread
@@ -30,8 +32,9 @@ std::int64_t owned_call_under_way() noexcept;
 void note_threads() noexcept;
 
 // After a call into owned code of the owner: every new thread is judged, the call's owner among the
-// suspects. Costs one system call when nothing was born in the namespace since the last look. In a copy
-// of the process that the call forked nothing is looked at, and the copy is told.
+// suspects. Costs one system call when nothing was born in the namespace since the last look, three
+// when only other processes were born. In a copy of the process that the call forked nothing is looked
+// at, and the copy is told.
 enum class process_after_call { the_same, forked_copy };
 process_after_call adopt_threads_started_during_call(std::int64_t owner) noexcept;
 

@@ -55,12 +55,6 @@ struct Unseen {
         mThread.join();
         return mOwner.load();
     }
-    // Until the kernel no longer lists it either.
-    void end() {
-        const std::uint32_t id = mId.load();
-        release();
-        EXPECT_TRUE(WaitUntil([id] { return !std::filesystem::exists("/proc/self/task/" + std::to_string(id)); }));
-    }
 };
 
 // A thread that owned code starts through the program's own pthread_create, waiting until released.
@@ -136,15 +130,40 @@ TEST(ThreadCensus, AThreadNothingToldOfIsJudgedByWhoCouldHaveStartedIt) {
 }
 
 // A thread born in a call while another ends in the same call leaves the number of threads as it was;
-// it is found all the same, and is the call's.
+// it is found all the same (the ending one, started through the program's pthread_create, tells its
+// end), and is the call's.
 TEST(ThreadCensus, AThreadBornWhileAnotherEndsInTheSameCallIsTheCalls) {
-    Unseen ending;
-    ending.start();
     note_threads();
+    std::atomic<bool> released{false};
+    std::atomic<std::uint32_t> endingId{0};
+    struct Shared {
+        std::atomic<bool> *mReleased;
+        std::atomic<std::uint32_t> *mId;
+    } shared{&released, &endingId};
+    pthread_t ending;
+    {
+        const thread_owner_scope scope(70);
+        ASSERT_EQ(start_thread(
+                      &ending, nullptr,
+                      [](void *argument) -> void * {
+                          auto *s = static_cast<Shared *>(argument);
+                          s->mId->store(current_thread_id());
+                          while (!s->mReleased->load())
+                              std::this_thread::yield();
+                          return nullptr;
+                      },
+                      &shared),
+                  0);
+        EXPECT_TRUE(WaitUntil([&] { return endingId.load() != 0; }));
+        adopt_threads_started_during_call(70);
+    }
     Unseen born;
     {
         const thread_owner_scope scope(70);
-        ending.end();
+        released.store(true);
+        pthread_join(ending, nullptr);
+        EXPECT_TRUE(
+            WaitUntil([&] { return !std::filesystem::exists("/proc/self/task/" + std::to_string(endingId.load())); }));
         born.start();
         adopt_threads_started_during_call(70);
     }
