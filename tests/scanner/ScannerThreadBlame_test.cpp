@@ -43,12 +43,8 @@ protected:
         return all;
     }
 
-    // A fresh library and folders for one case of a table.
-    void startCase(const std::string &name) {
-        mCase = name;
-        mDb = createDatabase(T(), name + ".db");
-    }
-    std::string mCase;
+    // A fresh library for one case of a table.
+    void startCase(const std::string &name) { mDb = createDatabase(T(), name + ".db"); }
 };
 
 } // namespace
