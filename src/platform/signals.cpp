@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -183,6 +184,45 @@ bool install_alternate_signal_stack() noexcept {
         pthread_attr_destroy(&attributes);
     }
     return true;
+}
+
+// By system call: a sanitizer runtime's own mmap and sigaltstack would run on a thread that it may not
+// have set up yet (the signal can come while the thread starts).
+void *give_alternate_signal_stack_from_handler(void *context) noexcept {
+    stack_t current{};
+    // One too small for the handler (a sanitizer runtime gives each thread one) is replaced.
+    if (context == nullptr || syscall(SYS_sigaltstack, nullptr, &current) != 0 ||
+        ((current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kAlternateStackSize)) {
+        return nullptr;
+    }
+    const long mapped =
+        syscall(SYS_mmap, nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped < 0 && mapped > -4096) {
+        return nullptr;
+    }
+    void *memory = reinterpret_cast<void *>(mapped);
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAlternateStackSize;
+    if (syscall(SYS_sigaltstack, &stack, nullptr) != 0) {
+        syscall(SYS_munmap, memory, kAlternateStackSize);
+        return nullptr;
+    }
+    static_cast<ucontext_t *>(context)->uc_stack = stack;
+    return memory;
+}
+
+void release_given_alternate_signal_stack(void *stack) noexcept {
+    stack_t current{};
+    if (stack == nullptr || syscall(SYS_sigaltstack, nullptr, &current) != 0 || current.ss_sp != stack ||
+        (current.ss_flags & SS_DISABLE) != 0) {
+        return;
+    }
+    stack_t disable{};
+    disable.ss_flags = SS_DISABLE;
+    if (syscall(SYS_sigaltstack, &disable, nullptr) == 0) {
+        syscall(SYS_munmap, stack, kAlternateStackSize);
+    }
 }
 
 bool install_fault_handlers(fault_handler handler) noexcept {

@@ -58,6 +58,17 @@ bool fault_handlers_installed() noexcept;
 // it once; calling it again does nothing.
 bool install_alternate_signal_stack() noexcept;
 
+// For a thread that started past start_thread (thread_owner.h), from a signal handler (SA_SIGINFO)
+// that runs on it: maps an alternate signal stack and installs it, when the kernel says the thread has
+// none, or one too small for the fault handler (whatever the thread's own records say: a clone may
+// share another thread's). The stack goes into the handler's context too, since the return from a
+// handler puts back the alternate stack the context holds. Async-signal-safe; null when the thread has
+// one already or the system refused.
+void *give_alternate_signal_stack_from_handler(void *context) noexcept;
+// On that thread as it ends: frees the stack given while it is still the thread's alternate stack. Only
+// the thread itself can tell: a runtime (a sanitizer's) may free whatever stack a thread has as it ends.
+void release_given_alternate_signal_stack(void *stack) noexcept;
+
 // A fault handler that blocks (a lock held by the faulting code, a peer that never answers) must
 // not keep the process alive: after the given seconds SIGALRM ends the process with exit code 1.
 void arm_hang_guard(unsigned seconds) noexcept;

@@ -22,18 +22,28 @@ next_definition<create_function> gCreate{"pthread_create"};
 
 [[maybe_unused]] const create_function kCreateFoundBeforeMain = gCreate.get();
 
-struct owned_start {
+struct started_thread {
     thread_start_routine start;
     void *argument;
     std::int64_t owner;
+    bool program;
 };
 
-void *run_owned(void *record) {
-    const owned_start begin = *static_cast<owned_start *>(record);
+// Told as the start routine returns, and as pthread_exit or a cancellation unwinds the thread.
+struct end_teller {
+    std::uint32_t thread;
+    ~end_teller() { note_started_thread_end(thread); }
+};
+
+void *run_started(void *record) {
+    const started_thread begin = *static_cast<started_thread *>(record);
     std::free(record);
     tOwner = begin.owner;
-    note_owned_thread(current_thread_id(), begin.owner);
-    install_alternate_signal_stack();
+    const end_teller end{current_thread_id()};
+    note_started_thread(end.thread, begin.owner, begin.program);
+    if (!begin.program) {
+        install_alternate_signal_stack();
+    }
     return begin.start(begin.argument);
 }
 
@@ -44,17 +54,22 @@ std::int64_t current_thread_owner() noexcept {
 }
 
 thread_owner_scope::thread_owner_scope(std::int64_t owner) noexcept : mPrevious(tOwner) {
-    if (mPrevious == 0) {
+    if (mPrevious == 0 && owner != 0) {
         tOwner = owner;
-        // Threads born since the last listing are the call's too: only the owner's code and the
-        // program's own run between the calls of a check, which notes the threads as it begins.
-        if (owner != 0 && !threads_listed()) {
+        // The first look at the threads, before any owned code runs, finds the program's own.
+        if (!threads_listed()) {
             note_threads();
         }
+        begin_owned_call(owner);
     }
 }
 
-thread_owner_scope::~thread_owner_scope() { tOwner = mPrevious; }
+thread_owner_scope::~thread_owner_scope() {
+    if (mPrevious == 0 && tOwner != 0) {
+        end_owned_call();
+    }
+    tOwner = mPrevious;
+}
 
 int start_thread(thread_handle *thread, const thread_attributes *attributes, thread_start_routine start,
                  void *argument) noexcept {
@@ -62,16 +77,19 @@ int start_thread(thread_handle *thread, const thread_attributes *attributes, thr
     if (create == nullptr) {
         return EAGAIN;
     }
-    const std::int64_t owner = tOwner;
-    if (owner == 0) {
+    // A thread adopted by the census starts its owner's threads too.
+    const std::int64_t owner = current_thread_owner();
+    const bool program = owner == 0 && is_program_thread(current_thread_id());
+    if (program && !threads_listed()) {
+        // The first look finds it among the program's own.
         return create(thread, attributes, start, argument);
     }
-    auto *record = static_cast<owned_start *>(std::malloc(sizeof(owned_start)));
+    auto *record = static_cast<started_thread *>(std::malloc(sizeof(started_thread)));
     if (record == nullptr) {
         return EAGAIN;
     }
-    *record = owned_start{start, argument, owner};
-    const int result = create(thread, attributes, &run_owned, record);
+    *record = started_thread{start, argument, owner, program};
+    const int result = create(thread, attributes, &run_started, record);
     if (result != 0) {
         std::free(record);
     }

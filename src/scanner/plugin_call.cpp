@@ -25,11 +25,13 @@ TPluginCallStateGuard::TPluginCallStateGuard() noexcept
 TPluginCallStateGuard::~TPluginCallStateGuard() {
     // A forked copy would go on as a second scanner: it ends at once, without the scanner's atexit
     // handlers, and what it changed of its own process does not matter. One that shares the scanner's
-    // memory ends at the next check of the process state.
-    if (zorvant::platform::in_copy_of_original_process()) {
+    // memory ends at the next check of the process state; the census tells a copy too, as it tells the
+    // threads born in the call.
+    if (zorvant::platform::in_copy_of_original_process() ||
+        zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner()) ==
+            zorvant::platform::process_after_call::forked_copy) {
         zorvant::platform::terminate_process(0);
     }
-    zorvant::platform::adopt_threads_started_during_call(SPluginCallOwner());
     zorvant::platform::process_state_report report = mThreadState->restore(*mTimers);
     if (mOwnProcessState) {
         report |= mOwnThreadState->restore_alternate_stack();

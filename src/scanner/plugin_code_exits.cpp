@@ -1,8 +1,11 @@
 #include "scanner/plugin_code_exits.h"
 
 #include "diagnostics/log_line.h"
+#include "platform/code_on_stack.h"
 #include "platform/module_code_map.h"
 #include "platform/process_exit.h"
+#include "platform/thread_census.h"
+#include "platform/thread_id.h"
 #include "platform/thread_owner.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
@@ -13,16 +16,48 @@ using namespace zorvant::logging;
 
 namespace NPlugins {
 
+namespace {
+
+// Whose exit it is, judged as a fault is: the module whose code called (the caller, else the innermost
+// frame of the stack in a module's code: the C library's exit tells no caller), then the thread's owner.
+// A thread that is not one of the scanner's own runs plug-in code whatever it runs now: the census
+// judges it at once, as the end of the call under way would, and a thread it can give no module is
+// plug-in code of none. 0: the scanner's own end.
+std::int64_t SModuleEndingTheProcess(const void *caller) noexcept {
+    std::int64_t module =
+        caller != nullptr ? zorvant::platform::module_code_tag(static_cast<const char *>(caller) - 1) : 0;
+    if (module <= 0) {
+        module = zorvant::platform::module_code_tag_on_stack();
+    }
+    if (module > 0) {
+        return module;
+    }
+    if (const std::int64_t owner = zorvant::platform::current_thread_owner(); owner != 0) {
+        return owner;
+    }
+    if (zorvant::platform::is_program_thread(zorvant::platform::current_thread_id())) {
+        return 0;
+    }
+    if (const std::int64_t call = zorvant::platform::owned_call_under_way(); call != 0) {
+        zorvant::platform::adopt_threads_started_during_call(call);
+    } else {
+        zorvant::platform::note_threads();
+    }
+    const std::int64_t owner = zorvant::platform::current_thread_owner();
+    return owner != 0 ? owner : kUnknownPluginCode;
+}
+
+} // namespace
+
 void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
     if (!SInScannerProcess()) {
         return;
     }
-    // The scanner's designed end runs on a thread that runs no plug-in code, and is left to go on.
-    const std::int64_t owner = zorvant::platform::current_thread_owner();
-    if (owner == 0) {
+    const std::int64_t module = SModuleEndingTheProcess(nullptr);
+    if (module == 0) {
         return;
     }
-    SEndRunAsCrash(owner, [&](LogLine &line) {
+    SEndRunAsCrash(module, [&](LogLine &line) {
         if (status)
             line << " ended the process with exit status " << *status;
         else
@@ -50,14 +85,11 @@ void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio)
         }
         zorvant::platform::terminate_process(status);
     }
-    std::int64_t owner = zorvant::platform::current_thread_owner();
-    if (owner == 0) {
-        owner = zorvant::platform::module_code_tag(caller);
-    }
-    if (owner == 0) {
+    const std::int64_t module = SModuleEndingTheProcess(caller);
+    if (module == 0) {
         return;
     }
-    SEndRunAsCrash(owner, [&](LogLine &line) { line << " ended the process with exit status " << status; });
+    SEndRunAsCrash(module, [&](LogLine &line) { line << " ended the process with exit status " << status; });
 }
 
 } // namespace NPlugins

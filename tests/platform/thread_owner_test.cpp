@@ -130,20 +130,25 @@ struct Waiting {
 
 // A thread born while owned code runs belongs to the owner once the call ended, however it was started
 // (here with the C library's pthread_create, which start_thread never sees); one born before the threads
-// were noted is not adopted, nor is one born after the call and noted before the next. One born between
-// two calls with no note between them is the next call's. Adopting for the program's own code (0) does
-// nothing.
+// were noted is not adopted, nor is one born after the call and noted before the next. Adopting for the
+// program's own code (0) does nothing.
 TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
+    // The census sees the threads of earlier tests gone: they could have started none of these.
+    note_threads();
     Waiting before;
     before.start();
     note_threads();
     Waiting during;
-    Waiting unowned;
     {
         const thread_owner_scope scope(42);
         during.start();
         adopt_threads_started_during_call(42);
     }
+    // Until the census has seen it end, threads born later are judged by its owner first
+    // (thread_census_test.cpp).
+    EXPECT_EQ(during.release(), 42);
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return !owner_has_live_threads(42); }));
+    Waiting unowned;
     {
         const thread_owner_scope scope(0);
         unowned.start();
@@ -156,17 +161,9 @@ TEST(ThreadOwner, EveryThreadBornDuringACallIsAdoptedByTheCallsOwner) {
         const thread_owner_scope scope(43);
         adopt_threads_started_during_call(43);
     }
-    Waiting between;
-    between.start();
-    {
-        const thread_owner_scope scope(44);
-        adopt_threads_started_during_call(44);
-    }
-    EXPECT_EQ(during.release(), 42);
     EXPECT_EQ(before.release(), 0);
     EXPECT_EQ(unowned.release(), 0);
     EXPECT_EQ(after.release(), 0);
-    EXPECT_EQ(between.release(), 44);
 }
 
 // The census knows an owner's live threads, those its code started through start_thread and those
@@ -180,26 +177,29 @@ TEST(ThreadOwner, TheCensusKnowsWhichOwnersHaveLiveThreads) {
         return nullptr;
     };
     pthread_t started;
-    Waiting adopted;
     {
         const thread_owner_scope scope(51);
         ASSERT_EQ(start_thread(&started, nullptr, waitForRelease, &released), 0);
         adopt_threads_started_during_call(51);
     }
+    // The started thread tells the census itself, as it begins.
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return owner_has_live_threads(51); }));
+    EXPECT_FALSE(owner_has_live_threads(52));
+    released.store(true);
+    pthread_join(started, nullptr);
+    // A joined thread may still be listed for a moment while the kernel lets it go.
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return !owner_has_live_threads(51); }));
+
+    Waiting adopted;
     {
         const thread_owner_scope scope(52);
         adopted.start();
         adopt_threads_started_during_call(52);
     }
-    // The started thread tells the census itself, as it begins.
-    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return owner_has_live_threads(51); }));
     EXPECT_TRUE(owner_has_live_threads(52));
     EXPECT_FALSE(owner_has_live_threads(53));
-    released.store(true);
-    pthread_join(started, nullptr);
     EXPECT_EQ(adopted.release(), 52);
-    // A joined thread may still be listed for a moment while the kernel lets it go.
-    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return !owner_has_live_threads(51) && !owner_has_live_threads(52); }));
+    EXPECT_TRUE(zorvant::testing::WaitUntil([] { return !owner_has_live_threads(52); }));
 }
 
 // The adopted owner is what the fault handler reads on that thread.
