@@ -167,7 +167,7 @@ TEST(LoadedModuleCodeKept, TheDataOfAnUnloadedModuleStaysReservedWhileAThreadOfI
     std::atomic<std::uint32_t> threadId{0};
     std::atomic<bool> end{false};
     std::thread thread([&] {
-        platform::note_owned_thread(platform::current_thread_id(), kTag);
+        platform::note_started_thread(platform::current_thread_id(), kTag, false);
         threadId.store(platform::current_thread_id());
         zorvant::testing::WaitUntil([&] { return end.load(); });
     });
