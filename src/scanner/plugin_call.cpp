@@ -5,6 +5,7 @@
 #include "platform/thread_census.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_process_state.h"
+#include "scanner/scanner_process.h"
 
 namespace NPlugins {
 

@@ -6,6 +6,7 @@
 #include "platform/thread_owner.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
+#include "scanner/scanner_process.h"
 
 #include <cstdio>
 
