@@ -45,13 +45,11 @@ TModuleCheckScope::TModuleCheckScope(std::int32_t moduleId, std::int32_t scanSta
 
 TModuleCheckScope::~TModuleCheckScope() {
     // While the module is still the one being checked: what its unload changed is its own.
-    PutBackProcessState();
+    SPutBackRunProcessState();
     gCheckedModuleId.store(0);
     gCheckedModuleState.store(0);
     SForgetModuleCheckState();
 }
-
-void TModuleCheckScope::PutBackProcessState() const noexcept { SPutBackRunProcessState(); }
 
 std::int32_t SCheckedModuleId() noexcept { return gCheckedModuleId.load(); }
 

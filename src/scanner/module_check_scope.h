@@ -22,17 +22,15 @@ public:
 void SNoteCandidateModule(std::int32_t moduleId, std::int32_t scanState) noexcept;
 
 // The check of one module, from its load to its unload, in state 0 or, while it is retried, 4. Only its
-// code runs between PutBackProcessState(), before its rows are written, and the scope's end, after its
-// unload, so that the process-wide state is put back twice per module rather than after every call.
+// code runs between the first put-back of the process state (SPutBackRunProcessState, before its rows
+// are written) and the scope's end (after its unload, with the second), so that the process-wide state
+// is put back twice per module rather than after every call.
 class TModuleCheckScope {
 public:
     TModuleCheckScope(std::int32_t moduleId, std::int32_t scanState) noexcept;
     ~TModuleCheckScope();
     TModuleCheckScope(const TModuleCheckScope &) = delete;
     TModuleCheckScope &operator=(const TModuleCheckScope &) = delete;
-
-    // What cannot be put back ends the run as the module's crash.
-    void PutBackProcessState() const noexcept;
 };
 
 // The module being checked and the state it holds, 0 when none is; safe in a signal handler.
