@@ -23,7 +23,7 @@ void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
     if (owner == 0) {
         return;
     }
-    SEndRunAsCrash(owner, [&](LogLine &line) {
+    SEndRunAsCrash(owner, [&](auto &line) {
         if (status)
             line << " ended the process with exit status " << *status;
         else
@@ -39,7 +39,7 @@ void SEndRunAsPluginThreadExit() noexcept {
     if (owner == 0) {
         owner = SPluginCallOwner();
     }
-    SEndRunAsCrash(owner, [](LogLine &line) { line << " ended the scanning thread with pthread_exit"; });
+    SEndRunAsCrash(owner, [](auto &line) { line << " ended the scanning thread with pthread_exit"; });
 }
 
 void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
@@ -58,7 +58,7 @@ void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio)
     if (owner == 0) {
         return;
     }
-    SEndRunAsCrash(owner, [&](LogLine &line) { line << " ended the process with exit status " << status; });
+    SEndRunAsCrash(owner, [&](auto &line) { line << " ended the process with exit status " << status; });
 }
 
 } // namespace NPlugins

@@ -45,9 +45,6 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     if (ec) {
         openLine(kWarn, "plugscan") << "VST2: couldn't determine plugin's fingerprint: " << ec;
     }
-    // From here on a crash of another module's code does not fail this one: before its row is
-    // written, and while its check runs.
-    const NPlugins::TCandidateCheckScope candidateCheck;
     const NPlugins::TCheckedModule checked = NPlugins::FindCheckedModule(plugins, "VST2", kPluginFormatVst2, domainId,
                                                                          modulePath, fingerprint, relativePath);
     const std::int32_t moduleId = checked.mModule.mModuleId;

@@ -51,9 +51,6 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     if (ec) {
         openLine(kWarn) << "VST3: couldn't determine plugin's fingerprint: " << ec;
     }
-    // From here on a crash of another module's code does not fail this one: before its row is
-    // written, and while its check runs.
-    const NPlugins::TCandidateCheckScope candidateCheck;
     const NPlugins::TCheckedModule checked =
         NPlugins::FindCheckedModule(plugins, "VST3", kPluginFormatVst3, domainId, modulePath, fingerprint, {});
     const std::int32_t moduleId = checked.mModule.mModuleId;
