@@ -37,6 +37,9 @@ std::atomic<bool> gMainRoutes{false};
 // cannot be read in a signal handler.
 std::atomic<long> gUtcOffsetSeconds{0};
 std::mutex gRoutesMutex;
+// The categories share the log file as a rule: its descriptor is looked for once (under the lock).
+std::string gLastFileName;
+platform::appending_descriptor gLastFile;
 
 constexpr const char *kLevelNames[] = {"trace", "debug", "info", "warning", "error", "critical", "off"};
 constexpr const char *kShortLevelNames[] = {"T", "D", "I", "W", "E", "C", "O"};
@@ -207,6 +210,14 @@ void formatLine(Text &line, const Route &route, int32_t spdlogLevel, std::string
     line.add("\n");
 }
 
+platform::appending_descriptor appendingDescriptorOf(const std::string &fileName) {
+    if (fileName != gLastFileName || platform::identity_of_descriptor(gLastFile.descriptor) != gLastFile.file) {
+        gLastFile = platform::find_appending_descriptor(fileName.c_str());
+        gLastFileName = fileName;
+    }
+    return gLastFile;
+}
+
 } // namespace
 
 void noteFaultLineRoute(const std::string &category, int32_t spdlogLevel, bool toStdout, bool toStderr,
@@ -231,8 +242,7 @@ void noteFaultLineRoute(const std::string &category, int32_t spdlogLevel, bool t
     route.mSpdlogLevel = spdlogLevel;
     route.mToStdout = toStdout;
     route.mToStderr = toStderr;
-    route.mFile =
-        fileName.empty() ? platform::appending_descriptor{} : platform::find_appending_descriptor(fileName.c_str());
+    route.mFile = fileName.empty() ? platform::appending_descriptor{} : appendingDescriptorOf(fileName);
     route.mReady.store(true);
 }
 
