@@ -1,7 +1,6 @@
 #include "appenv/Messages.h"
 
 #include "appenv/DebugOptions.h"
-#include "appenv/ExceptionLogging.h"
 #include "appenv/TApplicationInfo.h"
 #include "appenv/ThreadState.h"
 #include "diagnostics/crash_handling.h"

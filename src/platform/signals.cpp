@@ -74,8 +74,7 @@ void *watch_for_hang(void *) {
 // The orderly end waits for an end that a failing thread claimed (registered ahead of every static
 // destructor of the program, so that it runs after them, as the last of the exit handlers).
 void wait_for_a_claimed_end(int, void *) {
-    const std::uint32_t claimer = gEndClaimer.load();
-    if (claimer != 0 && claimer != current_thread_id()) {
+    if (process_end_claimed_elsewhere()) {
         wait_for_process_end();
     }
 }
@@ -263,7 +262,10 @@ bool claim_process_end() noexcept {
     return claimer == self;
 }
 
-bool process_end_claimed() noexcept { return gEndClaimer.load() != 0; }
+bool process_end_claimed_elsewhere() noexcept {
+    const std::uint32_t claimer = gEndClaimer.load();
+    return claimer != 0 && claimer != current_thread_id();
+}
 
 void wait_for_process_end() noexcept {
     // The claiming thread ends the process, or the hang guard does.

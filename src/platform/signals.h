@@ -65,7 +65,8 @@ bool install_alternate_signal_stack() noexcept;
 // short by an exit of the main thread meanwhile. The first claim arms the hang guard. Safe in a signal
 // handler.
 bool claim_process_end() noexcept;
-bool process_end_claimed() noexcept;
+// Whether a thread other than the calling one claimed the end; safe in a signal handler.
+bool process_end_claimed_elsewhere() noexcept;
 [[noreturn]] void wait_for_process_end() noexcept;
 
 // How long a claimed end may take: a thread that blocks while it ends the process (a lock held by the

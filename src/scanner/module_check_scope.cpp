@@ -67,7 +67,9 @@ TCheckedModuleNote SFreezeCheckedModule() noexcept {
 }
 
 void SHoldWhileTheRunEndsAsCrash() noexcept {
-    if (gCommitsClosed.load()) {
+    // Also an end that another thread claimed before it read the module (a fatal error's lines come
+    // before its record): the end is under way, and nothing more of the run is committed.
+    if (gCommitsClosed.load() || zorvant::platform::process_end_claimed_elsewhere()) {
         zorvant::platform::wait_for_process_end();
     }
 }

@@ -47,9 +47,10 @@ struct TCheckedModuleNote {
 TCheckedModuleNote SFreezeCheckedModule() noexcept;
 
 // The library's commit gate (SSetCommitGate), and the last step before the scan is reported done: once
-// the run ends as a crash, the thread waits there for the end. The module is noted before the gate is
-// passed and the gate is closed before the module is read, both sequentially consistent, so that
-// either the commit waits or the record names the noted module.
+// the run ends as a crash, or another thread has claimed the process's end, the thread waits there for
+// the end. The module is noted before the gate is passed and the gate is closed before the module is
+// read, both sequentially consistent, so that either the commit waits or the record names the noted
+// module.
 void SHoldWhileTheRunEndsAsCrash() noexcept;
 
 } // namespace NPlugins
