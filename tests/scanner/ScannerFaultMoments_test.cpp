@@ -46,6 +46,7 @@ const Moment kMoments[] = {
 };
 
 constexpr int kRounds = 20;
+constexpr int kSettledEvery = 5;
 
 class ScannerFaultMoments : public ScannerFolderTest {
 protected:
@@ -108,6 +109,10 @@ protected:
         EXPECT_EQ(crashed, 1);
         for (const auto &row : query(mDb, "SELECT module_id, path FROM plugin_modules WHERE scanstate IN (0, 4)"))
             EXPECT_EQ(std::stoi(row[0]), checked) << row[1] << " is left unfinished, the record names " << checked;
+        // What the settling makes of such a record and rows is its own tests' matter: seen here every
+        // few rounds.
+        if (round % kSettledEvery != 0)
+            return;
 
         const RunResult second = runProgram(arguments, T(), zorvant::testing::kPatience, {"ZRV_FIXTURE_SLEEP_MS=0"});
         EXPECT_EQ(second.mExitCode, 0) << second.mErr;
