@@ -74,6 +74,7 @@ int slotFor(std::string_view name) {
     return count;
 }
 
+// The registry's names as literals: exit destroys the registry, not these.
 std::string_view routedCategory(std::string_view category) {
     if (gMainRoutes.load() || category == "uncond-default" || category == "trace")
         return category;

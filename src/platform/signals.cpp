@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
-// The handler logs through the ordinary logging code, which needs more room than SIGSTKSZ.
+// The handler makes its lines in buffers on this stack, which need more room than SIGSTKSZ.
 constexpr std::size_t kAlternateStackSize = 256 * 1024;
 
 std::atomic<fault_handler> gHandler{nullptr};
@@ -45,7 +45,7 @@ thread_local bool tInHandler = false;
 sem_t gHangGuardWake;
 std::atomic<int> gHangGuardProcess{0};
 std::atomic<std::int64_t> gHangGuardDeadline{0};
-unsigned gHangGuardLimit = 0;
+std::atomic<unsigned> gHangGuardLimit{0};
 constexpr std::size_t kHangGuardStackSize = 128 * 1024;
 
 std::int64_t monotonic_milliseconds() {
@@ -274,14 +274,14 @@ void wait_for_process_end() noexcept {
     }
 }
 
-bool start_hang_guard(unsigned shortened_milliseconds) noexcept {
+bool start_hang_guard(unsigned limit_milliseconds) noexcept {
     if (gHangGuardProcess.load() == getpid()) {
         return true;
     }
     if (sem_init(&gHangGuardWake, 0, 0) != 0) {
         return false;
     }
-    gHangGuardLimit = shortened_milliseconds;
+    gHangGuardLimit.store(limit_milliseconds);
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
         return false;
@@ -307,8 +307,8 @@ bool start_hang_guard(unsigned shortened_milliseconds) noexcept {
 
 void arm_hang_guard(unsigned seconds) noexcept {
     std::int64_t milliseconds = static_cast<std::int64_t>(seconds) * 1000;
-    if (gHangGuardLimit > 0 && gHangGuardLimit < milliseconds) {
-        milliseconds = gHangGuardLimit;
+    if (const unsigned limit = gHangGuardLimit.load(); limit > 0 && limit < milliseconds) {
+        milliseconds = limit;
     }
     const std::int64_t deadline = monotonic_milliseconds() + milliseconds;
     std::int64_t armed = gHangGuardDeadline.load();

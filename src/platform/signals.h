@@ -75,9 +75,10 @@ inline constexpr unsigned kHangGuardSeconds = 10;
 
 // Starts the hang guard's thread, which waits (with every signal blocked) until the guard is armed and
 // then ends the process with exit code 1 once the seconds have passed. It is state that nothing put
-// back at a check point touches: no interval timer, no signal. A positive limit shortens every armed
-// guard to that many milliseconds (for tests). Once per process; false when no thread can be started.
-bool start_hang_guard(unsigned shortened_milliseconds = 0) noexcept;
+// back at a check point touches: no interval timer, no signal. A limit shorter than an armed guard's
+// seconds shortens it to that many milliseconds (for tests). Once per process; false when no thread
+// can be started.
+bool start_hang_guard(unsigned limit_milliseconds = kHangGuardSeconds * 1000) noexcept;
 
 // Arms the guard, once: through the hang guard's thread where this process started it, else (before
 // it, in a forked copy) with alarm(). Safe in a signal handler.

@@ -16,26 +16,22 @@ void SStartEndingRunAsCrash(std::int64_t owner) noexcept {
     SRecordPluginCodeCrash(owner);
 }
 
-namespace {
-
-unsigned hangGuardLimitForTests() {
+std::uint32_t SHangGuardMilliseconds() noexcept {
+    constexpr std::uint32_t designed = zorvant::platform::kHangGuardSeconds * 1000;
     const char *text = std::getenv("ZRV_TEST_HANG_GUARD_MS");
     if (text == nullptr)
-        return 0;
+        return designed;
     const std::string_view digits(text);
-    unsigned milliseconds = 0;
+    std::uint32_t milliseconds = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
     // Only ever shorter than designed: a stray value cannot let a blocked end hold the scan longer.
-    if (error != std::errc() || end != digits.data() + digits.size() ||
-        milliseconds >= zorvant::platform::kHangGuardSeconds * 1000)
-        return 0;
+    if (error != std::errc() || end != digits.data() + digits.size() || milliseconds == 0 || milliseconds >= designed)
+        return designed;
     return milliseconds;
 }
 
-} // namespace
-
 void SStartHangGuard() noexcept {
-    static const bool started = zorvant::platform::start_hang_guard(hangGuardLimitForTests());
+    static const bool started = zorvant::platform::start_hang_guard(SHangGuardMilliseconds());
     (void)started;
 }
 

@@ -34,8 +34,10 @@ template <typename Tell> [[noreturn]] void SEndRunAsCrash(std::int64_t owner, co
     zorvant::platform::terminate_process(1);
 }
 
-// Starts the hang guard's thread, before any plug-in code runs; ZRV_TEST_HANG_GUARD_MS (a positive
-// count of milliseconds below the designed 10 s) shortens it for tests.
+// How long an end of the run may take: the designed 10 s, or a positive count of milliseconds below it
+// in ZRV_TEST_HANG_GUARD_MS, with which tests shorten it.
+std::uint32_t SHangGuardMilliseconds() noexcept;
+// Starts the hang guard's thread, before any plug-in code runs.
 void SStartHangGuard() noexcept;
 
 } // namespace NPlugins
