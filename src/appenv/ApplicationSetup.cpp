@@ -74,6 +74,7 @@ LExecutors *SExecutors() { return gExecutors.Get(); }
 void SSetupApplication() {
     SInstallAppEnvHooks();
     SInstallCrashHandling();
+    SPrepareFatalError();
     {
         zorvant::filesystem::path logFolder = NAppEnv::SLogFilesFolder();
         if (logFolder.empty())

@@ -2,7 +2,7 @@
 
 #include "appenv/Messages.h"
 #include "appenv/ThreadState.h"
-#include "diagnostics/log_line.h"
+#include "diagnostics/fault_line.h"
 #include "shared/base/FatalExit.h"
 #include "shared/system/SystemRegistry.h"
 #include "streams/AUsageDataWriter.h"
@@ -60,11 +60,9 @@ void SAbortWithMessage(std::u16string_view message) {
 }
 
 void GTerminateHandler() {
-    {
-        auto line = zorvant::logging::openErrorLine();
-        if (line.isActive())
-            line << "FatalError: Uncaught exception";
-    }
+    // Through the fault log, as FatalError's own line: an exception may leave a plug-in thread while
+    // exit destroys the loggers.
+    zorvant::logging::FaultLine(zorvant::logging::kError, "default") << "FatalError: Uncaught exception";
     FatalError(u"GTerminateHandler");
 }
 

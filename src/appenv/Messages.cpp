@@ -1,13 +1,15 @@
 #include "appenv/Messages.h"
 
 #include "appenv/DebugOptions.h"
-#include "appenv/ExceptionLogging.h"
 #include "appenv/TApplicationInfo.h"
 #include "appenv/ThreadState.h"
 #include "diagnostics/crash_handling.h"
+#include "diagnostics/fault_line.h"
+#include "platform/signals.h"
 #include "shared/base/FatalExit.h"
 #include "shared/base/TNarrowString.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -17,6 +19,21 @@ TCustomizedMessageCallback gCustomizedMessageCallback = nullptr;
 bool gFatalExitHookEnabled = false;
 
 constexpr std::size_t kFatalBoxUnits = 1024;
+
+constexpr std::u16string_view kFatalBoxText = u"A serious program error has occurred.\n"
+                                              u"Oxil will shut down after this message box is closed.\n"
+                                              u"\n"
+                                              u"Please restart Oxil and follow the instructions in the\n"
+                                              u"'Report a Crash' guide that will appear in Oxil's help window.";
+
+// What FatalError reads of the application, copied by SPrepareFatalError into storage that no exit
+// destroys: a fatal error may come while exit tears down the application record and the options.
+constexpr std::size_t kFatalCaptionUnits = 256;
+char16_t gFatalCaption[kFatalCaptionUnits] = {};
+std::atomic<bool> gFatalErrorPrepared{false};
+std::int32_t gFatalRunMode = kNormalRunMode;
+
+std::int32_t fatalRunMode() { return gFatalErrorPrepared.load() ? gFatalRunMode : SRunMode(); }
 
 } // namespace
 
@@ -85,33 +102,47 @@ std::int32_t SDefaultErrorHook(std::int32_t, const TString &, const TString &tex
 }
 
 const TString &SFatalMessageBoxText() {
-    static const TString text(u"A serious program error has occurred.\n"
-                              u"Oxil will shut down after this message box is closed.\n"
-                              u"\n"
-                              u"Please restart Oxil and follow the instructions in the\n"
-                              u"'Report a Crash' guide that will appear in Oxil's help window.");
+    static const TString text(kFatalBoxText);
     return text;
+}
+
+void SPrepareFatalError() {
+    const TString text = TString::FromUtf8(SApplicationInfo().GetMakerAndName());
+    const std::u16string_view caption = text.View();
+    const std::size_t units = std::min(caption.size(), kFatalCaptionUnits - 1);
+    caption.copy(gFatalCaption, units);
+    gFatalCaption[units] = u'\0';
+    gFatalRunMode = SRunMode();
+    gFatalErrorPrepared.store(true);
 }
 
 void SEnableFatalExitHook() { gFatalExitHookEnabled = true; }
 
 bool SIsFatalExitHookEnabled() { return gFatalExitHookEnabled || SIsCrashHandlingInstalled(); }
 
+// Allocates nothing and reads only what outlives exit: a fatal error may come inside malloc, or on a
+// plug-in thread while the main thread's exit destroys the heap's objects. The line is the one
+// SLogExceptionMessage writes, through the fault log.
 void FatalError(std::u16string_view message) {
+    // The first thread to fail ends the process; another one waits for that end.
+    if (!zorvant::platform::claim_process_end())
+        zorvant::platform::wait_for_process_end();
     if ((SRawThreadState() & (kMainThreadBit | kFrameworkThreadBit)) != 0) {
-        TString reason(u"Fatal Error");
+        zorvant::logging::FaultLine line(zorvant::logging::kInfo, "uncond-default");
+        line << "Exception: Fatal Error";
         if (!message.empty()) {
-            reason += u": ";
-            reason += message;
+            line << ": ";
+            for (std::size_t end = message.find(u'\n'); end != std::u16string_view::npos; end = message.find(u'\n')) {
+                line << message.substr(0, end) << " ";
+                message.remove_prefix(end + 1);
+            }
+            line << message;
         }
-        SLogExceptionMessage(reason);
     }
-    if (SRunMode() == kNormalRunMode && !SIsBatchMode()) {
-        const TString caption = TString::FromUtf8(SApplicationInfo().GetMakerAndName());
+    if (fatalRunMode() == kNormalRunMode && !SIsBatchMode()) {
         char16_t box[kFatalBoxUnits] = {};
-        const auto text = SFatalMessageBoxText().View();
-        text.copy(box, std::min(text.size(), kFatalBoxUnits - 1));
-        SShowErrorMessageBox(std::u16string_view(box), caption.Data());
+        kFatalBoxText.copy(box, std::min(kFatalBoxText.size(), kFatalBoxUnits - 1));
+        SShowErrorMessageBox(std::u16string_view(box), gFatalCaption);
     }
     if (SIsFatalExitHookEnabled())
         SFatalExit();

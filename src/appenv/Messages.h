@@ -40,9 +40,14 @@ std::int32_t SDefaultErrorHook(std::int32_t kind, const TString &caption, const 
 
 // The fixed text of the fatal box; the reason given to FatalError is logged, not shown.
 const TString &SFatalMessageBoxText();
+// Copies what FatalError shows of the application (the caption) and the run mode, so that a fatal
+// error while exit destroys them reads nothing freed. At the set-up; before it FatalError reads them
+// as they are.
+void SPrepareFatalError();
 void SEnableFatalExitHook();
 bool SIsFatalExitHookEnabled();
 
+// Never returns; allocates nothing (the reason is written through diagnostics/fault_line.h).
 [[noreturn]] void FatalError(std::u16string_view message);
 [[noreturn]] void FatalError(const TString &message);
 [[noreturn]] inline void FatalError(const char16_t *message) { FatalError(std::u16string_view(message)); }

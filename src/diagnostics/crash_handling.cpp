@@ -1,6 +1,7 @@
 #include "diagnostics/crash_handling.h"
 
 #include "diagnostics/debug_option_lookup.h"
+#include "diagnostics/fault_line.h"
 #include "diagnostics/log_line.h"
 #include "platform/dump_file.h"
 #include "platform/signals.h"
@@ -8,6 +9,7 @@
 #include "shared/base/FatalExit.h"
 #include "shared/string/utf_conversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -30,9 +32,8 @@ std::atomic<bool> gInstalled{false};
 bool gPureCallHandlerInstalled = false;
 TCrashException gSavedException;
 std::atomic<bool> gHaveSavedException{false};
-
-// A fault handler that blocks must not keep the process alive; this is how long it may take.
-constexpr unsigned kFaultHandlingSeconds = 10;
+// The file tag a dump starts with, made with the dump file: the dump is written from the fault path.
+char gDumpTag[256] = {};
 
 constexpr std::uint32_t kAccessViolation = 0xC0000005;
 constexpr std::uint32_t kInPageError = 0xC0000006;
@@ -98,7 +99,6 @@ void ReadDumpTypeOption() {
 }
 
 void OnFault(const zorvant::platform::fault_info &fault) {
-    zorvant::platform::arm_hang_guard(kFaultHandlingSeconds);
     if (const TFaultObserver observer = gFaultObserver.load()) {
         observer(fault);
     }
@@ -184,6 +184,10 @@ std::filesystem::path SCrashDumpFileName() {
 const std::filesystem::path &SCrashDumpPath() { return gDumpPath; }
 
 bool SCreateCrashDumpFile() {
+    const std::string tag = gHooks.mFileTag != nullptr ? gHooks.mFileTag() : std::string();
+    const std::size_t length = std::min(tag.size(), sizeof gDumpTag - 1);
+    tag.copy(gDumpTag, length);
+    gDumpTag[length] = '\0';
     gDumpFile = zorvant::platform::create_dump_file(gDumpPath.c_str());
     return gDumpFile >= 0;
 }
@@ -238,11 +242,10 @@ void SWriteCrashDump(const TCrashException *exception) {
     // A text dump of our own: what happened, where, and the stack of the thread that saw it.
     char line[256];
     const int fd = gDumpFile;
-    const std::string tag = gHooks.mFileTag != nullptr ? gHooks.mFileTag() : std::string();
     zorvant::platform::write_dump_text(fd, "Crash dump");
-    if (!tag.empty()) {
+    if (gDumpTag[0] != '\0') {
         zorvant::platform::write_dump_text(fd, " of ");
-        zorvant::platform::write_dump_text(fd, tag);
+        zorvant::platform::write_dump_text(fd, gDumpTag);
     }
     std::snprintf(line, sizeof line, "\nDump type: %s\n", DumpTypeName(gDumpType));
     zorvant::platform::write_dump_text(fd, line);
@@ -286,7 +289,8 @@ bool SIsCrashDumpSuspended() { return gSuspensionCount.load() > 0; }
 void SResumeCrashDumps() { gSuspensionCount.fetch_sub(1); }
 
 std::array<std::string, 8> &SCrashLogTexts() {
-    static std::array<std::string, 8> texts;
+    // Never destroyed: a dump may be written while exit destroys the static objects.
+    static auto &texts = *new std::array<std::string, 8>;
     return texts;
 }
 
@@ -412,14 +416,17 @@ std::uint32_t SExceptionCodeOfFault(zorvant::platform::fault_kind kind) {
 void SStructuredExceptionTranslator(const TCrashException &exception) {
     gSavedException = exception;
     gHaveSavedException.store(true);
-    zorvant::logging::openDevErrorLine() << "Windows Exception: " << SExceptionCodeName(exception.mCode);
+    zorvant::logging::FaultLine(zorvant::logging::kError, "dev")
+        << "Windows Exception: " << SExceptionCodeName(exception.mCode);
     EndWithFatalError(kUnhandledException);
 }
 
 const TCrashException *SGetSavedException() { return gHaveSavedException.load() ? &gSavedException : nullptr; }
 
 void SPureCallHandler() {
-    zorvant::platform::arm_hang_guard(kFaultHandlingSeconds);
+    if (!zorvant::platform::claim_process_end()) {
+        zorvant::platform::wait_for_process_end();
+    }
     const std::u16string_view message = u"Handle Exception: Pure virtual call";
     if (gHooks.mLogFilteredMessage != nullptr) {
         gHooks.mLogFilteredMessage(message, message);

@@ -1,5 +1,6 @@
 #include "diagnostics/log_config.h"
 
+#include "diagnostics/fault_line.h"
 #include "diagnostics/outside_text.h"
 #include "platform/own_streams.h"
 #include "shared/base/bad_variant_access.h"
@@ -148,10 +149,12 @@ void configureCategory(const std::string &name, bool toStdout, bool toStderr, bo
                        const std::string &fileName, std::ostream *stream) {
     if (spdlogLevel == kSpdlogOff) {
         spdlog::drop(name);
+        noteFaultLineRoute(name, spdlogLevel, false, false, std::string(), pattern);
         return;
     }
 
     std::vector<spdlog::sink_ptr> sinks;
+    bool toFile = false;
     if (toStdout) {
         const auto &standard = standardSinks();
         sinks.insert(sinks.end(), standard.begin(), standard.end());
@@ -159,10 +162,12 @@ void configureCategory(const std::string &name, bool toStdout, bool toStderr, bo
     if (toStderr)
         sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
     if (!fileName.empty()) {
-        if (auto sink = findFileSink(fileName))
+        if (auto sink = findFileSink(fileName)) {
             sinks.push_back(std::move(sink));
-        else if (!isRefusedFile(fileName))
+            toFile = true;
+        } else if (!isRefusedFile(fileName)) {
             std::clog << "ERROR: unknown file sink (" << fileName << ")" << std::endl;
+        }
     }
     if (stream)
         sinks.push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(*stream, false));
@@ -181,6 +186,7 @@ void configureCategory(const std::string &name, bool toStdout, bool toStderr, bo
     // finds the old or the new logger and is lost only in the instant between the two calls.
     spdlog::drop(name);
     spdlog::register_logger(logger);
+    noteFaultLineRoute(name, spdlogLevel, toStdout, toStderr, toFile ? fileName : std::string(), pattern);
 }
 
 void applyCategoryConfig(const std::string &name, const LogConfig &config) {
@@ -216,6 +222,7 @@ void applyMainConfig(const LogConfig &config) {
                           config.pattern, config.file, config.stream);
     configureCategory(registry.mTrace, true, false, config.toSyslog, config.captureTarget, kSpdlogTrace, config.pattern,
                       config.file, config.stream);
+    noteMainFaultLineRoutes();
     logLineFactory().exchange(&makeLogLine);
 }
 

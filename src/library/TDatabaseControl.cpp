@@ -9,6 +9,7 @@
 #include "shared/database/database_error.h"
 #include "shared/filesystem/operations.h"
 
+#include <atomic>
 #include <mutex>
 #include <system_error>
 
@@ -73,9 +74,21 @@ void SThrowDatabaseError(const std::error_code &error) {
     throw TException(SDatabaseText(NTexts::NDatabaseTexts::sErrorDatabaseError), message);
 }
 
+namespace {
+
+std::atomic<TCommitGate> gCommitGate{nullptr};
+
+} // namespace
+
+void SSetCommitGate(TCommitGate gate) noexcept { gCommitGate.store(gate); }
+
+TCommitGate SGetCommitGate() noexcept { return gCommitGate.load(); }
+
 void SCommitTransaction(Transaction &transaction) {
     if (!transaction.isActive())
         return;
+    if (const TCommitGate gate = gCommitGate.load(); gate != nullptr && transaction.isOutermost())
+        gate();
     std::error_code error;
     transaction.commit(error);
     if (error)

@@ -60,7 +60,15 @@ struct TStatementDef {
 
 // Commits one level of an active transaction; an inactive one is left alone. A failure throws
 // TException (sErrorDatabaseError with the error's message); the transaction is inactive afterwards.
+// The commit gate runs first when this commit is the one that writes (the outermost level's).
 void SCommitTransaction(zorvant::database::Transaction &transaction);
+
+// Runs before every commit that writes the library and may hold the committing thread for good: the
+// scanner holds it while the run ends as a crash, so that the rows stay as the crash record saw them.
+// Absent (null, the initial state): every commit goes on.
+using TCommitGate = void (*)() noexcept;
+void SSetCommitGate(TCommitGate gate) noexcept;
+TCommitGate SGetCommitGate() noexcept;
 
 inline constexpr std::int32_t KDbOptionMayCreate = 1;
 

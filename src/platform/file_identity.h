@@ -19,8 +19,7 @@ struct file_identity {
 // stat(2) of the path, following symbolic links as an open does; none when it fails.
 std::optional<file_identity> identity_of(const char *path) noexcept;
 std::optional<file_identity> identity_of(const std::string &path);
-
-// fstat(2) of the descriptor; none when it is not open.
+// fstat(2) of the descriptor; none when it is not open. Safe in a signal handler.
 std::optional<file_identity> identity_of_descriptor(int descriptor) noexcept;
 
 // Whether the descriptor is open and names that file.

@@ -1,13 +1,18 @@
 #include "platform/signals.h"
 
 #include "platform/process_exit.h"
+#include "platform/thread_id.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -16,13 +21,13 @@ namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
-// The handler logs through the ordinary logging code, which needs more room than SIGSTKSZ.
+// The handler makes its lines in buffers on this stack, which need more room than SIGSTKSZ.
 constexpr std::size_t kAlternateStackSize = 256 * 1024;
 
 std::atomic<fault_handler> gHandler{nullptr};
 std::atomic<bool> gInstalled{false};
-// The first thread to fault owns the end of the process; a second one waits for it.
-std::atomic<bool> gFaultInProgress{false};
+// The kernel's id of the thread that claimed the process's end; 0 while none did.
+std::atomic<std::uint32_t> gEndClaimer{0};
 
 // Trivially destructible, so that the first use of it on a thread (in the fault handler, too) needs
 // no registration of a destructor, which allocates: a thread that faults inside malloc would block
@@ -36,8 +41,46 @@ struct thread_stack {
 thread_local thread_stack tStack;
 thread_local bool tInHandler = false;
 
-// As long as the handler may take; a handler that blocks must not keep the process alive.
-constexpr unsigned kHandlerSeconds = 10;
+// The hang guard: its thread waits on the semaphore for an armed deadline (milliseconds of the
+// monotonic clock, 0 while unarmed), which a later arm may only bring forward.
+sem_t gHangGuardWake;
+std::atomic<int> gHangGuardProcess{0};
+std::atomic<std::int64_t> gHangGuardDeadline{0};
+std::atomic<unsigned> gHangGuardLimit{0};
+constexpr std::size_t kHangGuardStackSize = 128 * 1024;
+
+std::int64_t monotonic_milliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void on_alarm(int) { terminate_process(1); }
+
+void *watch_for_hang(void *) {
+    for (;;) {
+        const std::int64_t deadline = gHangGuardDeadline.load();
+        if (deadline == 0) {
+            sem_wait(&gHangGuardWake);
+            continue;
+        }
+        const timespec at{static_cast<time_t>(deadline / 1000), static_cast<long>(deadline % 1000) * 1000000L};
+        if (sem_clockwait(&gHangGuardWake, CLOCK_MONOTONIC, &at) != 0 && errno == ETIMEDOUT &&
+            monotonic_milliseconds() >= gHangGuardDeadline.load()) {
+            terminate_process(1);
+        }
+    }
+}
+
+// The orderly end waits for an end that a failing thread claimed (registered ahead of every static
+// destructor of the program, so that it runs after them, as the last of the exit handlers).
+void wait_for_a_claimed_end(int, void *) {
+    if (process_end_claimed_elsewhere()) {
+        wait_for_process_end();
+    }
+}
+
+__attribute__((constructor(101))) void wait_for_claimed_ends_at_exit() { ::on_exit(&wait_for_a_claimed_end, nullptr); }
 
 void free_alternate_stack(void *memory) {
     stack_t disable{};
@@ -85,13 +128,9 @@ void on_fault(int signal, siginfo_t *info, void *context) {
         terminate_process(1);
     }
     tInHandler = true;
-    if (gFaultInProgress.exchange(true)) {
-        // Another thread is already ending the process.
-        for (;;) {
-            pause();
-        }
+    if (!claim_process_end()) {
+        wait_for_process_end();
     }
-    arm_hang_guard(kHandlerSeconds);
     fault_info fault;
     fault.signal = signal;
     fault.code = info->si_code;
@@ -104,8 +143,6 @@ void on_fault(int signal, siginfo_t *info, void *context) {
     }
     terminate_process(1);
 }
-
-void on_alarm(int) { terminate_process(1); }
 
 } // namespace
 
@@ -255,12 +292,83 @@ void remove_fault_handlers() noexcept {
 
 bool fault_handlers_installed() noexcept { return gInstalled.load(); }
 
+bool claim_process_end() noexcept {
+    const std::uint32_t self = current_thread_id();
+    std::uint32_t claimer = 0;
+    if (gEndClaimer.compare_exchange_strong(claimer, self)) {
+        arm_hang_guard(kHangGuardSeconds);
+        return true;
+    }
+    return claimer == self;
+}
+
+bool process_end_claimed_elsewhere() noexcept {
+    const std::uint32_t claimer = gEndClaimer.load();
+    return claimer != 0 && claimer != current_thread_id();
+}
+
+void wait_for_process_end() noexcept {
+    // The claiming thread ends the process, or the hang guard does.
+    for (;;) {
+        pause();
+    }
+}
+
+bool start_hang_guard(unsigned limit_milliseconds) noexcept {
+    if (gHangGuardProcess.load() == getpid()) {
+        return true;
+    }
+    if (sem_init(&gHangGuardWake, 0, 0) != 0) {
+        return false;
+    }
+    gHangGuardLimit.store(limit_milliseconds);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        return false;
+    }
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, kHangGuardStackSize);
+    // Started with every signal blocked, which it keeps: no signal of plug-in code runs on it or cuts
+    // its wait short.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, &watch_for_hang, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (started) {
+        pthread_setname_np(thread, "Hang Guard");
+        gHangGuardProcess.store(getpid());
+    }
+    return started;
+}
+
 void arm_hang_guard(unsigned seconds) noexcept {
+    std::int64_t milliseconds = static_cast<std::int64_t>(seconds) * 1000;
+    if (const unsigned limit = gHangGuardLimit.load(); limit > 0 && limit < milliseconds) {
+        milliseconds = limit;
+    }
+    const std::int64_t deadline = monotonic_milliseconds() + milliseconds;
+    std::int64_t armed = gHangGuardDeadline.load();
+    do {
+        if (armed != 0 && armed <= deadline) {
+            return;
+        }
+    } while (!gHangGuardDeadline.compare_exchange_weak(armed, deadline));
+    if (gHangGuardProcess.load() == getpid()) {
+        sem_post(&gHangGuardWake);
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = on_alarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
-    alarm(seconds);
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 } // namespace zorvant::platform

@@ -69,8 +69,30 @@ void *give_alternate_signal_stack_from_handler(void *context) noexcept;
 // the thread itself can tell: a runtime (a sanitizer's) may free whatever stack a thread has as it ends.
 void release_given_alternate_signal_stack(void *stack) noexcept;
 
-// A fault handler that blocks (a lock held by the faulting code, a peer that never answers) must
-// not keep the process alive: after the given seconds SIGALRM ends the process with exit code 1.
+// The end of the process that a failure makes (a fault, a fatal error, an exit of plug-in code) is made
+// by one thread, the first to claim it: true for that thread, also when it claims again; false for any
+// other, which then waits for that end (wait_for_process_end). The process's orderly end waits too, in
+// the last of its exit handlers, so that neither the failure's exit code 1 nor what it records is cut
+// short by an exit of the main thread meanwhile. The first claim arms the hang guard. Safe in a signal
+// handler.
+bool claim_process_end() noexcept;
+// Whether a thread other than the calling one claimed the end; safe in a signal handler.
+bool process_end_claimed_elsewhere() noexcept;
+[[noreturn]] void wait_for_process_end() noexcept;
+
+// How long a claimed end may take: a thread that blocks while it ends the process (a lock held by the
+// faulting code, a pipe nobody reads) must not keep the process alive.
+inline constexpr unsigned kHangGuardSeconds = 10;
+
+// Starts the hang guard's thread, which waits (with every signal blocked) until the guard is armed and
+// then ends the process with exit code 1 once the seconds have passed. It is state that nothing put
+// back at a check point touches: no interval timer, no signal. A limit shorter than an armed guard's
+// seconds shortens it to that many milliseconds (for tests). Once per process; false when no thread
+// can be started.
+bool start_hang_guard(unsigned limit_milliseconds = kHangGuardSeconds * 1000) noexcept;
+
+// Arms the guard, once: through the hang guard's thread where this process started it, else (before
+// it, in a forked copy) with alarm(). Safe in a signal handler.
 void arm_hang_guard(unsigned seconds) noexcept;
 
 } // namespace zorvant::platform

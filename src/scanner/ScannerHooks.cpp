@@ -4,7 +4,9 @@
 #include "diagnostics/crash_handling.h"
 #include "document/DocumentSystem.h"
 #include "document/versions/VersionStepHooks.h"
+#include "library/TDatabaseControl.h"
 #include "scanner/TVst3PresetMetadataReader.h"
+#include "scanner/module_check_scope.h"
 #include "scanner/plugin_fault_observer.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/oxil-library/LibraryFrontEndHooks.h"
@@ -23,6 +25,7 @@ void SInstallScannerHooks() {
     SInstallVersionStepHooks();
     SSetDeviceIdsByGlob(&deviceIdsByGlob);
     SSetFaultObserver(&NPlugins::SRecordPluginFault);
+    SSetCommitGate(&NPlugins::SHoldWhileTheRunEndsAsCrash);
 }
 
 void SSetUpScannerFramework() {

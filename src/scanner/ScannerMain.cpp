@@ -18,6 +18,7 @@
 #include "scanner/ScannerCommandLine.h"
 #include "scanner/ScannerHooks.h"
 #include "scanner/library_file_identity.h"
+#include "scanner/module_check_scope.h"
 #include "scanner/plugin_crash_record_file.h"
 #include "scanner/scanner_descriptors.h"
 #include "scanner/vst2_scan.h"
@@ -197,6 +198,8 @@ int SScannerMain(int argumentCount, const char16_t *const *arguments) {
         SForgetScannerDescriptors();
     }
     if (scanned) {
+        // A crash of plug-in code that ends the run meanwhile is no scan done.
+        NPlugins::SHoldWhileTheRunEndsAsCrash();
         runContext->Send(TString(u"scan"), TString(u"done"));
     } else {
         exitCode = 1;

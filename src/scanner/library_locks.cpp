@@ -41,7 +41,7 @@ void SCheckLibraryLocks() noexcept {
     if (!file && !shm) {
         return;
     }
-    SEndRunAsCrash(SPluginCallOwner(), [&](zorvant::logging::LogLine &line) {
+    SEndRunAsCrash(SPluginCallOwner(), [&](auto &line) {
         line << " dropped the scanner's locks on the library's "
              << (file && shm ? "file and -shm file"
                  : file      ? "file"

@@ -1,7 +1,9 @@
 #include "scanner/module_check_scope.h"
 
 #include "platform/process_exit.h"
+#include "platform/signals.h"
 #include "scanner/plugin_code_exits.h"
+#include "scanner/run_end_as_crash.h"
 #include "scanner/run_process_state.h"
 
 #include <atomic>
@@ -15,11 +17,14 @@ std::atomic<std::int32_t> gCheckedModuleId{0};
 std::atomic<std::int32_t> gCheckedModuleState{0};
 // A candidate's check is under way, its module maybe not known yet.
 std::atomic<bool> gCandidateCheck{false};
+// Closed for good once a thread has begun to end the run as a crash.
+std::atomic<bool> gCommitsClosed{false};
 
 } // namespace
 
 TCandidateCheckScope::TCandidateCheckScope() noexcept {
     zorvant::platform::observe_process_exits(&SEndRunIfPluginCodeEndsTheProcess);
+    SStartHangGuard();
     gCandidateCheck.store(true);
 }
 
@@ -45,16 +50,28 @@ TModuleCheckScope::TModuleCheckScope(std::int32_t moduleId, std::int32_t scanSta
 
 TModuleCheckScope::~TModuleCheckScope() {
     // While the module is still the one being checked: what its unload changed is its own.
-    PutBackProcessState();
+    SPutBackRunProcessState();
     gCheckedModuleId.store(0);
     gCheckedModuleState.store(0);
     SForgetModuleCheckState();
 }
 
-void TModuleCheckScope::PutBackProcessState() const noexcept { SPutBackRunProcessState(); }
-
 std::int32_t SCheckedModuleId() noexcept { return gCheckedModuleId.load(); }
 
-std::int32_t SCheckedModuleState() noexcept { return gCheckedModuleState.load(); }
+TCheckedModuleNote SFreezeCheckedModule() noexcept {
+    gCommitsClosed.store(true);
+    TCheckedModuleNote note;
+    note.mModuleId = gCheckedModuleId.load();
+    note.mScanState = note.mModuleId != 0 ? gCheckedModuleState.load() : 0;
+    return note;
+}
+
+void SHoldWhileTheRunEndsAsCrash() noexcept {
+    // Also an end that another thread claimed before it read the module (a fatal error's lines come
+    // before its record): the end is under way, and nothing more of the run is committed.
+    if (gCommitsClosed.load() || zorvant::platform::process_end_claimed_elsewhere()) {
+        zorvant::platform::wait_for_process_end();
+    }
+}
 
 } // namespace NPlugins

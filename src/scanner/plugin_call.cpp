@@ -6,6 +6,7 @@
 #include "scanner/plugin_code_owner.h"
 #include "scanner/plugin_crash_record_file.h"
 #include "scanner/run_process_state.h"
+#include "scanner/scanner_process.h"
 
 namespace NPlugins {
 

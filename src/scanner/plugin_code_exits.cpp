@@ -9,6 +9,7 @@
 #include "platform/thread_owner.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
+#include "scanner/scanner_process.h"
 
 #include <cstdio>
 
@@ -57,7 +58,7 @@ void SEndRunIfPluginCodeEndsTheProcess(std::optional<int> status) noexcept {
     if (module == 0) {
         return;
     }
-    SEndRunAsCrash(module, [&](LogLine &line) {
+    SEndRunAsCrash(module, [&](auto &line) {
         if (status)
             line << " ended the process with exit status " << *status;
         else
@@ -73,7 +74,7 @@ void SEndRunAsPluginThreadExit() noexcept {
     if (owner == 0) {
         owner = SPluginCallOwner();
     }
-    SEndRunAsCrash(owner, [](LogLine &line) { line << " ended the scanning thread with pthread_exit"; });
+    SEndRunAsCrash(owner, [](auto &line) { line << " ended the scanning thread with pthread_exit"; });
 }
 
 void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio) noexcept {
@@ -89,7 +90,7 @@ void SEndRunIfPluginCodeExits(int status, const void *caller, bool flushesStdio)
     if (module == 0) {
         return;
     }
-    SEndRunAsCrash(module, [&](LogLine &line) { line << " ended the process with exit status " << status; });
+    SEndRunAsCrash(module, [&](auto &line) { line << " ended the process with exit status " << status; });
 }
 
 } // namespace NPlugins

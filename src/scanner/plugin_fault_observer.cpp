@@ -8,13 +8,15 @@
 namespace NPlugins {
 
 void SRecordPluginCodeCrash(std::int64_t crashed) noexcept {
+    // Also without a record: the rows then judge the crash, as the run left them at this moment.
+    const TCheckedModuleNote checked = SFreezeCheckedModule();
     if (crashed <= 0) {
         return;
     }
     TModuleCrash crash;
     crash.mCrashedModuleId = static_cast<std::int32_t>(crashed);
-    crash.mCheckedModuleId = SCheckedModuleId();
-    crash.mCheckedModuleState = crash.mCheckedModuleId != 0 ? SCheckedModuleState() : 0;
+    crash.mCheckedModuleId = checked.mModuleId;
+    crash.mCheckedModuleState = checked.mScanState;
     SAppendPluginCrashRecord(crash);
 }
 

@@ -12,8 +12,8 @@ namespace NPlugins {
 // The fault observer of the crash handling (SSetFaultObserver): runs inside the signal handler.
 void SRecordPluginFault(const zorvant::platform::fault_info &fault) noexcept;
 
-// Records the crash of the given module's code, with the module being checked; nothing for 0 or
-// kUnknownPluginCode. Safe in a signal handler.
+// Closes the library's commits to the run (the run ends) and records the crash of the given module's
+// code, with the module being checked; no record for 0 or kUnknownPluginCode. Safe in a signal handler.
 void SRecordPluginCodeCrash(std::int64_t crashed) noexcept;
 
 } // namespace NPlugins

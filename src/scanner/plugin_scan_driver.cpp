@@ -2,6 +2,7 @@
 
 #include "diagnostics/log_line.h"
 #include "diagnostics/outside_text.h"
+#include "scanner/module_check_scope.h"
 #include "scanner/unfinished_scan_settling.h"
 
 #include <exception>
@@ -167,8 +168,12 @@ void ScanPluginFolders(IFileSystemPlugins &plugins, bool reset, const std::vecto
                 break;
             }
             if (!skipped.contains(candidate)) {
+                // From here on a crash of another module's code does not fail this one: before its row is
+                // written, and while its check runs.
+                const TCandidateCheckScope candidateCheck;
                 // The retry is spent as it begins: should it not end either, the module fails.
                 if (const auto retry = retries.find(candidate); retry != retries.end()) {
+                    SNoteCandidateModule(retry->second, kScanStateMarkedForRetry);
                     plugins.SetModuleScanState(retry->second, kScanStateMarkedForRetry);
                 }
                 format.mCheckPlugin(domainId, candidate, relativePath);

@@ -3,36 +3,36 @@
 #include "platform/signals.h"
 #include "scanner/plugin_fault_observer.h"
 
-#include <atomic>
-#include <ctime>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
 
 namespace NPlugins {
 
-namespace {
-
-std::atomic<bool> gEndingRun{false};
-
-// As long as the end of a run may take.
-constexpr unsigned kEndingSeconds = 10;
-
-} // namespace
-
-zorvant::logging::LogLine &SWritePluginCodeOf(zorvant::logging::LogLine &line, std::int64_t owner) {
-    line << "Plugins: plugin code";
-    if (owner > 0)
-        line << " of module " << owner;
-    return line;
+void SStartEndingRunAsCrash(std::int64_t owner) noexcept {
+    if (!zorvant::platform::claim_process_end()) {
+        zorvant::platform::wait_for_process_end();
+    }
+    SRecordPluginCodeCrash(owner);
 }
 
-void SStartEndingRunAsCrash(std::int64_t owner) noexcept {
-    if (gEndingRun.exchange(true)) {
-        for (;;) {
-            const timespec pause{1, 0};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    zorvant::platform::arm_hang_guard(kEndingSeconds);
-    SRecordPluginCodeCrash(owner);
+std::uint32_t SHangGuardMilliseconds() noexcept {
+    constexpr std::uint32_t designed = zorvant::platform::kHangGuardSeconds * 1000;
+    const char *text = std::getenv("ZRV_TEST_HANG_GUARD_MS");
+    if (text == nullptr)
+        return designed;
+    const std::string_view digits(text);
+    std::uint32_t milliseconds = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
+    // Only ever shorter than designed: a stray value cannot let a blocked end hold the scan longer.
+    if (error != std::errc() || end != digits.data() + digits.size() || milliseconds == 0 || milliseconds >= designed)
+        return designed;
+    return milliseconds;
+}
+
+void SStartHangGuard() noexcept {
+    static const bool started = zorvant::platform::start_hang_guard(SHangGuardMilliseconds());
+    (void)started;
 }
 
 } // namespace NPlugins

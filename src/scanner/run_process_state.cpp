@@ -77,7 +77,7 @@ zorvant::platform::interval_timers *SRunIntervalTimers() noexcept { return gRunT
 void SActOnProcessStateReport(const zorvant::platform::process_state_report &report) noexcept {
     const std::int64_t owner = SPluginCallOwner();
     if (report.lost != 0) {
-        SEndRunAsCrash(owner, [&](LogLine &line) {
+        SEndRunAsCrash(owner, [&](auto &line) {
             char parts[512];
             zorvant::platform::process_state_part_names(report.lost, parts, sizeof parts);
             line << " changed the scanner's " << parts << " beyond what can be put back";

@@ -4,6 +4,7 @@
 #include "diagnostics/outside_text.h"
 #include "library/device_id.h"
 #include "scanner/module_check_scope.h"
+#include "scanner/run_process_state.h"
 #include "shared/filesystem/canonical.h"
 
 #include <memory>
@@ -44,9 +45,6 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     if (ec) {
         openLine(kWarn, "plugscan") << "VST2: couldn't determine plugin's fingerprint: " << ec;
     }
-    // From here on a crash of another module's code does not fail this one: before its row is
-    // written, and while its check runs.
-    const NPlugins::TCandidateCheckScope candidateCheck;
     const NPlugins::TCheckedModule checked = NPlugins::FindCheckedModule(plugins, "VST2", kPluginFormatVst2, domainId,
                                                                          modulePath, fingerprint, relativePath);
     const std::int32_t moduleId = checked.mModule.mModuleId;
@@ -57,7 +55,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
 
     const std::unique_ptr<zorvant::vst2::IModule> module = loader.Load(modulePath);
     if (module == nullptr) {
-        checking.PutBackProcessState();
+        NPlugins::SPutBackRunProcessState();
         openLine(kInfo, "plugscan") << "VST2: not a plugin";
         NPlugins::RecordLoadFailure(plugins, "VST2", moduleId, loader.LastLoadFailureCameFromTheMachine());
         return;
@@ -65,7 +63,7 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     // Every row of the module and its final state in one commit. Declared after the module, so that
     // it is over before the module is unloaded (unloading runs plug-in code).
     // What the module's code changed of the process is put back before anything is written through it.
-    checking.PutBackProcessState();
+    NPlugins::SPutBackRunProcessState();
     TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
     const NPlugins::TCheckedModule stored =
         NPlugins::RefindCheckedModule(plugins, kPluginFormatVst2, domainId, modulePath, fingerprint, relativePath);

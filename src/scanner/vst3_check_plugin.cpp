@@ -4,6 +4,7 @@
 #include "diagnostics/outside_text.h"
 #include "library/device_id.h"
 #include "scanner/module_check_scope.h"
+#include "scanner/run_process_state.h"
 #include "shared/filesystem/canonical.h"
 
 #include <string>
@@ -50,9 +51,6 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
     if (ec) {
         openLine(kWarn) << "VST3: couldn't determine plugin's fingerprint: " << ec;
     }
-    // From here on a crash of another module's code does not fail this one: before its row is
-    // written, and while its check runs.
-    const NPlugins::TCandidateCheckScope candidateCheck;
     const NPlugins::TCheckedModule checked =
         NPlugins::FindCheckedModule(plugins, "VST3", kPluginFormatVst3, domainId, modulePath, fingerprint, {});
     const std::int32_t moduleId = checked.mModule.mModuleId;
@@ -64,13 +62,13 @@ void CheckPlugin(IFileSystemPlugins &plugins, const TString &domainId, const fs:
 
     const std::optional<TModuleInfo> info = loader.Load(modulePath);
     if (!info) {
-        checking.PutBackProcessState();
+        NPlugins::SPutBackRunProcessState();
         openLine(kInfo, "plugscan") << "VST3: not a plugin";
         NPlugins::RecordLoadFailure(plugins, "VST3", moduleId, loader.LastLoadFailureCameFromTheMachine());
         return;
     }
     // What the module's code changed of the process is put back before anything is written through it.
-    checking.PutBackProcessState();
+    NPlugins::SPutBackRunProcessState();
     // The module is unloaded already: every row of it and its final state in one commit.
     TPluginTablesTransaction writes = plugins.BeginPluginTablesTransaction();
     const NPlugins::TCheckedModule stored =

@@ -14,6 +14,7 @@
 #include "shared/base/TException.h"
 #include "shared/system/SystemRegistry.h"
 #include "streams/LanguageTexts.h"
+#include "support/fault_lines.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ TEST(FatalPaths, FatalErrorAfterTheSetUpLogsAndExitsWithOne) {
             auto lines = std::make_shared<appenv_test::Lines>();
             lines->mToStderr = true;
             zorvant::logging::LineCapture capture(lines);
+            zorvant::testing::RouteFaultLinesToStderr({"uncond-default"});
             FatalError(u"x");
         },
         ::testing::ExitedWithCode(1), "Exception: Fatal Error: x");
@@ -120,6 +122,7 @@ TEST(FatalPaths, AnUncaughtExceptionEndsThroughTheTerminateHandler) {
             auto lines = std::make_shared<appenv_test::Lines>();
             lines->mToStderr = true;
             zorvant::logging::LineCapture capture(lines);
+            zorvant::testing::RouteFaultLinesToStderr({"default", "uncond-default"});
             // Leaving a noexcept function is how an exception goes uncaught past the test framework.
             []() noexcept { std::rethrow_exception(std::make_exception_ptr(42)); }();
         },

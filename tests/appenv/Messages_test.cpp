@@ -4,6 +4,7 @@
 #include "appenv/ThreadState.h"
 #include "appenv_test_support.h"
 #include "shared/base/TNarrowString.h"
+#include "support/fault_lines.h"
 
 using appenv_test::captured;
 
@@ -91,6 +92,7 @@ TEST(FatalError, LogsTheReasonShowsTheFixedBoxAndExitsWithOne) {
             auto lines = std::make_shared<appenv_test::Lines>();
             lines->mToStderr = true;
             zorvant::logging::LineCapture capture(lines);
+            zorvant::testing::RouteFaultLinesToStderr({"uncond-default"});
             SSetThreadState(kMainThreadState);
             FatalError(u"x");
         },
@@ -100,6 +102,7 @@ TEST(FatalError, LogsTheReasonShowsTheFixedBoxAndExitsWithOne) {
             auto lines = std::make_shared<appenv_test::Lines>();
             lines->mToStderr = true;
             zorvant::logging::LineCapture capture(lines);
+            zorvant::testing::RouteFaultLinesToStderr({"uncond-default"});
             SSetThreadState(kMainThreadState);
             FatalError(TString());
         },
@@ -117,6 +120,7 @@ TEST(SShowCustomizedMessage, WithoutACallbackIsFatal) {
             auto lines = std::make_shared<appenv_test::Lines>();
             lines->mToStderr = true;
             zorvant::logging::LineCapture capture(lines);
+            zorvant::testing::RouteFaultLinesToStderr({"uncond-default"});
             SSetThreadState(kMainThreadState);
             SShowCustomizedMessage(TString(u"hello"));
         },

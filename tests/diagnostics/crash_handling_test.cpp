@@ -5,6 +5,7 @@
 #include "diagnostics/log_startup.h"
 #include "shared/base/FatalExit.h"
 #include "support/captured_lines.h"
+#include "support/fault_lines.h"
 #include "support/overflow_stack.h"
 
 #include <gmock/gmock.h>
@@ -96,6 +97,7 @@ std::optional<TDebugOptionValue> LookUp(std::string_view name) {
 void InstallAs(bool oxil, bool withFatalErrorHandler = true) {
     static std::unique_ptr<zorvant::logging::LineCapture> capture;
     capture = std::make_unique<zorvant::logging::LineCapture>(std::make_shared<StderrLines>());
+    zorvant::testing::RouteFaultLinesToStderr({"dev"});
     gOxil = oxil;
     TCrashHandlingHooks hooks;
     hooks.mIsOxilApplication = IsOxil;

@@ -1,13 +1,20 @@
+#include "platform/process_exit.h"
 #include "platform/signals.h"
+#include "support/counted_allocations.h"
 #include "support/overflow_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +40,17 @@ void report_instruction_and_exit(const fault_info &fault) {
     const auto instruction = reinterpret_cast<std::uintptr_t>(fault.instruction);
     std::fprintf(stderr, "in the writer %d\n", instruction >= begin && instruction < begin + 512 ? 1 : 0);
     _exit(3);
+}
+
+// Whether the thread of this process waits in pause(), as the ends that wait for a claimed end do.
+bool waits_in_pause(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+#if defined(SYS_pause)
+    return file >> call && call == SYS_pause;
+#else
+    return file >> call && call == SYS_ppoll;
+#endif
 }
 
 void hang(const fault_info &) {
@@ -87,6 +105,60 @@ TEST(FaultSignals, HandlerThatHangsIsEndedByTheGuard) {
         testing::ExitedWithCode(1), "");
 }
 
+void block_forever(const fault_info &) {
+    for (;;) {
+        pause();
+    }
+}
+
+// What the process guard does at every check point: no interval timer survives it. Gives up after a
+// minute with exit code 7, so that a guard that never fires fails the test instead of hanging it.
+[[noreturn]] void stop_the_interval_timers_again_and_again() {
+    for (int i = 0; i < 60000; ++i) {
+        itimerval none{};
+        setitimer(ITIMER_REAL, &none, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    _exit(7);
+}
+
+// A handler that blocks on another thread while the main thread stops every interval timer: the hang
+// guard's thread, which no timer reset reaches, ends the process with exit code 1.
+TEST(FaultSignals, AHandlerThatBlocksIsEndedByTheHangGuardsThreadWhateverTheTimers) {
+    EXPECT_EXIT(
+        {
+            zorvant::platform::start_hang_guard(100);
+            zorvant::platform::install_fault_handlers(block_forever);
+            std::thread([] { write_into_null_page(); }).detach();
+            stop_the_interval_timers_again_and_again();
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+// The end that another thread claimed is not cut short by the main thread's exit, which waits for it
+// in its last exit handler: the claiming thread's code is the process's.
+TEST(FaultSignals, TheOrderlyEndWaitsForAnEndAnotherThreadClaimed) {
+    EXPECT_EXIT(
+        {
+            const pid_t main_thread = gettid();
+            std::atomic<bool> claimed{false};
+            std::thread([&] {
+                EXPECT_TRUE(zorvant::platform::claim_process_end());
+                claimed.store(true);
+                for (int i = 0; i < 60000 && !waits_in_pause(main_thread); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                zorvant::platform::terminate_process(3);
+            }).detach();
+            while (!claimed.load()) {
+                std::this_thread::yield();
+            }
+            EXPECT_FALSE(zorvant::platform::claim_process_end());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
 TEST(FaultSignals, RemovedHandlersRestoreTheDefault) {
     EXPECT_EXIT(
         {
@@ -102,42 +174,14 @@ TEST(FaultSignals, RemovedHandlersRestoreTheDefault) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
-// This test program's own malloc, calloc and realloc count the allocations of a thread that asks
-// for it: a fault handler that allocates blocks for good when the thread faulted inside malloc,
-// holding the heap's lock. The sanitizers bring allocators of their own, which these would bypass.
-extern "C" void *__libc_malloc(std::size_t size);
-extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
-extern "C" void *__libc_realloc(void *memory, std::size_t size);
-
 namespace {
 
-thread_local bool tCountAllocations = false;
-std::atomic<int> gCountedAllocations{0};
-
-void count_allocation() {
-    if (tCountAllocations) {
-        gCountedAllocations.fetch_add(1);
-    }
-}
+using zorvant::testing::gCountedAllocations;
+using zorvant::testing::tCountAllocations;
 
 void exit_with_allocation_count(const fault_info &) { _exit(gCountedAllocations.load() == 0 ? 40 : 41); }
 
 } // namespace
-
-extern "C" void *malloc(std::size_t size) noexcept {
-    count_allocation();
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(std::size_t count, std::size_t size) noexcept {
-    count_allocation();
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *memory, std::size_t size) noexcept {
-    count_allocation();
-    return __libc_realloc(memory, size);
-}
 
 // A thread that never used the handler's per-thread record before faults: the handler's path up to
 // the observer (exit code 40) allocates nothing.

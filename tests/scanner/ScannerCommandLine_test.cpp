@@ -1,4 +1,5 @@
 #include "scanner/ScannerCommandLine.h"
+#include "scanner/run_end_as_crash.h"
 
 #include "appenv/CommandLineOptions.h"
 
@@ -107,4 +108,20 @@ TEST(ScannerCommandLine, TheRunContextWaitsTheDesignedLaunchTimeoutUnlessATestSh
         EXPECT_EQ(SRunContextTimeouts().mLaunch, c.mLaunch) << c.mValue;
     }
     ::unsetenv("ZRV_TEST_LAUNCH_TIMEOUT_MS");
+}
+
+// The designed time an end of the run may take is what a run gets; only a positive count below it in
+// the tests' variable shortens it.
+TEST(ScannerCommandLine, TheHangGuardHasItsDesignedTimeUnlessATestShortensIt) {
+    ::unsetenv("ZRV_TEST_HANG_GUARD_MS");
+    EXPECT_EQ(NPlugins::SHangGuardMilliseconds(), 10000u);
+    const struct {
+        const char *mValue;
+        std::uint32_t mMilliseconds;
+    } cases[] = {{"300", 300}, {"0", 10000}, {"", 10000}, {"12x", 10000}, {"-5", 10000}, {"60000", 10000}};
+    for (const auto &c : cases) {
+        ::setenv("ZRV_TEST_HANG_GUARD_MS", c.mValue, 1);
+        EXPECT_EQ(NPlugins::SHangGuardMilliseconds(), c.mMilliseconds) << c.mValue;
+    }
+    ::unsetenv("ZRV_TEST_HANG_GUARD_MS");
 }

@@ -14,7 +14,9 @@
 #include "document/VersionStepQueries.h"
 #include "library/LibrarySliceRoots.h"
 #include "library/ReaderVersionLookup.h"
+#include "library/TDatabaseControl.h"
 #include "scanner/TVst3PresetMetadataReader.h"
+#include "scanner/module_check_scope.h"
 #include "shared/base/FatalExit.h"
 #include "shared/base/TException.h"
 #include "shared/database/LibrarySqlFunctions.h"
@@ -115,6 +117,7 @@ TEST(ScannerHooks, EveryHookTheStartUpInstallsAnswersInAKnownState) {
 
         EXPECT_EQ(SGetFatalErrorHook(), &SAbortWithMessage);
         EXPECT_EQ(SGetExitHook(), &SForceCrashDump);
+        EXPECT_EQ(SGetCommitGate(), &NPlugins::SHoldWhileTheRunEndsAsCrash);
         EXPECT_TRUE(SIsNotAcceptanceTestRun());
         EXPECT_EQ(SCurrentLanguage().ToStdString(), "DE");
 

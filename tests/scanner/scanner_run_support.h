@@ -46,12 +46,13 @@ enum ClosedOutputs : int {
 // entry "NAME=value" of the extra environment replaces the variable, a bare "NAME" removes it. The
 // child runs in the working folder when one is given. An output named in closedOutputs is a closed
 // pipe instead of its file. whileRunning, when given, is called with the child's process id once it
-// has started, before its end is waited for: a test waits there for what the child does.
+// has started, before its end is waited for: a test waits there for what the child does. A standard
+// output descriptor, when given, is the child's standard output instead of its file.
 inline RunResult runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
                             std::chrono::milliseconds limit = zorvant::testing::kPatience,
                             const std::vector<std::string> &extraEnvironment = {},
                             const std::filesystem::path &workingFolder = {}, int closedOutputs = kNoClosedOutput,
-                            const std::function<void(pid_t)> &whileRunning = {}) {
+                            const std::function<void(pid_t)> &whileRunning = {}, int standardOutput = -1) {
     // Several children may be started at once from threads of the test.
     static std::atomic<int> counter = 0;
     const std::string stem = "run-" + std::to_string(++counter);
@@ -91,7 +92,9 @@ inline RunResult runProgram(const std::vector<std::string> &arguments, const std
     };
     for (const Output &output : {Output{1, &out, kStdoutClosed}, Output{2, &err, kStderrClosed}}) {
         int ends[2];
-        if ((closedOutputs & output.mClosedFlag) != 0 && ::pipe2(ends, O_CLOEXEC) == 0) {
+        if (output.mDescriptor == 1 && standardOutput >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+        } else if ((closedOutputs & output.mClosedFlag) != 0 && ::pipe2(ends, O_CLOEXEC) == 0) {
             ::close(ends[0]);
             posix_spawn_file_actions_adddup2(&actions, ends[1], output.mDescriptor);
             pipeEnds.push_back(ends[1]);

@@ -1,9 +1,9 @@
 #include "shared/base/FatalExit.h"
 
+#include "platform/dump_file.h"
 #include "platform/process_exit.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +19,7 @@ constinit std::atomic<bool> sBatchMode{false};
 void SForceCrashHook(std::u16string_view) { SForceCrash(); }
 
 constexpr std::size_t kMessageBoxUnits = 1024;
+constexpr int kStandardOutput = 1;
 
 // Encodes UTF-16 as UTF-8 into a fixed buffer, since the fatal path must not allocate; an unpaired
 // surrogate becomes U+FFFD. Returns the bytes written.
@@ -115,9 +116,9 @@ std::int32_t SShowErrorMessageBox(std::u16string_view text, const char16_t *capt
     char line[kMessageBoxUnits * 3 + 2];
     std::size_t length = SEncodeConsoleLine(units, count, line);
     line[length++] = '\n';
-    // Flushed at once: a fatal error follows with an exit that flushes nothing.
-    std::fwrite(line, 1, length, stdout);
-    std::fflush(stdout);
+    // Past stdio, whose lock another thread may hold and whose buffer may not be made yet (a fatal error
+    // allocates nothing); the lines written through stdio are flushed as they are written.
+    zorvant::platform::write_dump_text(kStandardOutput, std::string_view(line, length));
     return kMessageBoxResultOk;
 }
 

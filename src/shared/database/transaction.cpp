@@ -138,6 +138,8 @@ void Transaction::rollbackQuietly(std::error_code &error) noexcept {
     }
 }
 
+bool Transaction::isOutermost() const noexcept { return mActive && mpDbImpl != nullptr && mpDbImpl->mTransaction == 1; }
+
 void Transaction::commit(std::error_code &error) {
     if (!mActive)
         return;

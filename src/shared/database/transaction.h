@@ -22,6 +22,8 @@ public:
     ~Transaction();
 
     bool isActive() const noexcept { return mActive; }
+    // Whether this level's commit is the one that writes: it holds the outermost level.
+    bool isOutermost() const noexcept;
     // Both do nothing on an inactive transaction (rollback then clears error).
     void commit(std::error_code &error);
     void rollback(std::error_code &error);
