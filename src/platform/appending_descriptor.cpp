@@ -1,7 +1,7 @@
 #include "platform/appending_descriptor.h"
 
+#include "platform/descriptors_naming.h"
 #include "platform/dump_file.h"
-#include "platform/own_descriptors.h"
 
 #include <fcntl.h>
 

@@ -7,6 +7,7 @@
 #include "scanner/library_locks.h"
 #include "scanner/plugin_code_owner.h"
 #include "scanner/run_end_as_crash.h"
+#include "scanner/scanner_process.h"
 
 #include <atomic>
 #include <optional>

@@ -160,6 +160,14 @@ TEST_F(ScannerProcessView, AChangedMountNamespaceOrRootEndsTheRunBeforeTheNextWa
             scanAs({openTrace(trace), "ZRV_FIXTURE_VIEW=" + c.mHow, "ZRV_FIXTURE_VIEW_PATH=" + path.string(),
                     "ZRV_FIXTURE_VIEW_SOURCE=" + (run / "decoy").string()});
         ASSERT_TRUE(traced(trace, "view " + c.mHow)) << ipctest::readFile(trace);
+        if (!c.mAsRoot && ipctest::readFile(trace).find("refused 22") != std::string::npos) {
+            // The kernel moves only a process of one thread into a user namespace of its own, and the
+            // scanner has threads of its own (the hang guard's) before plug-in code runs: nothing changed.
+            EXPECT_EQ(changed.mExitCode, 0) << changed.mErr;
+            EXPECT_EQ(moduleStates(db), (States{{"zrv-vst2-effect.so", 1}, {"ZrvView.vst3", 1}}));
+            EXPECT_EQ(effectSwitch(db), "0");
+            continue;
+        }
         ASSERT_EQ(ipctest::readFile(trace).find("refused"), std::string::npos) << ipctest::readFile(trace);
         EXPECT_EQ(changed.mExitCode, 1) << changed.mErr;
         EXPECT_TRUE(changed.ErrHas("error: Plugins: plugin code of module 2 changed the scanner's " + c.mChanged +
