@@ -4,19 +4,15 @@
 
 namespace zorvant::platform {
 
-namespace {
-
-file_identity identity(const struct stat &info) noexcept {
+file_identity identity_of(const struct stat &info) noexcept {
     return file_identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
-
-} // namespace
 
 std::optional<file_identity> identity_of(const char *path) noexcept {
     struct stat info {};
     if (path == nullptr || ::stat(path, &info) != 0)
         return std::nullopt;
-    return identity(info);
+    return identity_of(info);
 }
 
 std::optional<file_identity> identity_of(const std::string &path) { return identity_of(path.c_str()); }
@@ -25,7 +21,7 @@ std::optional<file_identity> identity_of_descriptor(int descriptor) noexcept {
     struct stat info {};
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0)
         return std::nullopt;
-    return identity(info);
+    return identity_of(info);
 }
 
 bool descriptor_names(int descriptor, const file_identity &file) noexcept {

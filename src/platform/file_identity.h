@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+struct stat;
+
 namespace zorvant::platform {
 
 struct file_identity {
@@ -15,6 +17,9 @@ struct file_identity {
 
     bool operator==(const file_identity &) const = default;
 };
+
+// What a stat(2) or fstat(2) that was made anyway says.
+file_identity identity_of(const struct stat &info) noexcept;
 
 // stat(2) of the path, following symbolic links as an open does; none when it fails.
 std::optional<file_identity> identity_of(const char *path) noexcept;

@@ -10,7 +10,10 @@
 // namespace's own identity tells once the root's mount changed). The user namespace is told by the
 // identity of /proc/thread-self/ns/user. Two system calls a check.
 
+#include "platform/file_identity.h"
+
 #include <cstdint>
+#include <optional>
 
 namespace zorvant::platform {
 
@@ -25,23 +28,15 @@ public:
 
 private:
     struct root {
-        bool read = false;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
+        file_identity folder;
         std::uint64_t mount = 0;
     };
-    struct name_space {
-        bool read = false;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-    };
 
-    static root read_root() noexcept;
-    static name_space read_namespace(const char *path) noexcept;
+    static std::optional<root> read_root() noexcept;
 
-    root mRoot;
-    name_space mMountNamespace;
-    name_space mUserNamespace;
+    std::optional<root> mRoot;
+    std::optional<file_identity> mMountNamespace;
+    std::optional<file_identity> mUserNamespace;
 };
 
 } // namespace zorvant::platform

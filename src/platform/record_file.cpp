@@ -14,10 +14,6 @@ namespace zorvant::platform {
 
 namespace {
 
-file_identity identity_of(const struct stat &status) noexcept {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 std::int64_t nanoseconds(const timespec &time) noexcept {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -131,7 +127,7 @@ held_record_file take_record_file(const char *path) noexcept {
 bool append_record(const held_record_file &file, std::string_view text) noexcept {
     struct stat status {};
     if (file.descriptor < 0 || ::fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !(identity_of(status) == file.identity)) {
+        identity_of(status) != file.identity) {
         return false;
     }
     // One write call, so that the line lands whole.

@@ -1,5 +1,7 @@
 #include "platform/thread_census.h"
 
+#include "platform/file_identity.h"
+
 #include "platform/own_descriptors.h"
 #include "platform/proc_text.h"
 #include "platform/signals.h"
@@ -423,7 +425,7 @@ private:
     // something was born), and its link count: two and one per thread.
     bool open_tasks(nlink_t &links) noexcept {
         struct stat status {};
-        if (mTasks < 0 || ::fstat(mTasks, &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode) {
+        if (mTasks < 0 || ::fstat(mTasks, &status) != 0 || identity_of(status) != mTasksFile) {
             // Not open yet, or plug-in code closed it or put another file in its place: the number
             // is not the census's any more, so it is left as it is.
             const int descriptor = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -435,8 +437,7 @@ private:
                 return false;
             }
             mTasks = descriptor;
-            mDevice = status.st_dev;
-            mInode = status.st_ino;
+            mTasksFile = identity_of(status);
         }
         links = status.st_nlink;
         return true;
@@ -482,8 +483,7 @@ private:
     pthread_mutex_t mLock = PTHREAD_MUTEX_INITIALIZER;
     bool mForkHandler = false;
     int mTasks = -1;
-    dev_t mDevice = 0;
-    ino_t mInode = 0;
+    file_identity mTasksFile;
     // The link count of the last listing, and how many ends had been told then.
     nlink_t mListedLinks = 0;
     std::uint64_t mEndsListed = 0;
