@@ -35,6 +35,8 @@ void note_original_process() noexcept {
     gMarker.store(marker);
 }
 
+bool original_process_noted() noexcept { return gOriginal.load() != 0; }
+
 bool in_copy_of_original_process() noexcept {
     const pid_t original = gOriginal.load();
     if (original == 0) {

@@ -11,6 +11,9 @@ namespace zorvant::platform {
 // Notes the calling process as the original; the first one noted stays.
 void note_original_process() noexcept;
 
+// Whether a process was noted as the original.
+bool original_process_noted() noexcept;
+
 // Whether the calling process is a copy of the noted one; false before one was noted.
 bool in_copy_of_original_process() noexcept;
 

@@ -1,6 +1,7 @@
 #include "platform/thread_census.h"
 
 #include "platform/file_identity.h"
+#include "platform/forked_copy.h"
 
 #include "platform/own_descriptors.h"
 #include "platform/proc_text.h"
@@ -253,13 +254,19 @@ public:
         if (born == births::none && !forceListing && gLooked.load(std::memory_order_acquire)) {
             return process_after_call::the_same;
         }
-        // A fork gives an id too: a copy that no fork handler told is one whose process id is not the
-        // census's. It is told before the lock, which another thread may have held as it forked.
-        if (gLooked.load(std::memory_order_acquire) && ::getpid() != gProcess.load(std::memory_order_relaxed)) {
+        // A fork gives an id too. A copy that no fork handler told is told before the lock, which another
+        // thread may have held as it forked: without a system call where the original process was noted
+        // (forked_copy.h), else by its process id. A copy that shares the address space (vfork) finds its
+        // parent's task folder through the descriptor it took along, and is told by its process id only
+        // where it would list the threads: most ids the namespace gives are other processes'.
+        if (gLooked.load(std::memory_order_acquire) &&
+            (original_process_noted() ? in_copy_of_original_process()
+                                      : ::getpid() != gProcess.load(std::memory_order_relaxed))) {
             return process_after_call::forked_copy;
         }
-        locked([&] { look_locked(call, forceListing, born, lastId); });
-        return process_after_call::the_same;
+        process_after_call after = process_after_call::the_same;
+        locked([&] { after = look_locked(call, forceListing, born, lastId); });
+        return after;
     }
 
     static void forget_in_forked_copy();
@@ -268,7 +275,7 @@ private:
     enum class births { none, some, unknown };
 
     // What was read before the lock is read again when another look may have come in between.
-    void look_locked(std::int64_t call, bool forceListing, births born, std::uint64_t lastId) noexcept {
+    process_after_call look_locked(std::int64_t call, bool forceListing, births born, std::uint64_t lastId) noexcept {
         if (gProcess.load(std::memory_order_relaxed) == 0) {
             start();
             born = read_births(lastId);
@@ -277,21 +284,24 @@ private:
         }
         const bool looked = gLooked.load(std::memory_order_acquire);
         if (looked && born == births::none && !forceListing) {
-            return;
+            return process_after_call::the_same;
         }
         nlink_t links = 0;
         if (!open_tasks(links)) {
-            return;
+            return process_after_call::the_same;
         }
         // Ids given to other processes only leave the number of threads as it was, and no thread told its
         // end since: a thread born as another ends, which leaves the number too, is found by that end.
         const std::uint64_t ends = gEndsTold.load(std::memory_order_acquire);
         if (looked && !forceListing && links == mListedLinks && ends == mEndsListed) {
             gLastId.store(lastId, std::memory_order_relaxed);
-            return;
+            return process_after_call::the_same;
+        }
+        if (looked && ::getpid() != gProcess.load(std::memory_order_relaxed)) {
+            return process_after_call::forked_copy;
         }
         if (!list(mListing)) {
-            return;
+            return process_after_call::the_same;
         }
         if (!looked) {
             for (const std::uint32_t thread : mListing) {
@@ -306,6 +316,7 @@ private:
         mListedLinks = links;
         mEndsListed = ends;
         gLastId.store(lastId, std::memory_order_relaxed);
+        return process_after_call::the_same;
     }
 
     // Before the first look, which is made before owned code runs.
