@@ -34,14 +34,13 @@ enum class SendResult : std::int32_t {
     kTimedOut = 3,
 };
 
-// What RenewAfterBrokenConnection did.
-enum class LinkRenewal : std::int32_t {
-    kNone = 0,
+// What RenewAfterBrokenConnection found or did.
+enum class RenewalOutcome : std::int32_t {
+    kUnchanged = 0,    // no connection broke, or a renewed socket still waits for its connection
     kRenewed = 1,      // a new nanomsg socket connects in place of one whose connection broke
     kBack = 2,         // a frame of the host came over the renewed socket
     kFailed = 3,       // no new socket could be made; the socket is closed
-    kAskHost = 4,      // the renewed socket is connected, the host has not shown that it took it: the
-                       // caller sends a frame that the host answers
+    kAwaitingHost = 4, // the renewed socket is connected, and no frame of the host came over it yet
     kRenewedAgain = 5, // the host did not show itself in time; another new socket connects
 };
 
@@ -69,8 +68,9 @@ public:
     virtual std::int32_t SetSendTimeout(std::int32_t milliseconds) = 0;
     // Called by the thread that receives, before each poll: after nanomsg dropped the connection, a
     // new nanomsg socket connects in place of the old one, until the host has shown that it took it
-    // (see NanoMsgSocket).
-    virtual LinkRenewal RenewAfterBrokenConnection() { return LinkRenewal::kNone; }
+    // (see NanoMsgSocket). While the outcome is kAwaitingHost, the caller sends the host a frame that
+    // it answers.
+    virtual RenewalOutcome RenewAfterBrokenConnection() { return RenewalOutcome::kUnchanged; }
 };
 
 // The nanomsg calls, one each. A socket made here has the descriptors nanomsg signals its events
@@ -287,13 +287,14 @@ public:
     // connection has broken and none is left, the nanomsg socket is closed and a new one connects to
     // the same address (with the send timeout last set); a peer that went away and comes back is
     // connected the same way. The renewed socket counts as back once a frame of the host came over it;
-    // until then the caller is asked to send the host a frame it answers, and a socket the host has not
-    // answered on within the renewal wait is renewed again. A send under way postpones a renewal to
-    // the next call. A new socket that cannot be made leaves this one closed, with the failure recorded.
-    LinkRenewal RenewAfterBrokenConnection() override {
+    // until then, while it is connected, the outcome says that the host has not shown itself yet, and
+    // a socket the host has not answered on within the renewal wait is renewed again. A send under way
+    // postpones a renewal to the next call. A new socket that cannot be made leaves this one closed,
+    // with the failure recorded.
+    RenewalOutcome RenewAfterBrokenConnection() override {
         const int socket = SocketId();
         if (socket == -1 || !IsOpen()) {
-            return LinkRenewal::kNone;
+            return RenewalOutcome::kUnchanged;
         }
         const std::uint64_t broken = mApi.brokenConnections(socket);
         const bool connected = mApi.currentConnections(socket) > 0;
@@ -306,20 +307,20 @@ public:
                     mAwaitingHost = false;
                     mRenewalWaitMs = kFirstRenewalWaitMs;
                     mBrokenSeen = broken;
-                    return LinkRenewal::kBack;
+                    return RenewalOutcome::kBack;
                 }
                 if (now - mRenewedAt < mRenewalWaitMs) {
-                    return connected ? LinkRenewal::kAskHost : LinkRenewal::kNone;
+                    return connected ? RenewalOutcome::kAwaitingHost : RenewalOutcome::kUnchanged;
                 }
                 again = true;
             } else if (broken == mBrokenSeen || connected) {
                 mBrokenSeen = broken;
-                return LinkRenewal::kNone;
+                return RenewalOutcome::kUnchanged;
             }
         }
         std::unique_lock sending(mSendGate, std::try_to_lock);
         if (!sending.owns_lock()) {
-            return LinkRenewal::kNone;
+            return RenewalOutcome::kUnchanged;
         }
         int oldEndpoint = -1;
         std::int32_t sendTimeout = -1;
@@ -336,13 +337,13 @@ public:
         const int renewed = mApi.socket(mProtocol);
         if (renewed == -1) {
             RecordError();
-            return LinkRenewal::kFailed;
+            return RenewalOutcome::kFailed;
         }
         const int endpoint = Trait::Attach(mApi, renewed, mAddress);
         if (!IsEndpoint(endpoint)) {
             RecordError();
             mApi.close(renewed);
-            return LinkRenewal::kFailed;
+            return RenewalOutcome::kFailed;
         }
         if (sendTimeout != -1) {
             mApi.setSendTimeout(renewed, sendTimeout);
@@ -359,7 +360,7 @@ public:
             mAwaitingHost = true;
             mRenewalWaitMs = kFirstRenewalWaitMs;
         }
-        return again ? LinkRenewal::kRenewedAgain : LinkRenewal::kRenewed;
+        return again ? RenewalOutcome::kRenewedAgain : RenewalOutcome::kRenewed;
     }
 
     // Whether a peer is connected to the open socket now.

@@ -92,7 +92,7 @@ TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
         renewedState->broken = 1;
         renewedState->connectResult = result;
         renewedState->sendErrno = ECONNREFUSED;
-        EXPECT_EQ(renewed.RenewAfterBrokenConnection(), LinkRenewal::kFailed);
+        EXPECT_EQ(renewed.RenewAfterBrokenConnection(), RenewalOutcome::kFailed);
         EXPECT_FALSE(renewed.IsOpen());
         EXPECT_EQ(renewed.SocketId(), -1);
         EXPECT_EQ(renewedState->closes, 2);
@@ -101,47 +101,46 @@ TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
 }
 
 // A count of connections includes one that the host's pair socket has not taken, so a renewed socket
-// is back only once a frame came over it; until then its owner is asked to send the host a frame it
-// answers, and a socket the host has not answered on is renewed again after a wait that doubles, up to
-// the longest.
+// is back only once a frame came over it; until then, while it is connected, it awaits the host, and a
+// socket the host has not answered on is renewed again after a wait that doubles, up to the longest.
 TEST(NanoMsgSocket, ARenewedSocketIsBackOnlyOnceAFrameOfTheHostCame) {
     FakeSocket socket(16, "ipc://x");
     const auto state = socket.GetApi().state;
     socket.Open();
     state->connections = 0;
     state->broken = 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
     EXPECT_EQ(state->closes, 1);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->broken = 0;
     state->connections = 1;
     int closes = 1;
     for (const std::int64_t wait : {1000, 2000, 4000, 8000, 8000}) {
         SCOPED_TRACE(wait);
         state->now += wait - 1;
-        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kAskHost);
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kAwaitingHost);
         EXPECT_EQ(state->closes, closes);
         state->now += 1;
-        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewedAgain);
         EXPECT_EQ(state->closes, ++closes);
         EXPECT_TRUE(socket.IsOpen());
     }
     state->receiveSize = 1;
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(socket.Receive(bytes), 1);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kBack);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kBack);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     // Back, the next dropped connection starts from the first wait again.
     state->now += 60000;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->connections = 0;
     state->broken = 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
     state->broken = 0;
     state->now += 999;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->now += 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewedAgain);
     EXPECT_EQ(state->closes, closes + 2);
 }
 
