@@ -119,11 +119,15 @@ inline constexpr const char *kShuttingDownBecause = ".. shutting down because: "
 inline constexpr int kLargestReceivedFrame = 4 * 1024 * 1024;
 
 // How long nanomsg waits before it connects again after a connection broke or a connect failed (100
-// ms unless set). After a frame above the receive limit, each of its attempts is a connection that
-// the socket closes at once, and a host's nanomsg (1.1) can be left holding one of them as if it were
-// alive, refusing every later connection. The reader renews the socket within one poll (see
-// TThreadConcurrencyStrategy::kPollTimeoutMs), so an interval of twice that lets the renewal come first.
-inline constexpr int kReconnectIntervalMs = 1000;
+// ms unless set). After a frame above the receive limit, nanomsg (1.1) closes each later connection of
+// that socket right after sending its greeting, and a host's pair socket (nanomsg 1.1) that sees a peer
+// go that way can keep the gone connection as its peer for good: the host's sends succeed and reach no
+// one, and every later connection is refused, the renewed one too. So the dropped socket has to be
+// renewed before it connects again. nanomsg tries once at once after a connection breaks (which nothing
+// here can prevent), then only after this interval: ten polls of the reader, which renews within one
+// (see TThreadConcurrencyStrategy::kPollTimeoutMs), also when it runs late on a loaded machine. A host
+// that binds only after the scanner started is connected at most this long after it binds.
+inline constexpr int kReconnectIntervalMs = 5000;
 
 // How long a renewed socket waits for a frame of the host before it is renewed again: a count of
 // connections includes one that the host's pair socket has not taken (it takes one peer and may still
@@ -283,10 +287,12 @@ public:
     }
 
     // nanomsg 1.1 does not take up a connection again that it dropped for a frame above the receive
-    // limit: each new connection of that socket is closed at once, for the rest of its life. So once a
-    // connection has broken and none is left, the nanomsg socket is closed and a new one connects to
-    // the same address (with the send timeout last set); a peer that went away and comes back is
-    // connected the same way. The renewed socket counts as back once a frame of the host came over it;
+    // limit: each new connection of that socket is closed at once, for the rest of its life, or held
+    // open and never read (a count of connections then says connected, and the host takes that one as
+    // its peer). So once a connection has broken, the nanomsg socket is closed and a new one connects
+    // to the same address (with the send timeout last set), whether or not nanomsg connected again by
+    // itself; a peer that went away and comes back is connected the same way. The renewed socket
+    // counts as back once a frame of the host came over it;
     // until then, while it is connected, the outcome says that the host has not shown itself yet, and
     // a socket the host has not answered on within the renewal wait is renewed again. A send under way
     // postpones a renewal to the next call. A new socket that cannot be made leaves this one closed,
@@ -313,8 +319,7 @@ public:
                     return connected ? RenewalOutcome::kAwaitingHost : RenewalOutcome::kUnchanged;
                 }
                 again = true;
-            } else if (broken == mBrokenSeen || connected) {
-                mBrokenSeen = broken;
+            } else if (broken == mBrokenSeen) {
                 return RenewalOutcome::kUnchanged;
             }
         }

@@ -187,8 +187,8 @@ void TSocketManager::ProcessPosted() {
 
 namespace {
 
-static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 2 * TThreadConcurrencyStrategy::kPollTimeoutMs,
-              "a socket's renewal comes before nanomsg's own attempts to connect again");
+static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 10 * TThreadConcurrencyStrategy::kPollTimeoutMs,
+              "a socket's renewal comes well before nanomsg's own attempts to connect again");
 
 // Asks the host to show that it took the renewed connection: the host answers a sync request. Not
 // waiting, the reader goes on to its poll; a request the socket does not take now is asked again in

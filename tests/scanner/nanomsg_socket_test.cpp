@@ -144,6 +144,20 @@ TEST(NanoMsgSocket, ARenewedSocketIsBackOnlyOnceAFrameOfTheHostCame) {
     EXPECT_EQ(state->closes, closes + 2);
 }
 
+// After a frame above the receive limit nanomsg may hold its next connection open without ever reading
+// it, and the host's pair socket takes that one as its peer: a connection up again does not show the
+// link back, so a connection that broke is renewed whether or not nanomsg connected again by itself.
+TEST(NanoMsgSocket, AConnectionThatBrokeIsRenewedAlsoWhenNanomsgConnectedAgain) {
+    FakeSocket socket(16, "ipc://x");
+    const auto state = socket.GetApi().state;
+    socket.Open();
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
+    state->broken = 1;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
+    EXPECT_EQ(state->closes, 1);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kAwaitingHost);
+}
+
 TEST(NanoMsgSocket, AFailedSendMarksTheSocketClosedAndLaterSendsSkipNanomsg) {
     FakeSocket socket(16, "ipc://x");
     const auto state = socket.GetApi().state;
@@ -231,7 +245,8 @@ TEST(NanoMsgSocket, RealPeer) {
     ASSERT_GE(nn_bind(host, address.c_str()), 0);
     int timeout = 5000;
     nn_setsockopt(host, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof timeout);
-    ASSERT_EQ(socket.SetSendTimeout(5000), 0);
+    // nanomsg tries again at once after the failed connect, then only after its interval.
+    ASSERT_EQ(socket.SetSendTimeout(2 * kReconnectIntervalMs), 0);
     EXPECT_EQ(socket.Send({0}, SendMode::kBlocking), SendResult::kOk);
     char received[4] = {};
     EXPECT_EQ(nn_recv(host, received, sizeof received, 0), 1);

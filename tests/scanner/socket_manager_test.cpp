@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,38 @@ struct FlakyApi : NanoMsgApi {
     int errnum() const { return failSends->load() ? EBADF : NanoMsgApi::errnum(); }
 };
 using FlakySocket = NanoMsgSocket<FlakyApi, ClientTrait<FlakyApi>>;
+
+// Real nanomsg, except that a broken connection is shown to the socket only two seconds after the
+// socket first asked, as a reader thread that runs late on a loaded machine notices it; and the
+// connections each nanomsg socket had made by the time it was closed are kept.
+struct LateApi : NanoMsgApi {
+    static constexpr std::int64_t kHiddenMs = 2000;
+    struct State {
+        std::mutex mMutex;
+        std::int64_t mBrokenSeenAt = -1;
+        std::vector<std::uint64_t> mConnectionsAtClose;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    std::uint64_t brokenConnections(int socket) const {
+        const std::uint64_t broken = NanoMsgApi::brokenConnections(socket);
+        std::lock_guard lock(state->mMutex);
+        if (broken == 0) {
+            state->mBrokenSeenAt = -1;
+            return 0;
+        }
+        if (state->mBrokenSeenAt == -1)
+            state->mBrokenSeenAt = milliseconds();
+        return milliseconds() - state->mBrokenSeenAt < kHiddenMs ? 0 : broken;
+    }
+    int close(int socket) const {
+        {
+            std::lock_guard lock(state->mMutex);
+            state->mConnectionsAtClose.push_back(nn_get_statistic(socket, NN_STAT_ESTABLISHED_CONNECTIONS));
+        }
+        return NanoMsgApi::close(socket);
+    }
+};
+using LateSocket = NanoMsgSocket<LateApi, ClientTrait<LateApi>>;
 
 // The host's end: a bound pair socket.
 class Host {
@@ -256,6 +289,30 @@ TEST_F(SocketManagerTest, AFrameAboveTheReceiveLimitIsDroppedAndTheLinkGoesOn) {
         result = proxy->Send({3}, SendMode::kDontWait);
     ASSERT_EQ(result, SendResult::kOk);
     EXPECT_EQ(host.Receive(), 3);
+}
+
+// After a frame above the receive limit each connection the dropped socket makes by itself is one the
+// host's nanomsg can be left holding for good (see kReconnectIntervalMs): the socket is renewed before
+// it connects again, also when the reader notices the break late. nanomsg's one attempt at once after
+// the break is all it makes.
+TEST_F(SocketManagerTest, ALateRenewalStillComesBeforeTheDroppedSocketConnectsAgain) {
+    zorvant::testing::LogCapture log;
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<LateSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    const auto state = socket->GetApi().state;
+    std::vector<NNanoMsgIPCChannel::TBytes> received;
+    auto proxy = mManager->AddSocket(
+        std::move(socket), [&received](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+    ASSERT_TRUE(host.Send(1));
+    ASSERT_TRUE(DispatchUntil(received, 1));
+    ASSERT_TRUE(host.SendFrame(std::string(zorvant::nanomsg::kLargestReceivedFrame + 1, 'x')));
+    ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("connecting again"); })) << log.lines();
+    std::lock_guard lock(state->mMutex);
+    ASSERT_FALSE(state->mConnectionsAtClose.empty());
+    // The first connection and nanomsg's attempt at once after it broke.
+    EXPECT_LE(state->mConnectionsAtClose.front(), 2u);
 }
 
 TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {
