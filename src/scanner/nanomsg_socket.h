@@ -120,13 +120,14 @@ inline constexpr int kLargestReceivedFrame = 4 * 1024 * 1024;
 
 // How long nanomsg waits before it connects again after a connection broke or a connect failed (100
 // ms unless set). After a frame above the receive limit, nanomsg (1.1) closes each later connection of
-// that socket right after sending its greeting, and a host's pair socket (nanomsg 1.1) that sees a peer
-// go that way can keep the gone connection as its peer for good: the host's sends succeed and reach no
-// one, and every later connection is refused, the renewed one too. So the dropped socket has to be
-// renewed before it connects again. nanomsg tries once at once after a connection breaks (which nothing
-// here can prevent), then only after this interval: ten polls of the reader, which renews within one
-// (see TThreadConcurrencyStrategy::kPollTimeoutMs), also when it runs late on a loaded machine. A host
-// that binds only after the scanner started is connected at most this long after it binds.
+// that socket right after sending its greeting (or holds it open unread, see
+// RenewAfterBrokenConnection), and a host's pair socket (nanomsg 1.1) that sees a peer go that way can
+// keep the gone connection as its peer for good: the host's sends succeed and reach no one, and every
+// later connection is refused, the renewed one too. So the dropped socket has to be renewed before it
+// connects again. nanomsg tries once at once after a connection breaks (which nothing here can
+// prevent), then only after this interval: ten polls of the reader, which renews within one (see
+// TThreadConcurrencyStrategy::kPollTimeoutMs), also when it runs late on a loaded machine. A host that
+// binds only after the scanner started is connected at most this long after it binds.
 inline constexpr int kReconnectIntervalMs = 5000;
 
 // How long a renewed socket waits for a frame of the host before it is renewed again: a count of
@@ -292,11 +293,10 @@ public:
     // its peer). So once a connection has broken, the nanomsg socket is closed and a new one connects
     // to the same address (with the send timeout last set), whether or not nanomsg connected again by
     // itself; a peer that went away and comes back is connected the same way. The renewed socket
-    // counts as back once a frame of the host came over it;
-    // until then, while it is connected, the outcome says that the host has not shown itself yet, and
-    // a socket the host has not answered on within the renewal wait is renewed again. A send under way
-    // postpones a renewal to the next call. A new socket that cannot be made leaves this one closed,
-    // with the failure recorded.
+    // counts as back once a frame of the host came over it; until then, while it is connected, the
+    // outcome says that the host has not shown itself yet, and a socket the host has not answered on
+    // within the renewal wait is renewed again. A send under way postpones a renewal to the next call.
+    // A new socket that cannot be made leaves this one closed, with the failure recorded.
     RenewalOutcome RenewAfterBrokenConnection() override {
         const int socket = SocketId();
         if (socket == -1 || !IsOpen()) {
