@@ -11,7 +11,7 @@
 # or when the host does not get "scan" "done"; a run is the host's nanomsg's when the host found its own
 # pair socket wedged (it counts a connection for which it holds no socket, sends into it and refuses the
 # renewed one). The goal: no run lost by the scanner, and wedged hosts as rare as nanomsg leaves them
-# (about 1 run in 400). The folders of both kinds of run are kept, with the host's output and the
+# (1 run in 400 to 800). The folders of both kinds of run are kept, with the host's output and the
 # scanner's log, whose info lines tell each renewal.
 #
 #   bench/host-stop-loop.sh [N [P]]   (after scripts/setup.sh; ZRV_BUILD_DIR picks another build folder)
