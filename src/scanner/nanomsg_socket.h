@@ -34,14 +34,13 @@ enum class SendResult : std::int32_t {
     kTimedOut = 3,
 };
 
-// What RenewAfterBrokenConnection did.
-enum class LinkRenewal : std::int32_t {
-    kNone = 0,
+// What RenewAfterBrokenConnection found or did.
+enum class RenewalOutcome : std::int32_t {
+    kUnchanged = 0,    // no connection broke, or a renewed socket still waits for its connection
     kRenewed = 1,      // a new nanomsg socket connects in place of one whose connection broke
     kBack = 2,         // a frame of the host came over the renewed socket
     kFailed = 3,       // no new socket could be made; the socket is closed
-    kAskHost = 4,      // the renewed socket is connected, the host has not shown that it took it: the
-                       // caller sends a frame that the host answers
+    kAwaitingHost = 4, // the renewed socket is connected, and no frame of the host came over it yet
     kRenewedAgain = 5, // the host did not show itself in time; another new socket connects
 };
 
@@ -69,8 +68,9 @@ public:
     virtual std::int32_t SetSendTimeout(std::int32_t milliseconds) = 0;
     // Called by the thread that receives, before each poll: after nanomsg dropped the connection, a
     // new nanomsg socket connects in place of the old one, until the host has shown that it took it
-    // (see NanoMsgSocket).
-    virtual LinkRenewal RenewAfterBrokenConnection() { return LinkRenewal::kNone; }
+    // (see NanoMsgSocket). While the outcome is kAwaitingHost, the caller sends the host a frame that
+    // it answers.
+    virtual RenewalOutcome RenewAfterBrokenConnection() { return RenewalOutcome::kUnchanged; }
 };
 
 // The nanomsg calls, one each. A socket made here has the descriptors nanomsg signals its events
@@ -119,11 +119,16 @@ inline constexpr const char *kShuttingDownBecause = ".. shutting down because: "
 inline constexpr int kLargestReceivedFrame = 4 * 1024 * 1024;
 
 // How long nanomsg waits before it connects again after a connection broke or a connect failed (100
-// ms unless set). After a frame above the receive limit, each of its attempts is a connection that
-// the socket closes at once, and a host's nanomsg (1.1) can be left holding one of them as if it were
-// alive, refusing every later connection. The reader renews the socket within one poll (see
-// TThreadConcurrencyStrategy::kPollTimeoutMs), so an interval of twice that lets the renewal come first.
-inline constexpr int kReconnectIntervalMs = 1000;
+// ms unless set). After a frame above the receive limit, nanomsg (1.1) closes each later connection of
+// that socket right after sending its greeting (or holds it open unread, see
+// RenewAfterBrokenConnection), and a host's pair socket (nanomsg 1.1) that sees a peer go that way can
+// keep the gone connection as its peer for good: the host's sends succeed and reach no one, and every
+// later connection is refused, the renewed one too. So the dropped socket has to be renewed before it
+// connects again. nanomsg tries once at once after a connection breaks (which nothing here can
+// prevent), then only after this interval: ten polls of the reader, which renews within one (see
+// TThreadConcurrencyStrategy::kPollTimeoutMs), also when it runs late on a loaded machine. A host that
+// binds only after the scanner started is connected at most this long after it binds.
+inline constexpr int kReconnectIntervalMs = 5000;
 
 // How long a renewed socket waits for a frame of the host before it is renewed again: a count of
 // connections includes one that the host's pair socket has not taken (it takes one peer and may still
@@ -283,17 +288,19 @@ public:
     }
 
     // nanomsg 1.1 does not take up a connection again that it dropped for a frame above the receive
-    // limit: each new connection of that socket is closed at once, for the rest of its life. So once a
-    // connection has broken and none is left, the nanomsg socket is closed and a new one connects to
-    // the same address (with the send timeout last set); a peer that went away and comes back is
-    // connected the same way. The renewed socket counts as back once a frame of the host came over it;
-    // until then the caller is asked to send the host a frame it answers, and a socket the host has not
-    // answered on within the renewal wait is renewed again. A send under way postpones a renewal to
-    // the next call. A new socket that cannot be made leaves this one closed, with the failure recorded.
-    LinkRenewal RenewAfterBrokenConnection() override {
+    // limit: each new connection of that socket is closed at once, for the rest of its life, or held
+    // open and never read (a count of connections then says connected, and the host takes that one as
+    // its peer). So once a connection has broken, the nanomsg socket is closed and a new one connects
+    // to the same address (with the send timeout last set), whether or not nanomsg connected again by
+    // itself; a peer that went away and comes back is connected the same way. The renewed socket
+    // counts as back once a frame of the host came over it; until then, while it is connected, the
+    // outcome says that the host has not shown itself yet, and a socket the host has not answered on
+    // within the renewal wait is renewed again. A send under way postpones a renewal to the next call.
+    // A new socket that cannot be made leaves this one closed, with the failure recorded.
+    RenewalOutcome RenewAfterBrokenConnection() override {
         const int socket = SocketId();
         if (socket == -1 || !IsOpen()) {
-            return LinkRenewal::kNone;
+            return RenewalOutcome::kUnchanged;
         }
         const std::uint64_t broken = mApi.brokenConnections(socket);
         const bool connected = mApi.currentConnections(socket) > 0;
@@ -306,20 +313,19 @@ public:
                     mAwaitingHost = false;
                     mRenewalWaitMs = kFirstRenewalWaitMs;
                     mBrokenSeen = broken;
-                    return LinkRenewal::kBack;
+                    return RenewalOutcome::kBack;
                 }
                 if (now - mRenewedAt < mRenewalWaitMs) {
-                    return connected ? LinkRenewal::kAskHost : LinkRenewal::kNone;
+                    return connected ? RenewalOutcome::kAwaitingHost : RenewalOutcome::kUnchanged;
                 }
                 again = true;
-            } else if (broken == mBrokenSeen || connected) {
-                mBrokenSeen = broken;
-                return LinkRenewal::kNone;
+            } else if (broken == mBrokenSeen) {
+                return RenewalOutcome::kUnchanged;
             }
         }
         std::unique_lock sending(mSendGate, std::try_to_lock);
         if (!sending.owns_lock()) {
-            return LinkRenewal::kNone;
+            return RenewalOutcome::kUnchanged;
         }
         int oldEndpoint = -1;
         std::int32_t sendTimeout = -1;
@@ -336,13 +342,13 @@ public:
         const int renewed = mApi.socket(mProtocol);
         if (renewed == -1) {
             RecordError();
-            return LinkRenewal::kFailed;
+            return RenewalOutcome::kFailed;
         }
         const int endpoint = Trait::Attach(mApi, renewed, mAddress);
         if (!IsEndpoint(endpoint)) {
             RecordError();
             mApi.close(renewed);
-            return LinkRenewal::kFailed;
+            return RenewalOutcome::kFailed;
         }
         if (sendTimeout != -1) {
             mApi.setSendTimeout(renewed, sendTimeout);
@@ -359,7 +365,7 @@ public:
             mAwaitingHost = true;
             mRenewalWaitMs = kFirstRenewalWaitMs;
         }
-        return again ? LinkRenewal::kRenewedAgain : LinkRenewal::kRenewed;
+        return again ? RenewalOutcome::kRenewedAgain : RenewalOutcome::kRenewed;
     }
 
     // Whether a peer is connected to the open socket now.

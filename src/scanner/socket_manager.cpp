@@ -187,35 +187,46 @@ void TSocketManager::ProcessPosted() {
 
 namespace {
 
-static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 2 * TThreadConcurrencyStrategy::kPollTimeoutMs,
-              "a socket's renewal comes before nanomsg's own attempts to connect again");
+static_assert(zorvant::nanomsg::kReconnectIntervalMs >= 10 * TThreadConcurrencyStrategy::kPollTimeoutMs,
+              "a socket's renewal comes well before nanomsg's own attempts to connect again");
 
-// Renews the socket's link after a dropped connection (see INanoMsgSocket::RenewAfterBrokenConnection)
-// and asks the host to show that it took the renewed one: the host answers a sync request.
+// Asks the host to show that it took the renewed connection: the host answers a sync request. Not
+// waiting, the reader goes on to its poll; a request the socket does not take now is asked again in
+// the next cycle, as long as no frame of the host came. A send that failed closed the socket, and the
+// link with it.
+void AskTheHostToAnswer(INanoMsgSocket &socket) {
+    using zorvant::nanomsg::SendResult;
+    const SendResult sent = socket.Send(NNanoMsgIPCChannel::SEncodeSync(), zorvant::nanomsg::SendMode::kDontWait);
+    if (sent == SendResult::kNotOpen) {
+        zorvant::logging::openLine(zorvant::logging::kError)
+            << "IPC: the renewed host link could not send its sync request" << socket.LastError().mText;
+    }
+}
+
+// Renews the socket's link after a dropped connection (see INanoMsgSocket::RenewAfterBrokenConnection),
+// one info line per renewal, and asks the host over the renewed connection until it has answered.
 void RenewLink(INanoMsgSocket &socket) {
-    using zorvant::nanomsg::LinkRenewal;
-    const LinkRenewal renewal = socket.RenewAfterBrokenConnection();
-    switch (renewal) {
-    case LinkRenewal::kRenewed:
-        zorvant::logging::openLine(zorvant::logging::kDebug)
+    using zorvant::nanomsg::RenewalOutcome;
+    switch (socket.RenewAfterBrokenConnection()) {
+    case RenewalOutcome::kRenewed:
+        zorvant::logging::openLine(zorvant::logging::kInfo)
             << "IPC: the host link lost its connection; connecting again on a new socket";
         break;
-    case LinkRenewal::kRenewedAgain:
-        zorvant::logging::openLine(zorvant::logging::kDebug)
+    case RenewalOutcome::kRenewedAgain:
+        zorvant::logging::openLine(zorvant::logging::kInfo)
             << "IPC: the host did not take the new connection; connecting again on a new socket";
         break;
-    case LinkRenewal::kAskHost:
-        // Not waiting: the reader thread goes on to its poll, and asks again in its next cycle.
-        socket.Send(NNanoMsgIPCChannel::SEncodeSync(), zorvant::nanomsg::SendMode::kDontWait);
+    case RenewalOutcome::kAwaitingHost:
+        AskTheHostToAnswer(socket);
         break;
-    case LinkRenewal::kBack:
+    case RenewalOutcome::kBack:
         zorvant::logging::openLine(zorvant::logging::kInfo) << "IPC: the host link is back";
         break;
-    case LinkRenewal::kFailed:
+    case RenewalOutcome::kFailed:
         zorvant::logging::openLine(zorvant::logging::kError)
             << "IPC: the host link could not connect again" << socket.LastError().mText;
         break;
-    case LinkRenewal::kNone:
+    case RenewalOutcome::kUnchanged:
         break;
     }
 }

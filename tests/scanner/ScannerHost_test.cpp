@@ -233,12 +233,16 @@ TEST_F(ScannerHost, FrameAboveTheReceiveLimitDoesNotLoseTheLink) {
 }
 
 // The host's stop, sent a while after a frame above the receive limit, reaches the scanner over the
-// renewed link in every run: the first domain's module holds its load until the scanner has received
-// what the host sent after the big frame, so the second domain checks nothing. Whether the host's pair
-// socket takes the renewed connection at once is a race, so several runs.
+// renewed link: the first domain's module holds its load until the scanner has received what the host
+// sent after the big frame, so the second domain checks nothing. Whether the host's pair socket takes
+// the renewed connection at once is a race, so many runs. A host whose own nanomsg wedged (it still
+// counts a connection it holds no socket for, see kReconnectIntervalMs) can neither send nor receive
+// any more: such a run ends the held load and is not the scanner's loss, but a scanner that connected
+// again by itself before its renewal would wedge the host in many runs.
 TEST_F(ScannerHost, TheHostsStopAfterAFrameAboveTheReceiveLimitArrives) {
     const std::string folders = heldThenSynthFolders();
-    for (int round = 0; round < 8; ++round) {
+    int wedged = 0;
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const std::string name = std::to_string(round);
         mDb = createDatabase(T(), "stop-" + name + ".db");
@@ -246,17 +250,23 @@ TEST_F(ScannerHost, TheHostsStopAfterAFrameAboveTheReceiveLimitArrives) {
         const fs::path sent = T() / ("sent-" + name);
         ipctest::ChildProcess host({ipctest::fakeHostPath(), "ipc://" + mChannel, "--oversize-frame",
                                     std::to_string(zorvant::nanomsg::kLargestReceivedFrame + 1), "--stop-after-ms",
-                                    "2500", "--sent-count", sent.string()},
+                                    "1000", "--sent-count", sent.string()},
                                    T() / ("host-" + name + ".txt"));
         ASSERT_TRUE(ipctest::waitForPath(mChannel));
         const RunResult run =
             runProgram({scannerPath(), "--db", mDb.string(), "--cid", mChannel, "--vst2", folders}, T(),
                        zorvant::testing::kPatience, {"ZRV_FIXTURE_WAIT_RECEIVED=" + sent.string()});
         EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-        ASSERT_EQ(host.Wait(), 0) << host.Output();
+        const int hostExit = host.Wait();
         const std::string output = host.Output();
+        if (hostExit == 3 && output.find("\nwedged: ") != std::string::npos) {
+            ++wedged;
+            continue;
+        }
+        ASSERT_EQ(hostExit, 0) << output;
         EXPECT_NE(output.find("sent stop"), std::string::npos) << output;
         EXPECT_NE(output.find("update 2 1\nscan done"), std::string::npos) << output;
         EXPECT_EQ(moduleStates(mDb), (std::map<std::string, int>{{"zrv-vst2-wait.so", 1}})) << output;
     }
+    EXPECT_LE(wedged, 2);
 }

@@ -92,7 +92,7 @@ TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
         renewedState->broken = 1;
         renewedState->connectResult = result;
         renewedState->sendErrno = ECONNREFUSED;
-        EXPECT_EQ(renewed.RenewAfterBrokenConnection(), LinkRenewal::kFailed);
+        EXPECT_EQ(renewed.RenewAfterBrokenConnection(), RenewalOutcome::kFailed);
         EXPECT_FALSE(renewed.IsOpen());
         EXPECT_EQ(renewed.SocketId(), -1);
         EXPECT_EQ(renewedState->closes, 2);
@@ -101,48 +101,61 @@ TEST(NanoMsgSocket, AConnectWithoutAnEndpointFailsTheOpenAndTheRenewalAlike) {
 }
 
 // A count of connections includes one that the host's pair socket has not taken, so a renewed socket
-// is back only once a frame came over it; until then its owner is asked to send the host a frame it
-// answers, and a socket the host has not answered on is renewed again after a wait that doubles, up to
-// the longest.
+// is back only once a frame came over it; until then, while it is connected, it awaits the host, and a
+// socket the host has not answered on is renewed again after a wait that doubles, up to the longest.
 TEST(NanoMsgSocket, ARenewedSocketIsBackOnlyOnceAFrameOfTheHostCame) {
     FakeSocket socket(16, "ipc://x");
     const auto state = socket.GetApi().state;
     socket.Open();
     state->connections = 0;
     state->broken = 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
     EXPECT_EQ(state->closes, 1);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->broken = 0;
     state->connections = 1;
     int closes = 1;
     for (const std::int64_t wait : {1000, 2000, 4000, 8000, 8000}) {
         SCOPED_TRACE(wait);
         state->now += wait - 1;
-        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kAskHost);
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kAwaitingHost);
         EXPECT_EQ(state->closes, closes);
         state->now += 1;
-        EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+        EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewedAgain);
         EXPECT_EQ(state->closes, ++closes);
         EXPECT_TRUE(socket.IsOpen());
     }
     state->receiveSize = 1;
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(socket.Receive(bytes), 1);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kBack);
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kBack);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     // Back, the next dropped connection starts from the first wait again.
     state->now += 60000;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->connections = 0;
     state->broken = 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewed);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
     state->broken = 0;
     state->now += 999;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kNone);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
     state->now += 1;
-    EXPECT_EQ(socket.RenewAfterBrokenConnection(), LinkRenewal::kRenewedAgain);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewedAgain);
     EXPECT_EQ(state->closes, closes + 2);
+}
+
+// After a frame above the receive limit nanomsg may hold its next connection open without ever reading
+// it, and the host's pair socket takes that one as its peer: a connection up again does not show the
+// link back, so a connection that broke is renewed whether or not nanomsg connected again by itself.
+TEST(NanoMsgSocket, AConnectionThatBrokeIsRenewedAlsoWhenNanomsgConnectedAgain) {
+    FakeSocket socket(16, "ipc://x");
+    const auto state = socket.GetApi().state;
+    socket.Open();
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kUnchanged);
+    state->broken = 1;
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kRenewed);
+    EXPECT_EQ(state->closes, 1);
+    EXPECT_EQ(socket.RenewAfterBrokenConnection(), RenewalOutcome::kAwaitingHost);
 }
 
 TEST(NanoMsgSocket, AFailedSendMarksTheSocketClosedAndLaterSendsSkipNanomsg) {
@@ -232,7 +245,8 @@ TEST(NanoMsgSocket, RealPeer) {
     ASSERT_GE(nn_bind(host, address.c_str()), 0);
     int timeout = 5000;
     nn_setsockopt(host, NN_SOL_SOCKET, NN_RCVTIMEO, &timeout, sizeof timeout);
-    ASSERT_EQ(socket.SetSendTimeout(5000), 0);
+    // nanomsg tries again at once after the failed connect, then only after its interval.
+    ASSERT_EQ(socket.SetSendTimeout(2 * kReconnectIntervalMs), 0);
     EXPECT_EQ(socket.Send({0}, SendMode::kBlocking), SendResult::kOk);
     char received[4] = {};
     EXPECT_EQ(nn_recv(host, received, sizeof received, 0), 1);

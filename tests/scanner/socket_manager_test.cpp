@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,38 @@ struct FlakyApi : NanoMsgApi {
     int errnum() const { return failSends->load() ? EBADF : NanoMsgApi::errnum(); }
 };
 using FlakySocket = NanoMsgSocket<FlakyApi, ClientTrait<FlakyApi>>;
+
+// Real nanomsg, except that a broken connection is shown to the socket only two seconds after the
+// socket first asked, as a reader thread that runs late on a loaded machine notices it; and the
+// connections each nanomsg socket had made by the time it was closed are kept.
+struct LateApi : NanoMsgApi {
+    static constexpr std::int64_t kHiddenMs = 2000;
+    struct State {
+        std::mutex mMutex;
+        std::int64_t mBrokenSeenAt = -1;
+        std::vector<std::uint64_t> mConnectionsAtClose;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    std::uint64_t brokenConnections(int socket) const {
+        const std::uint64_t broken = NanoMsgApi::brokenConnections(socket);
+        std::lock_guard lock(state->mMutex);
+        if (broken == 0) {
+            state->mBrokenSeenAt = -1;
+            return 0;
+        }
+        if (state->mBrokenSeenAt == -1)
+            state->mBrokenSeenAt = milliseconds();
+        return milliseconds() - state->mBrokenSeenAt < kHiddenMs ? 0 : broken;
+    }
+    int close(int socket) const {
+        {
+            std::lock_guard lock(state->mMutex);
+            state->mConnectionsAtClose.push_back(nn_get_statistic(socket, NN_STAT_ESTABLISHED_CONNECTIONS));
+        }
+        return NanoMsgApi::close(socket);
+    }
+};
+using LateSocket = NanoMsgSocket<LateApi, ClientTrait<LateApi>>;
 
 // The host's end: a bound pair socket.
 class Host {
@@ -165,6 +198,51 @@ private:
     std::thread mThread;
 };
 
+// A socket that reports a fixed outcome of its renewal and answers its sends as told, for one cycle of
+// a manager that runs its cycles on the owning thread.
+class RenewingSocket final : public zorvant::nanomsg::INanoMsgSocket {
+public:
+    RenewingSocket(zorvant::nanomsg::RenewalOutcome outcome, SendResult sendResult)
+        : mOutcome(outcome), mSendResult(sendResult) {}
+    bool IsOpen() const override { return true; }
+    SendResult Send(const std::vector<std::uint8_t> &bytes, SendMode mode) override {
+        mSent.push_back(bytes);
+        mModes.push_back(mode);
+        return mSendResult;
+    }
+    std::int32_t Receive(std::vector<std::uint8_t> &) override { return -1; }
+    bool WaitReadable(bool &readable, std::int32_t) override { return readable = false, true; }
+    void Close() override {}
+    void Open() override {}
+    std::int32_t SocketId() const override { return 3; }
+    zorvant::nanomsg::SocketError LastError() const override {
+        return {EBADF, ".. shutting down because: Bad file descriptor"};
+    }
+    const std::string &Address() const override { return mAddress; }
+    std::int32_t Protocol() const override { return 16; }
+    std::int32_t SetSendTimeout(std::int32_t) override { return 0; }
+    zorvant::nanomsg::RenewalOutcome RenewAfterBrokenConnection() override { return mOutcome; }
+
+    std::vector<std::vector<std::uint8_t>> mSent;
+    std::vector<SendMode> mModes;
+
+private:
+    zorvant::nanomsg::RenewalOutcome mOutcome;
+    SendResult mSendResult;
+    std::string mAddress = "ipc://x";
+};
+
+class CyclesOnTheOwningThread final : public ISocketManagerConcurrencyStrategy {
+public:
+    bool IsSynchronous() const override { return true; }
+    std::int32_t PollTimeout() const override { return 0; }
+    bool IsRunning() const override { return false; }
+    bool Start(const char *, std::function<void()>) override { return false; }
+    void Stop() override {}
+    void Sleep(std::int32_t) override {}
+    TSockets Poll(const TSockets &, std::int32_t) override { return {}; }
+};
+
 class SocketManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -256,6 +334,73 @@ TEST_F(SocketManagerTest, AFrameAboveTheReceiveLimitIsDroppedAndTheLinkGoesOn) {
         result = proxy->Send({3}, SendMode::kDontWait);
     ASSERT_EQ(result, SendResult::kOk);
     EXPECT_EQ(host.Receive(), 3);
+}
+
+// After a frame above the receive limit each connection the dropped socket makes by itself is one the
+// host's nanomsg can be left holding for good (see kReconnectIntervalMs): the socket is renewed before
+// it connects again, also when the reader notices the break late. nanomsg's one attempt at once after
+// the break is all it makes.
+TEST_F(SocketManagerTest, ALateRenewalStillComesBeforeTheDroppedSocketConnectsAgain) {
+    zorvant::testing::LogCapture log;
+    Host host(mAddress);
+    MakeManager();
+    auto socket = std::make_unique<LateSocket>(zorvant::nanomsg::PairProtocol(), mAddress);
+    socket->Open();
+    const auto state = socket->GetApi().state;
+    std::vector<NNanoMsgIPCChannel::TBytes> received;
+    auto proxy = mManager->AddSocket(
+        std::move(socket), [&received](const NNanoMsgIPCChannel::TBytes &bytes) { received.push_back(bytes); });
+    ASSERT_TRUE(host.Send(1));
+    ASSERT_TRUE(DispatchUntil(received, 1));
+    ASSERT_TRUE(host.SendFrame(std::string(zorvant::nanomsg::kLargestReceivedFrame + 1, 'x')));
+    ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return log.contains("connecting again"); })) << log.lines();
+    std::lock_guard lock(state->mMutex);
+    ASSERT_FALSE(state->mConnectionsAtClose.empty());
+    // The first connection and nanomsg's attempt at once after it broke.
+    EXPECT_LE(state->mConnectionsAtClose.front(), 2u);
+}
+
+// What the reader does with a renewal's outcome before it polls: each renewal is an info line, a
+// renewed socket that waits for the host sends it a sync request without waiting, and a request that
+// could not be sent (the socket failed with it) is an error line.
+TEST(SocketManager, EachRenewalIsLoggedAndARenewedSocketAsksTheHost) {
+    using zorvant::nanomsg::RenewalOutcome;
+    struct Case {
+        RenewalOutcome mOutcome;
+        SendResult mSendResult;
+        bool mAsks;
+        const char *mLine;
+    };
+    for (const Case &c : {
+             Case{RenewalOutcome::kRenewed, SendResult::kOk, false,
+                  "default|2|IPC: the host link lost its connection; connecting again on a new socket"},
+             Case{RenewalOutcome::kRenewedAgain, SendResult::kOk, false,
+                  "default|2|IPC: the host did not take the new connection; connecting again on a new socket"},
+             Case{RenewalOutcome::kBack, SendResult::kOk, false, "default|2|IPC: the host link is back"},
+             Case{RenewalOutcome::kFailed, SendResult::kOk, false,
+                  "default|4|IPC: the host link could not connect again.. shutting down because: Bad file descriptor"},
+             Case{RenewalOutcome::kAwaitingHost, SendResult::kOk, true, ""},
+             Case{RenewalOutcome::kAwaitingHost, SendResult::kWouldBlock, true, ""},
+             Case{RenewalOutcome::kAwaitingHost, SendResult::kNotOpen, true,
+                  "default|4|IPC: the renewed host link could not send its sync request.. shutting down because: Bad "
+                  "file descriptor"},
+             Case{RenewalOutcome::kUnchanged, SendResult::kOk, false, ""},
+         }) {
+        SCOPED_TRACE(static_cast<int>(c.mOutcome));
+        SCOPED_TRACE(static_cast<int>(c.mSendResult));
+        zorvant::testing::LogCapture log;
+        TPtr<TSocketManager> manager = new TSocketManager(nullptr, std::make_unique<CyclesOnTheOwningThread>());
+        auto socket = std::make_unique<RenewingSocket>(c.mOutcome, c.mSendResult);
+        RenewingSocket *raw = socket.get();
+        // Adding the socket runs one cycle.
+        auto proxy = manager->AddSocket(std::move(socket), nullptr);
+        EXPECT_EQ(raw->mSent,
+                  c.mAsks ? std::vector<std::vector<std::uint8_t>>{{0}} : std::vector<std::vector<std::uint8_t>>{});
+        EXPECT_EQ(raw->mModes, c.mAsks ? std::vector<SendMode>{SendMode::kDontWait} : std::vector<SendMode>{});
+        EXPECT_EQ(log.lines(), *c.mLine == '\0' ? std::string() : std::string(c.mLine) + "\n");
+        proxy.reset();
+        manager = nullptr;
+    }
 }
 
 TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {

@@ -14,7 +14,11 @@
 // bytes (above the scanner's receive limit, it costs the connection) and goes on receiving. With
 // --stop-after-ms MS as well it sends a stop that many milliseconds after that frame, from a thread of
 // its own, and writes into the --sent-count file how many frames it sent after the big one (those that
-// can reach the scanner's renewed socket).
+// can reach the scanner's renewed socket). Meanwhile it watches its own nanomsg: a pair socket that
+// still counts a connection for which the process holds no connected socket for a second is wedged for
+// good (its sends succeed and reach no one, it refuses every new connection). It then says "wedged"
+// with its counts, writes 0 into the --sent-count file, so that nothing waits for frames that cannot
+// come, and exits with 3.
 //
 // With --end-on FILE it ends once that file exists ("ended with N connections", N the connections it
 // accepted), also when no frame ever came; --limit MS bounds every wait for a frame otherwise.
@@ -30,10 +34,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +105,35 @@ void writeNumber(const std::string &path, long number) {
 void waitForFile(const std::string &path) {
     for (int round = 0; round < 12000 && !fileExists(path); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The connected sockets of this process: its socket descriptors that do not listen.
+int connectedSockets() {
+    int count = 0;
+    if (DIR *descriptors = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(descriptors)) {
+            const int fd = std::atoi(entry->d_name);
+            struct stat status {};
+            int listens = 0;
+            socklen_t size = sizeof listens;
+            if (entry->d_name[0] != '.' && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) &&
+                ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listens, &size) == 0 && listens == 0)
+                ++count;
+        }
+        ::closedir(descriptors);
+    }
+    return count;
+}
+
+// nanomsg's count of the pair socket's live connections (accepted, not yet broken) against the
+// connected sockets the process holds; "" while they agree.
+std::string deadConnections(int socket) {
+    const std::uint64_t accepted = nn_get_statistic(socket, NN_STAT_ACCEPTED_CONNECTIONS);
+    const std::uint64_t broken = nn_get_statistic(socket, NN_STAT_BROKEN_CONNECTIONS);
+    if (accepted <= broken || connectedSockets() != 0)
+        return "";
+    return std::to_string(accepted) + " accepted, " + std::to_string(broken) + " broken, " +
+           std::to_string(nn_get_statistic(socket, NN_STAT_CURRENT_CONNECTIONS)) + " current, no connected socket";
 }
 
 std::string describe(const std::string &name, const std::string &body) {
@@ -166,8 +203,9 @@ int main(int argc, char **argv) {
         say(std::string("bind failed: ") + nn_strerror(nn_errno()));
         return 1;
     }
-    // Waiting for the end file, the host looks for it between short waits for a frame.
-    const int receiveMs = endFile.empty() ? limitMs : 10;
+    // Waiting for the end file, the host looks for it between short waits for a frame, and so it looks
+    // at its own nanomsg once it has sent the oversize frame.
+    const int receiveMs = !endFile.empty() ? 10 : oversizeFrame > 0 ? 100 : limitMs;
     nn_setsockopt(socket, NN_SOL_SOCKET, NN_RCVTIMEO, &receiveMs, sizeof receiveMs);
     say("bound");
 
@@ -178,9 +216,26 @@ int main(int argc, char **argv) {
     };
     int plugins = 0;
     std::thread stopper;
+    bool watchNanomsg = false;
+    int idleMs = 0;
+    int deadForMs = 0;
     for (;;) {
         void *buffer = nullptr;
         const int size = nn_recv(socket, &buffer, NN_MSG, 0);
+        if (size < 0 && nn_errno() == ETIMEDOUT && endFile.empty() && receiveMs < limitMs) {
+            const std::string dead = watchNanomsg ? deadConnections(socket) : "";
+            deadForMs = dead.empty() ? 0 : deadForMs + receiveMs;
+            if (deadForMs >= 1000) {
+                say("wedged: " + dead);
+                if (!sentCountFile.empty())
+                    writeNumber(sentCountFile, 0);
+                // The stop's send may never return; the process ends without waiting for it.
+                std::_Exit(3);
+            }
+            idleMs += receiveMs;
+            if (idleMs < limitMs)
+                continue;
+        }
         if (size < 0 && nn_errno() == ETIMEDOUT && !endFile.empty()) {
             if (!fileExists(endFile))
                 continue;
@@ -193,11 +248,11 @@ int main(int argc, char **argv) {
         }
         if (size < 0) {
             say(std::string("receive ended: ") + nn_strerror(nn_errno()));
-            if (stopper.joinable())
-                stopper.join();
-            nn_close(socket);
-            return 2;
+            // A stop that found no connection is still waiting in its send.
+            std::_Exit(2);
         }
+        idleMs = 0;
+        deadForMs = 0;
         const auto *bytes = static_cast<const unsigned char *>(buffer);
         std::string line;
         bool done = false;
@@ -233,6 +288,7 @@ int main(int argc, char **argv) {
             oversizeFrame = 0;
             send(frame.data(), frame.size());
             say("sent oversize frame");
+            watchNanomsg = true;
             const long before = sent.load();
             if (stopAfterMs >= 0)
                 stopper = std::thread([&, stopAfterMs, before] {
