@@ -29,10 +29,7 @@ namespace {
 
 using States = std::map<std::string, int>;
 
-class ScannerCrashRecord : public ScannerFolderTest {
-protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
-};
+class ScannerCrashRecord : public ScannerFolderTest {};
 
 // Every entry of the folder but the library's -wal and -shm, by name, with its inode and its last change.
 using Entries = std::map<std::string, std::tuple<ino_t, std::int64_t, std::int64_t>>;

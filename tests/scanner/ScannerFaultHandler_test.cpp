@@ -42,7 +42,7 @@ protected:
     // The modules the run left unfinished are the one the record names as being checked, and the
     // record names the crasher (module 1).
     void expectTheRecordAndTheRowsToAgree() {
-        std::istringstream record(ipctest::readFile(crashRecordOf(mDb)));
+        std::istringstream record(ipctest::readFile(crashRecord()));
         int crashed = 0, checked = 0, state = 0;
         record >> crashed >> checked >> state;
         EXPECT_EQ(crashed, 1) << record.str();
@@ -69,8 +69,7 @@ protected:
             [&](pid_t) {
                 ASSERT_TRUE(zorvant::testing::WaitUntil(momentCame));
                 std::ofstream(trigger()).close();
-                ASSERT_TRUE(
-                    zorvant::testing::WaitUntil([&] { return !ipctest::readFile(crashRecordOf(mDb)).empty(); }));
+                ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return !ipctest::readFile(crashRecord()).empty(); }));
                 std::ofstream(goOn()).close();
             },
             standardOutput);
@@ -142,9 +141,9 @@ TEST_F(ScannerFaultHandler, AFaultWhileTheScannerExitsIsItsModulesCrash) {
         const fs::path b = folderWith("b", {vst2("effect")});
         const RunResult first =
             runProgram(arguments({a, b}), T(), zorvant::testing::kPatience,
-                       {"ZRV_FIXTURE_FAULT_PATH=" + how, "ZRV_FIXTURE_RECORD=" + crashRecordOf(mDb).string()});
+                       {"ZRV_FIXTURE_FAULT_PATH=" + how, "ZRV_FIXTURE_RECORD=" + crashRecord().string()});
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
-        EXPECT_EQ(ipctest::readFile(crashRecordOf(mDb)), "1 0 0\n");
+        EXPECT_EQ(ipctest::readFile(crashRecord()), "1 0 0\n");
         expectTheNextRunToFailTheCrasherAlone("faultpath", {{"zrv-vst2-effect.so", 1}});
     }
 }

@@ -86,7 +86,7 @@ protected:
             } else {
                 std::ofstream(trigger).close();
             }
-            ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return !ipctest::readFile(crashRecordOf(mDb)).empty(); }));
+            ASSERT_TRUE(zorvant::testing::WaitUntil([&] { return !ipctest::readFile(crashRecord()).empty(); }));
             // The fault handler is held now; b may end its load, and the main thread goes as far as it can.
             std::ofstream(goOn).close();
             ASSERT_TRUE(zorvant::testing::WaitUntil([&] {
@@ -103,7 +103,7 @@ protected:
             held.writingEnd());
         EXPECT_EQ(first.mExitCode, 1) << first.mErr;
 
-        std::istringstream record(ipctest::readFile(crashRecordOf(mDb)));
+        std::istringstream record(ipctest::readFile(crashRecord()));
         int crashed = 0, checked = 0, state = 0;
         record >> crashed >> checked >> state;
         EXPECT_EQ(crashed, 1);

@@ -143,7 +143,7 @@ TEST_F(ScannerLibraryLocks, LocksThatPluginCodeDroppedEndTheRunAsTheModulesCrash
             mDb, States{{"zrv-vst2-droplocks.so", 2}, {"zrv-vst2-effect.so", 1}, {"zrv-vst2-synth.so", 1}}, 1,
             [&](const RunResult &) {
                 EXPECT_EQ(moduleStates(mDb), (States{{"zrv-vst2-droplocks.so", 0}}));
-                EXPECT_EQ(ipctest::readFile(fs::path(mDb.string() + "-plugin-crash.txt")), "1 1 0\n");
+                EXPECT_EQ(ipctest::readFile(crashRecord()), "1 1 0\n");
             });
     }
 }

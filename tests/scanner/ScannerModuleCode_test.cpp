@@ -22,10 +22,7 @@ namespace {
 
 using States = std::map<std::string, int>;
 
-class ScannerModuleCode : public ScannerFolderTest {
-protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
-};
+class ScannerModuleCode : public ScannerFolderTest {};
 
 } // namespace
 

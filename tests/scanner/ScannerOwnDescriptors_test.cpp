@@ -24,7 +24,6 @@ constexpr const char *kDescriptorsCrash = "error: Plugins: plugin code of module
 
 class ScannerOwnDescriptors : public ScannerFolderTest {
 protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
     fs::path ownFolder() {
         const fs::path own = T() / "own";
         fs::create_directories(own);

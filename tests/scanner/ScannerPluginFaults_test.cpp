@@ -26,8 +26,6 @@ using States = std::map<std::string, int>;
 
 class ScannerPluginFaults : public ScannerFolderTest {
 protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
-
     static void touch(const fs::path &module) {
         fs::last_write_time(module, fs::last_write_time(module) + std::chrono::hours(1));
     }

@@ -26,7 +26,6 @@ using States = std::map<std::string, int>;
 
 class ScannerPluginProcess : public ScannerFolderTest {
 protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
     std::string log() const { return ipctest::readFile(logFileBelow(T() / "home")); }
 
     // A verbose run whose outputs named in closedOutputs are closed pipes.

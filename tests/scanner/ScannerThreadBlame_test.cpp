@@ -24,8 +24,6 @@ using States = std::map<std::string, int>;
 
 class ScannerThreadBlame : public ScannerFolderTest {
 protected:
-    fs::path crashRecord() const { return fs::path(mDb.string() + "-plugin-crash.txt"); }
-
     // The folder <name> holding the witness module as zrv-vst2-witness-<name>.so, whose files are
     // entered-<name>, hold-<name>, go-<name> and thread-<name> in the test's folder.
     fs::path witnessIn(const std::string &name) {

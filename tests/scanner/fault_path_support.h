@@ -56,10 +56,6 @@ private:
     int mWrite = -1;
 };
 
-inline std::filesystem::path crashRecordOf(const std::filesystem::path &database) {
-    return database.string() + "-plugin-crash.txt";
-}
-
 inline bool fileHolds(const std::filesystem::path &file, const std::string &text) {
     return ipctest::readFile(file).find(text) != std::string::npos;
 }

@@ -28,6 +28,8 @@ protected:
             std::filesystem::copy(module, folder / module.filename(), std::filesystem::copy_options::recursive);
         return folder;
     }
+    // The crash record the scanner keeps beside the test's library.
+    std::filesystem::path crashRecord() const { return mDb.string() + "-plugin-crash.txt"; }
     static std::filesystem::path vst2(const std::string &name) {
         return fixturesFolder() / "vst2" / ("zrv-vst2-" + name + ".so");
     }
