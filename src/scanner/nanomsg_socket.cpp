@@ -62,7 +62,10 @@ int NanoMsgApi::recvmsg(int socket, void **buffer) const {
     nn_msghdr header{};
     header.msg_iov = &piece;
     header.msg_iovlen = 1;
-    return nn_recvmsg(socket, &header, 0);
+    // Never waiting: nanomsg can report a pair socket readable whose frame went with a connection
+    // that broke before the receive, and a receive that waited would hold the reader until some
+    // frame came, with no renewal and no end (the end joins the reader) meanwhile.
+    return nn_recvmsg(socket, &header, NN_DONTWAIT);
 }
 
 int NanoMsgApi::freemsg(void *buffer) const { return nn_freemsg(buffer); }

@@ -54,7 +54,8 @@ public:
     virtual ~INanoMsgSocket() = default;
     virtual bool IsOpen() const = 0;
     virtual SendResult Send(const std::vector<std::uint8_t> &bytes, SendMode mode) = 0;
-    // The message length, or -1.
+    // The message length, or -1: with the failure recorded, or without one when no frame was there
+    // (a receive never waits).
     virtual std::int32_t Receive(std::vector<std::uint8_t> &bytes) = 0;
     // False when the poll failed.
     virtual bool WaitReadable(bool &readable, std::int32_t timeoutMs) = 0;

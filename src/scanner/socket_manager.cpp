@@ -254,8 +254,7 @@ bool TSocketManager::ReadReady(std::int32_t timeoutMs) {
     std::vector<TReceived> kept;
     for (INanoMsgSocket *socket : mStrategy->Poll(open, timeoutMs)) {
         NNanoMsgIPCChannel::TBytes bytes;
-        socket->Receive(bytes);
-        if (socket->LastError().mCode == 0) {
+        if (socket->Receive(bytes) >= 0) {
             kept.push_back(TReceived{socket, std::move(bytes)});
         }
     }

@@ -258,6 +258,14 @@ TEST(NanoMsgSocket, RealPeer) {
     std::vector<std::uint8_t> bytes{9, 9};
     EXPECT_EQ(socket.Receive(bytes), 0);
     EXPECT_TRUE(bytes.empty());
+
+    // With nothing there a receive does not wait: nanomsg can call a socket readable whose frame
+    // went with a broken connection. (The limit only makes a receive that waited fail, not hang.)
+    int patience = 10000;
+    nn_setsockopt(socket.SocketId(), NN_SOL_SOCKET, NN_RCVTIMEO, &patience, sizeof patience);
+    EXPECT_EQ(socket.Receive(bytes), -1);
+    EXPECT_TRUE(socket.IsOpen());
+    EXPECT_EQ(socket.LastError().mCode, 0);
     nn_close(host);
 }
 

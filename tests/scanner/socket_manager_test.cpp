@@ -215,9 +215,7 @@ public:
     void Close() override {}
     void Open() override {}
     std::int32_t SocketId() const override { return 3; }
-    zorvant::nanomsg::SocketError LastError() const override {
-        return {EBADF, ".. shutting down because: Bad file descriptor"};
-    }
+    zorvant::nanomsg::SocketError LastError() const override { return mError; }
     const std::string &Address() const override { return mAddress; }
     std::int32_t Protocol() const override { return 16; }
     std::int32_t SetSendTimeout(std::int32_t) override { return 0; }
@@ -225,6 +223,7 @@ public:
 
     std::vector<std::vector<std::uint8_t>> mSent;
     std::vector<SendMode> mModes;
+    zorvant::nanomsg::SocketError mError{EBADF, ".. shutting down because: Bad file descriptor"};
 
 private:
     zorvant::nanomsg::RenewalOutcome mOutcome;
@@ -234,13 +233,18 @@ private:
 
 class CyclesOnTheOwningThread final : public ISocketManagerConcurrencyStrategy {
 public:
+    // pollsReadable: every poll calls each socket readable.
+    explicit CyclesOnTheOwningThread(bool pollsReadable = false) : mPollsReadable(pollsReadable) {}
     bool IsSynchronous() const override { return true; }
     std::int32_t PollTimeout() const override { return 0; }
     bool IsRunning() const override { return false; }
     bool Start(const char *, std::function<void()>) override { return false; }
     void Stop() override {}
     void Sleep(std::int32_t) override {}
-    TSockets Poll(const TSockets &, std::int32_t) override { return {}; }
+    TSockets Poll(const TSockets &sockets, std::int32_t) override { return mPollsReadable ? sockets : TSockets{}; }
+
+private:
+    bool mPollsReadable;
 };
 
 class SocketManagerTest : public ::testing::Test {
@@ -401,6 +405,20 @@ TEST(SocketManager, EachRenewalIsLoggedAndARenewedSocketAsksTheHost) {
         proxy.reset();
         manager = nullptr;
     }
+}
+
+// A poll may call a socket readable whose frame went with a broken connection: the receive then finds
+// nothing, and nothing is dispatched.
+TEST(SocketManager, AReadableSocketWithNothingToReceiveDispatchesNothing) {
+    TPtr<TSocketManager> manager = new TSocketManager(nullptr, std::make_unique<CyclesOnTheOwningThread>(true));
+    auto socket = std::make_unique<RenewingSocket>(zorvant::nanomsg::RenewalOutcome::kUnchanged, SendResult::kOk);
+    socket->mError = {};
+    int dispatched = 0;
+    // Adding the socket runs one cycle.
+    auto proxy = manager->AddSocket(std::move(socket), [&](const NNanoMsgIPCChannel::TBytes &) { ++dispatched; });
+    EXPECT_EQ(dispatched, 0);
+    proxy.reset();
+    manager = nullptr;
 }
 
 TEST_F(SocketManagerTest, MessagesForADestroyedProxyAreDropped) {
