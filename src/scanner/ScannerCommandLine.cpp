@@ -4,15 +4,14 @@
 #include "diagnostics/outside_text.h"
 #include "scanner/TNullRunContext.h"
 #include "scanner/TRunContext.h"
+#include "scanner/test_shortened_wait.h"
 #include "shared/base/StringConversions.h"
 #include "shared/base/TException.h"
 #include "shared/filesystem/operations.h"
 #include "shared/oxil-library/LFileSystem.h"
 #include "shared/string/split.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string_view>
 
@@ -88,16 +87,7 @@ void SPrintUsage(const po::options_description &description) {
 
 zorvant::process_control::Watchdog::Timeouts SRunContextTimeouts() {
     zorvant::process_control::Watchdog::Timeouts timeouts;
-    if (const char *text = std::getenv("ZRV_TEST_LAUNCH_TIMEOUT_MS")) {
-        const std::string_view digits(text);
-        std::uint32_t milliseconds = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
-        // Only ever shorter than the designed wait: a stray value in a host's environment cannot make a
-        // scanner wait longer for a host that never comes.
-        if (error == std::errc() && end == digits.data() + digits.size() && milliseconds > 0 &&
-            milliseconds < timeouts.mLaunch)
-            timeouts.mLaunch = milliseconds;
-    }
+    timeouts.mLaunch = NPlugins::STestShortenedWait("ZRV_TEST_LAUNCH_TIMEOUT_MS", timeouts.mLaunch);
     return timeouts;
 }
 
